@@ -1,0 +1,80 @@
+// Vocal-tract synthesis: breakpoint control tracks -> electrical-analogue
+// network of lungs, glottis, tract, walls, noise and lip radiation stepped
+// at 30 kHz -> speech signal at 10 kHz.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "tractus/call_check.hpp"
+
+namespace tractus::synthesis {
+
+/// Largest number of tract sections a call may have.
+inline constexpr int max_sections = 40;
+/// Rate of the returned signal, Hz.
+inline constexpr int output_rate_hz = 10000;
+
+/// Read-only view of a real double matrix stored column by column.
+struct MatrixView {
+  const double* data = nullptr;
+  std::size_t rows = 0;
+  std::size_t columns = 0;
+
+  [[nodiscard]] std::size_t size() const { return rows * columns; }
+  [[nodiscard]] double at(std::size_t row, std::size_t column) const {
+    return data[column * rows + row];
+  }
+};
+
+/// The seven inputs of one call, `tollvex(nss,TAg0,TAgP,TF0,TAF1,TAF2,dx)`.
+struct SynthesisInput {
+  MatrixView nss;   ///< 1 x 1: number of tract sections
+  MatrixView TAg0;  ///< 3 x N: time (ms), slow glottal area (cm^2), kind
+  MatrixView TAgP;  ///< 3 x N: time (ms), pulse amplitude (cm^2), kind
+  MatrixView TF0;   ///< 3 x N: time (ms), F0 (Hz), kind
+  MatrixView TAF1;  ///< 3 x M: time (ms), kind, noise offset
+  MatrixView TAF2;  ///< nss values per TAF1 column: section areas (cm^2)
+  MatrixView dx;    ///< first element: length of every section (cm)
+};
+
+/// The shape test of a call with `nlhs` outputs and `nrhs` inputs.
+[[nodiscard]] CallCheck check_arguments(int nlhs, int nrhs,
+                                        std::span<const ArgumentShape> inputs);
+
+/// The test of the values of a call that passed `check_arguments`: refuses
+/// what the data model cannot hold or what would never end the sample loop.
+[[nodiscard]] CallCheck check_input(const SynthesisInput& input);
+
+/// One synthesiser: owns the state that lasts from call to call (the noise
+/// generators, the random sequence, the noise offset) and the working
+/// storage reused by every call. Instances are independent of each other;
+/// one instance serves one call at a time.
+class Synthesiser {
+ public:
+  /// A synthesiser in its state at load: random state 1, noise histories
+  /// zero, noise offset 1.
+  Synthesiser();
+  ~Synthesiser();
+  Synthesiser(const Synthesiser&) = delete;
+  Synthesiser& operator=(const Synthesiser&) = delete;
+  Synthesiser(Synthesiser&&) noexcept;
+  Synthesiser& operator=(Synthesiser&&) noexcept;
+
+  /// Runs one call and returns the signal at 10000 Hz. Throws
+  /// `std::invalid_argument` (with the reason of `check_input`) when the
+  /// input is refused; the state is then unchanged.
+  std::vector<float> synthesise(const SynthesisInput& input);
+
+  /// The noise offset now in force (1 at load).
+  [[nodiscard]] std::int32_t noise_offset() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tractus::synthesis
