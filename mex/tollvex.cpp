@@ -1,0 +1,66 @@
+// Host entry of the vocal-tract synthesis:
+//   SIG = tollvex(nss,TAg0,TAgP,TF0,TAF1,TAF2,dx)
+// Checks and converts the arguments, runs the synthesis, creates the signal.
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host_bridge.hpp"
+#include "tractus/synthesis.hpp"
+
+namespace {
+
+// The one synthesiser of the process: its noise generators, random sequence
+// and noise offset carry over from call to call while the host keeps this
+// file loaded; `clear tollvex` starts afresh.
+tractus::synthesis::Synthesiser& process_synthesiser() {
+  static tractus::synthesis::Synthesiser instance;
+  return instance;
+}
+
+tractus::synthesis::MatrixView view_of(const mxArray* input) {
+  return {mxGetPr(input), mxGetM(input), mxGetN(input)};
+}
+
+// Runs the call; returns the error message to end it with, or an empty string.
+std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  std::vector<tractus::ArgumentShape> shapes;
+  for (int i = 0; i < nrhs; ++i) shapes.push_back(tractus::mex::shape_of(prhs[i]));
+  const tractus::CallCheck check = tractus::synthesis::check_arguments(nlhs, nrhs, shapes);
+  if (!check.passed) {
+    if (!check.usage.empty()) mexPrintf("%s", check.usage.c_str());
+    return check.error;
+  }
+
+  const tractus::synthesis::SynthesisInput input{view_of(prhs[0]), view_of(prhs[1]),
+                                                 view_of(prhs[2]), view_of(prhs[3]),
+                                                 view_of(prhs[4]), view_of(prhs[5]),
+                                                 view_of(prhs[6])};
+  const tractus::CallCheck values = tractus::synthesis::check_input(input);
+  if (!values.passed) return values.error;
+
+  const std::vector<float> signal = process_synthesiser().synthesise(input);
+  plhs[0] = mxCreateDoubleMatrix(signal.size(), 1, mxREAL);
+  std::copy(signal.begin(), signal.end(), mxGetPr(plhs[0]));
+  return {};
+}
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  // Nothing may unwind into the host. The host's error raise is itself an
+  // exception, so it happens outside the try block.
+  std::string error;
+  try {
+    error = run(nlhs, plhs, nrhs, prhs);
+  } catch (const std::bad_alloc&) {
+    error = "tollvex: out of memory.";
+  } catch (const std::exception& failure) {
+    error = failure.what();
+  } catch (...) {
+    error = "tollvex: unexpected failure.";
+  }
+  if (!error.empty()) mexErrMsgTxt(error.c_str());
+}
