@@ -1,0 +1,30 @@
+# Shared by scripts/demo and scripts/test: installs the Debian packages the
+# project needs (only those missing) and builds the project.
+# Source it; then call install_packages and build_project.
+
+tractus_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+tractus_build="${TRACTUS_BUILD_DIR:-$tractus_root/build}"
+
+# Compiler, build tools, test and benchmark libraries, and the Octave host
+# with its MEX headers.
+tractus_packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev)
+
+install_packages() {
+  local missing=() package
+  for package in "${tractus_packages[@]}" "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [ "${#missing[@]}" -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local run_as_root=()
+  if [ "$(id -u)" -ne 0 ]; then run_as_root=(sudo); fi
+  "${run_as_root[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${run_as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+build_project() {
+  cmake -S "$tractus_root" -B "$tractus_build" -DCMAKE_BUILD_TYPE=Release "$@"
+  cmake --build "$tractus_build" -j "$(nproc)"
+}
