@@ -34,10 +34,9 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     return check.error;
   }
 
-  const tractus::synthesis::SynthesisInput input{view_of(prhs[0]), view_of(prhs[1]),
-                                                 view_of(prhs[2]), view_of(prhs[3]),
-                                                 view_of(prhs[4]), view_of(prhs[5]),
-                                                 view_of(prhs[6])};
+  const tractus::synthesis::SynthesisInput input{
+      view_of(prhs[0]), view_of(prhs[1]), view_of(prhs[2]), view_of(prhs[3]),
+      view_of(prhs[4]), view_of(prhs[5]), view_of(prhs[6])};
   const tractus::CallCheck values = tractus::synthesis::check_input(input);
   if (!values.passed) return values.error;
 

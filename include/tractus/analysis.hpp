@@ -24,24 +24,24 @@ inline constexpr int area_function_size = 17;
 /// an `Analysis` is created and keep their last values between calls; every
 /// call rewrites the words that its inputs reach.
 struct AcousticConfig {
-  int Rad_boundary = 1;  ///< 0 ideal open end, 1 piston formula, 2 table
-  int wall = 1;          ///< 1: yielding walls on; any other value: rigid
-  int nasal_tract = 0;   ///< 1: nasal branch on
-  int glt_boundary = 0;  ///< glottal boundary switch (no effect)
-  float air_density = 0.00114f;     ///< rho, g/cm^3
-  float sound_velocity = 35000.0f;  ///< c, cm/s
-  float wall_resi = 1600.0f;        ///< wall resistance per unit wall area
-  float wall_mass = 1.5f;           ///< wall mass per unit wall area
-  float wall_comp = 300000.0f;      ///< wall compliance parameter
-  float adiabatic_constant = 1.4f;  ///< eta
-  float specific_heat = 0.24f;      ///< c_p
-  float heat_conduction = 5.5e-05f; ///< lambda
-  float viscosity = 0.000186f;      ///< mu, poise
-  float nasal_loss_factor = 50.0f;  ///< multiplier of the nasal shunt conductance
-  int glottal_section_count = 9;    ///< sections from the glottis to the coupling point
-  int oral_section_count = 8;       ///< sections from the coupling point to the lips
-  float nasal_coupling_area = 0.0f; ///< velopharyngeal coupling area, cm^2
-  int max_formants = 8;             ///< capacity of the formant outputs
+  int Rad_boundary = 1;              ///< 0 ideal open end, 1 piston formula, 2 table
+  int wall = 1;                      ///< 1: yielding walls on; any other value: rigid
+  int nasal_tract = 0;               ///< 1: nasal branch on
+  int glt_boundary = 0;              ///< glottal boundary switch (no effect)
+  float air_density = 0.00114f;      ///< rho, g/cm^3
+  float sound_velocity = 35000.0f;   ///< c, cm/s
+  float wall_resi = 1600.0f;         ///< wall resistance per unit wall area
+  float wall_mass = 1.5f;            ///< wall mass per unit wall area
+  float wall_comp = 300000.0f;       ///< wall compliance parameter
+  float adiabatic_constant = 1.4f;   ///< eta
+  float specific_heat = 0.24f;       ///< c_p
+  float heat_conduction = 5.5e-05f;  ///< lambda
+  float viscosity = 0.000186f;       ///< mu, poise
+  float nasal_loss_factor = 50.0f;   ///< multiplier of the nasal shunt conductance
+  int glottal_section_count = 9;     ///< sections from the glottis to the coupling point
+  int oral_section_count = 8;        ///< sections from the coupling point to the lips
+  float nasal_coupling_area = 0.0f;  ///< velopharyngeal coupling area, cm^2
+  int max_formants = 8;              ///< capacity of the formant outputs
 };
 
 /// A point of the mid-sagittal drawing, in model units.
@@ -53,8 +53,9 @@ struct Point {
 /// The three inputs of one call, element by element in column-major order.
 struct AnalysisInput {
   std::array<double, 4> tractcfg{};  ///< Rad_boundary, wall, nasal_tract, glt_boundary
-  std::array<double, 5> phycons{};   ///< air_density, sound_velocity, wall_resi, wall_mass, wall_comp
-  std::array<double, 8> p3cfg{};     ///< seven articulatory parameters, nasal coupling area (cm^2)
+  std::array<double, 5>
+      phycons{};                  ///< air_density, sound_velocity, wall_resi, wall_mass, wall_comp
+  std::array<double, 8> p3cfg{};  ///< seven articulatory parameters, nasal coupling area (cm^2)
 };
 
 /// The seven outputs of one call, in single precision.
@@ -85,8 +86,7 @@ class AnalysisError : public std::runtime_error {
 /// The argument check of a call with `nlhs` outputs and `nrhs` inputs whose
 /// shapes are `inputs` (`inputs.size()` may differ from `nrhs` only when
 /// the counts are already wrong).
-[[nodiscard]] CallCheck check_arguments(int nlhs, int nrhs,
-                                        std::span<const ArgumentShape> inputs);
+[[nodiscard]] CallCheck check_arguments(int nlhs, int nrhs, std::span<const ArgumentShape> inputs);
 
 /// One analysis instance: the configuration words and the working storage
 /// reused from call to call. Instances are independent of each other; one
@@ -108,8 +108,7 @@ class Analysis {
   /// Runs one call: writes the input trace to `console`, the data-file
   /// readers' messages to `process_output`, and returns the outputs.
   /// Throws `AnalysisError` when a data file refuses the call.
-  AnalysisResult analyse(const AnalysisInput& input, TextSink& console,
-                         TextSink& process_output);
+  AnalysisResult analyse(const AnalysisInput& input, TextSink& console, TextSink& process_output);
 
   [[nodiscard]] const AcousticConfig& config() const;
 

@@ -35,8 +35,7 @@ struct CallCheck {
   std::string reason;
 
   static CallCheck pass() { return {}; }
-  static CallCheck fail(std::string error_message, std::string why,
-                        std::string usage_text = {}) {
+  static CallCheck fail(std::string error_message, std::string why, std::string usage_text = {}) {
     return {false, std::move(usage_text), std::move(error_message), std::move(why)};
   }
 };

@@ -42,8 +42,7 @@ struct SynthesisInput {
 };
 
 /// The shape test of a call with `nlhs` outputs and `nrhs` inputs.
-[[nodiscard]] CallCheck check_arguments(int nlhs, int nrhs,
-                                        std::span<const ArgumentShape> inputs);
+[[nodiscard]] CallCheck check_arguments(int nlhs, int nrhs, std::span<const ArgumentShape> inputs);
 
 /// The test of the values of a call that passed `check_arguments`: refuses
 /// what the data model cannot hold or what would never end the sample loop.
