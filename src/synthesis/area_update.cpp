@@ -1,0 +1,74 @@
+#include "area_update.hpp"
+
+#include <cmath>
+
+#include "numeric.hpp"
+
+namespace tractus::synthesis {
+namespace {
+
+constexpr float floor_value = 0.001f;
+// The glottis is a slit 0.3 cm deep along the airflow.
+constexpr float glottis_length = 0.3f;
+// No vocal-tract section is wider than this.
+constexpr float widest_constriction = 100.0f;
+
+}  // namespace
+
+float area_floor(float value) {
+  if (static_cast<double>(value) < 0.001 || std::isnan(value)) return floor_value;
+  return value;
+}
+
+void load_sections(SimulationState& state, float glottal_area,
+                   std::span<const TubeSection> target_sections) {
+  state.glottis.area = area_floor(glottal_area);
+  state.glottis.length = area_floor(glottis_length);
+  for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
+    state.tract_sections[i].area = area_floor(target_sections[i].area);
+    state.tract_sections[i].length = area_floor(target_sections[i].length);
+  }
+}
+
+void compute_increments(SimulationState& state, float glottal_area,
+                        std::span<const TubeSection> target_sections) {
+  const auto steps = static_cast<double>(static_cast<float>(state.coefficients.substeps));
+  state.glottis_increment =
+      to_float32((static_cast<double>(area_floor(glottal_area)) - state.glottis.area) / steps);
+  for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
+    const TubeSection& now = state.tract_sections[i];
+    state.section_increments[i] = {
+        to_float32((static_cast<double>(area_floor(target_sections[i].area)) - now.area) / steps),
+        to_float32((static_cast<double>(area_floor(target_sections[i].length)) - now.length) /
+                   steps)};
+  }
+}
+
+void advance_glottis(SimulationState& state) {
+  state.glottis.area =
+      area_floor(to_float32(static_cast<double>(state.glottis_increment) + state.glottis.area));
+}
+
+void advance_sections(SimulationState& state) {
+  for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
+    TubeSection& section = state.tract_sections[i];
+    const TubeSection& increment = state.section_increments[i];
+    section.area = area_floor(to_float32(static_cast<double>(increment.area) + section.area));
+    section.length = area_floor(to_float32(static_cast<double>(increment.length) + section.length));
+  }
+  find_constriction(state.tract_sections, state.constriction);
+}
+
+void find_constriction(std::span<const TubeSection> sections, Constriction& constriction) {
+  float smallest = widest_constriction;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (!(sections[i].area > smallest)) {
+      smallest = sections[i].area;
+      constriction.index = static_cast<std::int32_t>(i);
+      constriction.length = sections[i].length;
+    }
+  }
+  constriction.area = smallest;
+}
+
+}  // namespace tractus::synthesis

@@ -1,0 +1,36 @@
+// Moves the simulation's glottis and tract sections toward each output
+// sample's targets in equal sub-steps, and finds the narrowest section.
+#pragma once
+
+#include <span>
+
+#include "synthesis_types.hpp"
+
+namespace tractus::synthesis {
+
+/// Holds an area or a length at or above 0.001 (cm^2 or cm); values that
+/// are not numbers become 0.001 as well, so the network never divides by 0.
+[[nodiscard]] float area_floor(float value);
+
+/// Glottis and tract sections take the floored values of the targets.
+void load_sections(SimulationState& state, float glottal_area,
+                   std::span<const TubeSection> target_sections);
+
+/// Per-step changes that bring the sections to the floored targets in
+/// `substeps` simulation steps.
+void compute_increments(SimulationState& state, float glottal_area,
+                        std::span<const TubeSection> target_sections);
+
+/// One step of the glottis toward its target.
+void advance_glottis(SimulationState& state);
+
+/// One step of every tract section toward its target, then the search for
+/// the constriction.
+void advance_sections(SimulationState& state);
+
+/// The narrowest section of at most 100 cm^2; among equals the one nearest
+/// the lips. With no such section the area becomes 100 and the index and
+/// length stay those of the previous search.
+void find_constriction(std::span<const TubeSection> sections, Constriction& constriction);
+
+}  // namespace tractus::synthesis

@@ -1,0 +1,162 @@
+#include "control_tracks.hpp"
+
+#include <cmath>
+
+#include "numeric.hpp"
+
+namespace tractus::synthesis {
+namespace {
+
+// Samples per millisecond at the output rate of 10000 Hz.
+constexpr double samples_per_ms = 10000.0 * 0.001;
+// A double a little above pi; the half cosines of the tracks use it.
+constexpr double half_turn = 3.141593;
+constexpr double full_turn = 6.283186;
+constexpr double ripple_depth = 0.005;
+constexpr float ripple_fraction = 0.2f;
+
+}  // namespace
+
+double sample_position(float time_ms) { return static_cast<double>(time_ms) * samples_per_ms; }
+
+std::int32_t sample_of_time(float time_ms) { return truncate_to_int(sample_position(time_ms)); }
+
+float control_track_value(std::uint32_t k, ControlTrack& track) {
+  if (k == 0) {
+    track.position = 0;
+    if (track.count <= 0) {
+      track.end_flag = 1;
+      return 0.0f;
+    }
+    track.target = track.values[0];
+    track.position = 1;
+    track.segment_end = sample_of_time(track.times[0]);
+  }
+  if (static_cast<std::int64_t>(k) == track.segment_end) {
+    if (track.position == track.count) {
+      track.end_flag = 1;
+      return track.target;
+    }
+    const std::int32_t j = track.position;
+    const float value = track.values[j];
+    track.segment_kind = track.kinds[j];
+    track.position = j + 1;
+    track.segment_start = track.segment_end;
+    track.segment_end = sample_of_time(track.times[j]);
+    // The difference of two sample indices, read as unsigned.
+    const double duration = static_cast<double>(static_cast<std::uint32_t>(track.segment_end) -
+                                                static_cast<std::uint32_t>(track.segment_start));
+    switch (track.segment_kind) {
+      case 0:
+        track.target = value;
+        break;
+      case 1:
+        track.step = to_float32((static_cast<double>(value) - track.target) / duration);
+        track.target = value;
+        break;
+      case 2:
+        track.step = to_float32((static_cast<double>(value) - track.target) * 0.5);
+        track.target = value;
+        track.phase_step = to_float32(half_turn / duration);
+        break;
+      default:
+        break;
+    }
+  }
+  const double x = static_cast<double>(k) - static_cast<double>(track.segment_end);
+  switch (track.segment_kind) {
+    case 1:
+      return to_float32(x * track.step + track.target);
+    case 2:
+      return to_float32((std::cos(x * track.phase_step) - 1.0) * track.step + track.target);
+    default:
+      return 0.0f;
+  }
+}
+
+void area_track_step(std::uint32_t k, AreaTrack& track, std::vector<TubeSection>& target_sections,
+                     std::int32_t& noise_offset) {
+  const auto sections = static_cast<std::size_t>(track.section_count);
+  if (k == 0) {
+    track.position = 0;
+    if (track.count <= 0) return;
+    target_sections.assign(sections, TubeSection{});
+    track.segment_kind = track.kinds[0];
+    if (track.offsets[0] >= 0) noise_offset = track.offsets[0];
+    for (std::size_t i = 0; i < sections; ++i) {
+      track.area_target[i] = track.columns[0][i];
+      track.length_target[i] = track.section_length;
+    }
+    track.position = 1;
+    track.segment_end = sample_of_time(track.times[0]);
+  }
+  if (static_cast<std::int64_t>(k) == track.segment_end) {
+    if (track.position == track.count) return;
+    const std::int32_t j = track.position;
+    track.segment_kind = track.kinds[j];
+    if (track.offsets[j] >= 0) noise_offset = track.offsets[j];
+    const std::vector<float>& new_areas = track.columns[j];
+    const float new_length = track.section_length;
+    track.position = j + 1;
+    track.segment_start = track.segment_end;
+    track.segment_end = sample_of_time(track.times[j]);
+    const double duration = static_cast<double>(static_cast<std::uint32_t>(track.segment_end) -
+                                                static_cast<std::uint32_t>(track.segment_start));
+    for (std::size_t i = 0; i < sections; ++i) {
+      switch (track.segment_kind) {
+        case 0:
+          track.area_target[i] = new_areas[i];
+          track.length_target[i] = new_length;
+          break;
+        case 1:
+          track.area_step[i] =
+              to_float32((static_cast<double>(new_areas[i]) - track.area_target[i]) / duration);
+          track.area_target[i] = new_areas[i];
+          track.length_step[i] =
+              to_float32((static_cast<double>(new_length) - track.length_target[i]) / duration);
+          track.length_target[i] = new_length;
+          break;
+        case 2:
+          track.area_step[i] =
+              to_float32((static_cast<double>(new_areas[i]) - track.area_target[i]) * 0.5);
+          track.area_target[i] = new_areas[i];
+          track.length_step[i] =
+              to_float32((static_cast<double>(new_length) - track.length_target[i]) * 0.5);
+          track.length_target[i] = new_length;
+          track.duration = truncate_to_int(duration);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  const double x = static_cast<double>(k) - static_cast<double>(track.segment_end);
+  if (track.segment_kind == 1) {
+    for (std::size_t i = 0; i < sections; ++i) {
+      target_sections[i] = {to_float32(x * track.area_step[i] + track.area_target[i]),
+                            to_float32(x * track.length_step[i] + track.length_target[i])};
+    }
+  } else if (track.segment_kind == 2 && sections >= 1) {
+    const double window = transition_window(truncate_to_int(x), track.duration);
+    for (std::size_t i = 0; i < sections; ++i) {
+      target_sections[i] = {
+          to_float32((window - 1.0) * track.area_step[i] + track.area_target[i]),
+          to_float32((window - 1.0) * track.length_step[i] + track.length_target[i])};
+    }
+  }
+}
+
+double transition_window(std::int32_t a, std::int32_t b) {
+  // Before any kind-2 column has been taken the duration is 0: the window
+  // then holds the target.
+  if (b <= 0) return 1.0;
+  const std::int32_t r = truncate_to_int(static_cast<double>(b) * ripple_fraction);
+  double window = std::cos((half_turn / b) * a);
+  // Transitions shorter than 5 samples have no ripple period.
+  if (r == 0) return window;
+  if (a <= r) window = window + (1.0 - std::cos((full_turn / r) * a)) * ripple_depth;
+  if (a > b - r) window = window - (1.0 - std::cos((a + r - b) * (full_turn / r))) * ripple_depth;
+  return window;
+}
+
+}  // namespace tractus::synthesis

@@ -1,0 +1,59 @@
+#include "decimation_filter.hpp"
+
+#include <cmath>
+
+#include "network_elements.hpp"
+#include "numeric.hpp"
+
+namespace tractus::synthesis {
+namespace {
+
+// 2 pi_f and 0.9 pi_f as doubles, and 1/(2 pi_f).
+constexpr double two_pi = 6.283185958862305;
+constexpr double cut_off_angle = 2.827433681488037;
+constexpr double one_over_two_pi = 0.15915492658458097;
+
+}  // namespace
+
+void design_decimation_filter(DecimationFilter& filter, std::int32_t substeps) {
+  constexpr int centre = DecimationFilter::tap_count - 1;
+  filter.write_position = 0;
+  filter.delay_line.fill(0.0f);
+  const float window_step = to_float32(two_pi / (DecimationFilter::line_length - 1));
+  const double cut_off = cut_off_angle / substeps;
+  for (int i = 0; i < centre; ++i) {
+    const int m = i - centre;
+    const double window = 0.54 - 0.46 * std::cos(i * static_cast<double>(window_step));
+    filter.taps[static_cast<std::size_t>(i)] =
+        to_float32(window * std::sin(cut_off * m) / (m * static_cast<double>(pi_f)));
+  }
+  // Half the centre value: the evaluation counts the centre twice.
+  filter.taps[centre] = to_float32(cut_off * one_over_two_pi);
+}
+
+double decimation_filter(DecimationFilter& filter, bool emit, float x) {
+  constexpr int length = DecimationFilter::line_length;
+  if (filter.write_position == length) filter.write_position = 0;
+  const int position = filter.write_position;
+  filter.delay_line[static_cast<std::size_t>(position)] = x;
+  double result = x;
+  if (emit) {
+    double sum = 0.0;
+    int forward_slot = position - 1;
+    int backward_slot = position;
+    for (int j = 0; j < DecimationFilter::tap_count; ++j) {
+      backward_slot = backward_slot - 1;
+      if (backward_slot == -1) backward_slot = length - 1;
+      forward_slot = forward_slot + 1;
+      if (forward_slot == length) forward_slot = 0;
+      sum = sum + (static_cast<double>(filter.delay_line[static_cast<std::size_t>(forward_slot)]) +
+                   filter.delay_line[static_cast<std::size_t>(backward_slot)]) *
+                      filter.taps[static_cast<std::size_t>(j)];
+    }
+    result = sum;
+  }
+  filter.write_position = position + 1;
+  return result;
+}
+
+}  // namespace tractus::synthesis

@@ -1,0 +1,146 @@
+#include "network_solution.hpp"
+
+#include <cmath>
+
+#include "area_update.hpp"
+#include "decimation_filter.hpp"
+#include "network_elements.hpp"
+#include "noise_source.hpp"
+#include "numeric.hpp"
+
+namespace tractus::synthesis {
+
+double simulation_step(SimulationState& state, float glottal_area,
+                       std::span<const TubeSection> target_sections) {
+  compute_increments(state, glottal_area, target_sections);
+  const std::int32_t last_row = 2 * state.section_count + 4;
+  std::span<SystemRow> rows = state.system_rows;
+  SystemRow& radiation_row = rows[static_cast<std::size_t>(last_row)];
+  double result = 0.0;
+  for (std::int32_t step = 0; step < state.coefficients.substeps; ++step) {
+    advance_glottis(state);
+    advance_sections(state);
+    compute_elements(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
+                     state.glottis_elements);
+    update_tract_elements(state);
+    const double flow = set_flow_resistances(state);
+    place_noise_sources(state, flow);
+
+    std::int32_t row = 1;
+    fill_diagonals(row, state.glottis_elements, rows);
+    rows[1].diagonal = state.source_resistance + rows[1].diagonal;
+    fill_diagonals(row, state.tract_elements, rows);
+
+    row = 1;
+    advance_histories(row, state.glottis_elements, rows);
+    advance_histories(row, state.tract_elements, rows);
+    // The lip radiation inductance, with the lip pressure of the last step.
+    state.radiation_history =
+        2.0 * (state.radiation_inductance_term * radiation_row.solution) + state.radiation_history;
+    radiation_row.rhs = -state.radiation_history;
+
+    network_forward_sweep(last_row, rows);
+    radiation_row.solution = radiation_row.sweep_sum / radiation_row.continuant;
+    network_back_substitution(last_row - 1, rows);
+
+    // The radiated pressure follows the time derivative of the lip flow.
+    const double lip_flow = -rows[static_cast<std::size_t>(last_row - 1)].solution;
+    const double change = lip_flow - state.previous_lip_flow;
+    state.previous_lip_flow = lip_flow;
+    const float radiated = to_float32(change * state.coefficients.output_factor);
+
+    const bool emit = step == state.coefficients.substeps - 1;
+    const double filtered = decimation_filter(state.decimation, emit, radiated);
+    if (emit) result = filtered;
+  }
+  return result;
+}
+
+double set_flow_resistances(SimulationState& state) {
+  const DerivedCoefficients& c = state.coefficients;
+  const double glottal_area = state.glottis.area;
+  const double constriction_area = state.constriction.area;
+  const double glottal_viscous =
+      state.glottis_elements[1].series_resistance + state.glottis_elements[0].series_resistance;
+  const double glottal_inverse_square = 1.0 / (glottal_area * glottal_area);
+  const double constriction_inverse_square = 1.0 / (constriction_area * constriction_area);
+  const double constriction_viscous =
+      2.0 * (state.constriction.length * c.viscous_factor * constriction_inverse_square);
+  const double viscous = constriction_viscous + glottal_viscous;
+  const double kinetic = (constriction_inverse_square + glottal_inverse_square) * c.kinetic_factor;
+  // The positive root of kinetic U^2 + viscous U = lung pressure: the steady
+  // flow through glottis and constriction.
+  const double flow =
+      (std::sqrt(lung_pressure_cgs() * kinetic * 4.0 + viscous * viscous) - viscous) /
+      (2.0 * kinetic);
+  const double glottal_kinetic = flow * c.kinetic_factor * glottal_inverse_square;
+  const double constriction_kinetic = flow * c.kinetic_factor * constriction_inverse_square;
+  // The kinetic loss of the glottis arises on its outlet side.
+  state.glottis_elements[1].series_resistance =
+      glottal_kinetic + state.glottis_elements[1].series_resistance;
+  // The junction after the narrowest section carries its whole viscous and
+  // kinetic resistance instead of the two half-section resistances.
+  state.tract_elements[static_cast<std::size_t>(state.constriction.index) + 1].series_resistance =
+      constriction_kinetic + constriction_viscous;
+  return flow;
+}
+
+void fill_diagonals(std::int32_t& row, std::span<const ElementRecord> records,
+                    std::span<SystemRow> rows) {
+  const std::size_t sections = records.size() - 1;
+  const auto first = static_cast<std::size_t>(row);
+  // The first series row of a chain is the last one of the chain before it.
+  const double inlet = records[0].series_inductance + records[0].series_resistance;
+  rows[first].diagonal = first == 1 ? inlet : rows[first].diagonal + inlet;
+  for (std::size_t i = 0; i < sections; ++i) {
+    const ElementRecord& record = records[i + 1];
+    rows[first + 2 * i + 1].diagonal = record.shunt_capacitance + record.wall_admittance;
+    rows[first + 2 * i + 2].diagonal = record.series_resistance + record.series_inductance;
+  }
+  row += 2 * static_cast<std::int32_t>(sections);
+}
+
+void advance_histories(std::int32_t& row, std::span<ElementRecord> records,
+                       std::span<SystemRow> rows) {
+  const std::size_t sections = records.size() - 1;
+  const auto first = static_cast<std::size_t>(row);
+  ElementRecord& inlet = records[0];
+  inlet.series_history =
+      2.0 * (rows[first].solution * inlet.series_inductance) - inlet.series_history;
+  const double inlet_rhs = inlet.series_source + inlet.series_history;
+  rows[first].rhs = first == 1 ? inlet_rhs : rows[first].rhs + inlet_rhs;
+  for (std::size_t i = 0; i < sections; ++i) {
+    ElementRecord& r = records[i + 1];
+    SystemRow& node = rows[first + 2 * i + 1];
+    SystemRow& series = rows[first + 2 * i + 2];
+    const double pressure = node.solution;
+    r.shunt_history = 2.0 * (r.shunt_capacitance * pressure) - r.shunt_history;
+    const double wall_flow =
+        ((pressure - r.wall_stiffness_history) + r.wall_inertance_history) * r.wall_admittance;
+    r.wall_inertance_history = 2.0 * (wall_flow * r.wall_inertance) - r.wall_inertance_history;
+    r.wall_stiffness_history = 2.0 * (wall_flow * r.wall_stiffness) + r.wall_stiffness_history;
+    r.series_history = 2.0 * (r.series_inductance * series.solution) - r.series_history;
+    node.rhs = (r.wall_stiffness_history - r.wall_inertance_history) * r.wall_admittance +
+               (r.shunt_source + r.shunt_history);
+    series.rhs = r.series_history + r.series_source;
+  }
+  row += 2 * static_cast<std::int32_t>(sections);
+}
+
+void network_forward_sweep(std::int32_t row_count, std::span<SystemRow> rows) {
+  rows[1].continuant = rows[1].diagonal;
+  rows[1].sweep_sum = rows[1].rhs + rows[0].sweep_sum;
+  for (std::size_t r = 1; r < static_cast<std::size_t>(row_count); ++r) {
+    rows[r + 1].sweep_sum = rows[r + 1].rhs * rows[r].continuant + rows[r].sweep_sum;
+    rows[r + 1].continuant = rows[r + 1].diagonal * rows[r].continuant + rows[r - 1].continuant;
+  }
+}
+
+void network_back_substitution(std::int32_t last_row, std::span<SystemRow> rows) {
+  for (auto r = static_cast<std::size_t>(last_row); r >= 1; --r) {
+    rows[r].solution =
+        (rows[r].sweep_sum - rows[r + 1].solution * rows[r - 1].continuant) / rows[r].continuant;
+  }
+}
+
+}  // namespace tractus::synthesis

@@ -1,0 +1,39 @@
+// One output sample of the network: three trapezoidal-rule steps of the
+// ladder of lungs, glottis, tract, walls and lip radiation, each solved as
+// one tridiagonal system, then decimation of the radiated pressure.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "synthesis_types.hpp"
+
+namespace tractus::synthesis {
+
+/// Runs the simulation steps of one output sample toward the given targets
+/// and returns the output sample.
+double simulation_step(SimulationState& state, float glottal_area,
+                       std::span<const TubeSection> target_sections);
+
+/// Sets the kinetic (flow-dependent) resistances of the glottis and the
+/// constriction from the quasi-static flow, which it returns (cm^3/s).
+double set_flow_resistances(SimulationState& state);
+
+/// Diagonals of one chain of records.size() - 1 sections, from `row` on;
+/// `row` advances by twice the section count.
+void fill_diagonals(std::int32_t& row, std::span<const ElementRecord> records,
+                    std::span<SystemRow> rows);
+
+/// Advances the trapezoidal histories of one chain from the previous
+/// solution and writes its right-hand sides; `row` advances as above.
+void advance_histories(std::int32_t& row, std::span<ElementRecord> records,
+                       std::span<SystemRow> rows);
+
+/// Forward pass over rows 1..row_count.
+void network_forward_sweep(std::int32_t row_count, std::span<SystemRow> rows);
+
+/// Backward pass from `last_row` down to 1; the solution of `last_row` + 1
+/// must already be set.
+void network_back_substitution(std::int32_t last_row, std::span<SystemRow> rows);
+
+}  // namespace tractus::synthesis

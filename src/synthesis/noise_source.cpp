@@ -1,0 +1,83 @@
+#include "noise_source.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+#include "network_elements.hpp"
+#include "numeric.hpp"
+
+namespace tractus::synthesis {
+namespace {
+
+// Stage 0 is a second-order high-pass, stage 1 a first-order one; the tilt
+// gives the noise back some low-frequency weight.
+constexpr std::array<std::array<float, 2>, 2> stage_feedback{
+    {{-1.8977f, 0.9069f}, {-0.9067f, 0.0f}}};
+constexpr std::array<std::array<float, 3>, 2> stage_feed_forward{
+    {{0.9546f, -1.9093f, 0.9546f}, {0.9974f, -0.9974f, 0.0f}}};
+constexpr float tilt_coefficient = 0.8f;
+// 2/32767 in single precision: maps 0..32767 onto -1..1.
+constexpr float random_scale = 6.103701889514923e-05f;
+constexpr int warm_up_steps = 4;
+// The glottal source is ten times weaker than the constriction source.
+constexpr double glottal_source_weight = 0.1;
+
+double generator_step(NoiseGenerator& generator, RandomSequence& random) {
+  const std::int32_t r = random.next();
+  generator.input_history[0][0] = to_float32(r * static_cast<double>(random_scale) - 1.0);
+  filter_stage(generator.input_history[0], generator.output_history[0], stage_feedback[0],
+               stage_feed_forward[0]);
+  generator.input_history[1][0] = generator.output_history[0][0];
+  filter_stage(generator.input_history[1], generator.output_history[1], stage_feedback[1],
+               stage_feed_forward[1]);
+  const double t =
+      static_cast<double>(tilt_coefficient) * generator.tilt + generator.output_history[1][0];
+  generator.tilt = to_float32(t);
+  return t;
+}
+
+}  // namespace
+
+void filter_stage(std::array<float, 3>& input_history, std::array<float, 3>& output_history,
+                  const std::array<float, 2>& feedback, const std::array<float, 3>& feed_forward) {
+  output_history[2] = output_history[1];
+  output_history[1] = output_history[0];
+  const double x0 = input_history[0];
+  const double x1 = input_history[1];
+  const double x2 = input_history[2];
+  const double y1 = output_history[1];
+  const double y2 = output_history[2];
+  output_history[0] =
+      to_float32(((feed_forward[2] * x2 + feed_forward[1] * x1) + x0 * feed_forward[0]) -
+                 y1 * feedback[0] - feedback[1] * y2);
+  input_history[2] = input_history[1];
+  input_history[1] = input_history[0];
+}
+
+double noise_sample(bool warm_up, NoiseGenerator& generator, RandomSequence& random) {
+  const int steps = warm_up ? warm_up_steps : 1;
+  double value = 0.0;
+  for (int step = 0; step < steps; ++step) value = generator_step(generator, random);
+  return value;
+}
+
+void place_noise_sources(SimulationState& state, double quasi_static_flow) {
+  const double flow_cubed = quasi_static_flow * quasi_static_flow * quasi_static_flow;
+  const double gain = noise_gain;
+
+  const double constriction_noise = noise_sample(false, state.constriction_noise, state.random);
+  // Formed in 64 bits: an offset near the 32-bit limit must not wrap.
+  const std::int64_t index = state.constriction.index;
+  std::int64_t position = index + state.noise_offset + 1;
+  if (position > state.section_count) position = index + 1;
+  state.tract_elements[static_cast<std::size_t>(position)].series_source =
+      (constriction_noise * gain) *
+      (flow_cubed / std::pow(static_cast<double>(state.constriction.area), 2.5));
+
+  const double glottal_noise = noise_sample(false, state.glottal_noise, state.random);
+  state.glottis_elements[1].series_source =
+      ((flow_cubed / std::pow(static_cast<double>(state.glottis.area), 2.5)) * glottal_noise) *
+      gain * glottal_source_weight;
+}
+
+}  // namespace tractus::synthesis

@@ -1,0 +1,66 @@
+#include "simulation_state.hpp"
+
+#include <cmath>
+
+#include "area_update.hpp"
+#include "decimation_filter.hpp"
+#include "network_elements.hpp"
+#include "noise_source.hpp"
+
+namespace tractus::synthesis {
+
+void init_simulation(SimulationState& state, std::int32_t section_count, float glottal_area,
+                     std::span<const TubeSection> target_sections) {
+  const auto sections = static_cast<std::size_t>(section_count);
+  state.section_count = section_count;
+  state.coefficients = derive_coefficients();
+  design_decimation_filter(state.decimation, state.coefficients.substeps);
+  // The glottal generator warms up first; the results are not used.
+  (void)noise_sample(true, state.glottal_noise, state.random);
+  (void)noise_sample(true, state.constriction_noise, state.random);
+
+  state.tract_sections.assign(sections, TubeSection{});
+  state.section_increments.assign(sections, TubeSection{});
+  state.tract_elements.assign(sections + 1, ElementRecord{});
+  state.system_rows.assign(2 * sections + 5, SystemRow{});
+
+  reset_element_states(state.glottis_elements);
+  reset_element_states(state.tract_elements);
+  state.radiation_history = 0.0;
+  reset_row_solutions(state.system_rows);
+  state.previous_lip_flow = 0.0;
+  state.system_rows[0].sweep_sum = lung_pressure_cgs();
+  state.system_rows[0].continuant = 1.0;
+
+  load_sections(state, glottal_area, target_sections);
+  // Should no section be narrow enough to count as a constriction, the
+  // search falls back on the first section.
+  state.constriction.index = 0;
+  state.constriction.length = state.tract_sections[0].length;
+  find_constriction(state.tract_sections, state.constriction);
+  state.source_resistance = 1.5 / std::sqrt(600.0);
+}
+
+void release_simulation(SimulationState& state) {
+  state.tract_sections.clear();
+  state.section_increments.clear();
+  state.tract_elements.clear();
+  state.system_rows.clear();
+}
+
+void reset_element_states(std::span<ElementRecord> records) {
+  for (ElementRecord& record : records) {
+    record.series_history = 0.0;
+    record.series_source = 0.0;
+    record.shunt_history = 0.0;
+    record.shunt_source = 0.0;
+    record.wall_inertance_history = 0.0;
+    record.wall_stiffness_history = 0.0;
+  }
+}
+
+void reset_row_solutions(std::span<SystemRow> rows) {
+  for (SystemRow& row : rows) row.solution = 0.0;
+}
+
+}  // namespace tractus::synthesis

@@ -1,0 +1,25 @@
+// Set-up and release of the network state of one call, and the two resets.
+#pragma once
+
+#include <span>
+
+#include "synthesis_types.hpp"
+
+namespace tractus::synthesis {
+
+/// Builds the network state of a call of `section_count` sections at output
+/// sample 0: coefficients, decimation filter, noise warm-up, zero-filled
+/// lists, lung boundary, sections from the first targets, constriction.
+void init_simulation(SimulationState& state, std::int32_t section_count, float glottal_area,
+                     std::span<const TubeSection> target_sections);
+
+/// Empties the per-call lists (their storage is kept for the next call).
+void release_simulation(SimulationState& state);
+
+/// Clears the state fields (histories and sources) of the records.
+void reset_element_states(std::span<ElementRecord> records);
+
+/// Clears the solution of every row.
+void reset_row_solutions(std::span<SystemRow> rows);
+
+}  // namespace tractus::synthesis

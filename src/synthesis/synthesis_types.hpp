@@ -1,0 +1,182 @@
+// The records of the synthesis: breakpoint tracks, the glottal pulse
+// generator, the network records, the noise generators, the decimation
+// filter and the simulation state that ties them together.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tractus/synthesis.hpp"
+#include "tractus/tube_section.hpp"
+
+namespace tractus::synthesis {
+
+/// One scalar breakpoint track (TAg0, TAgP or TF0), with its evaluation
+/// state. A default record is the zero-filled record a track starts from.
+struct ControlTrack {
+  std::vector<float> times;         ///< breakpoint times, ms
+  std::vector<float> values;        ///< breakpoint values
+  std::vector<std::int32_t> kinds;  ///< transition kind of the segment ending at each breakpoint
+  std::int32_t count = 0;
+  std::int32_t position = 0;  ///< next breakpoint to take
+  std::int32_t end_flag = 0;  ///< 1 once the last breakpoint has been reached
+  std::int32_t segment_kind = 0;
+  std::int32_t segment_start = 0;  ///< sample at which the segment began
+  std::int32_t segment_end = 0;    ///< sample of the breakpoint that ends the segment
+  float step = 0.0f;               ///< kind 1: change per sample; kind 2: half the change
+  float target = 0.0f;             ///< value at segment_end
+  float phase_step = 0.0f;         ///< kind 2: radians per sample of the half cosine
+};
+
+/// The area-function track (TAF1, TAF2, dx), with its evaluation state.
+struct AreaTrack {
+  std::vector<float> times;                 ///< column times, ms
+  std::vector<std::int32_t> kinds;          ///< transition kinds
+  std::vector<std::int32_t> offsets;        ///< new noise offset, or negative for none
+  std::vector<std::vector<float>> columns;  ///< section areas of each column, cm^2
+  float section_length = 0.0f;              ///< length of every section, cm
+  std::int32_t section_count = 0;
+  std::int32_t count = 0;
+  std::int32_t position = 0;
+  std::int32_t segment_kind = 0;
+  std::int32_t segment_start = 0;
+  std::int32_t segment_end = 0;
+  std::array<float, max_sections> area_step{};
+  std::array<float, max_sections> area_target{};
+  std::array<float, max_sections> length_step{};
+  std::array<float, max_sections> length_target{};
+  std::int32_t duration = 0;  ///< kind 2: segment length in samples
+};
+
+/// The glottal pulse generator; all zero is the idle state.
+struct GlottalPulse {
+  float amplitude = 0.0f;           ///< peak of the current pulse, cm^2
+  std::int32_t opening_length = 0;  ///< N1
+  std::int32_t closing_length = 0;  ///< N2
+  std::int32_t pulse_length = 0;    ///< N1 + N2
+  float pulse_phase_step = 0.0f;    ///< radians per sample of both phases
+  float closing_gain = 0.0f;        ///< makes the closing phase end at zero
+  std::uint32_t counter = 0;        ///< samples since the pulse started
+};
+
+/// The narrowest tract section of the latest search.
+struct Constriction {
+  std::int32_t index = 0;
+  float area = 0.0f;
+  float length = 0.0f;
+};
+
+/// The series branch of one junction and the shunt node of the section
+/// before it. Fields 2, 3, 5, 6, 9 and 11 are state; the others are
+/// recomputed from the sections before every use.
+struct ElementRecord {
+  double series_resistance = 0.0;
+  double series_inductance = 0.0;  ///< times 2/T
+  double series_history = 0.0;
+  double series_source = 0.0;      ///< pressure source (noise)
+  double shunt_capacitance = 0.0;  ///< times 2/T
+  double shunt_history = 0.0;
+  double shunt_source = 0.0;  ///< flow source at the node; zero in this network
+  double wall_resistance = 0.0;
+  double wall_inertance = 0.0;  ///< times 2/T
+  double wall_inertance_history = 0.0;
+  double wall_stiffness = 0.0;  ///< times T/2
+  double wall_stiffness_history = 0.0;
+  double wall_admittance = 0.0;
+};
+
+/// One row of the tridiagonal network system.
+struct SystemRow {
+  double rhs = 0.0;
+  double diagonal = 0.0;
+  double solution = 0.0;  ///< flow in odd rows, pressure in even rows
+  double sweep_sum = 0.0;
+  double continuant = 0.0;
+};
+
+/// Coefficients derived from the built-in constants at every initialisation.
+struct DerivedCoefficients {
+  std::int32_t substeps = 0;
+  double time_step = 0.0;
+  double kinetic_factor = 0.0;
+  double glottal_viscous_factor = 0.0;
+  double viscous_factor = 0.0;
+  double inductance_factor = 0.0;
+  double compliance_factor = 0.0;
+  double wall_resistance_factor = 0.0;
+  double wall_mass_factor = 0.0;
+  double wall_stiffness_factor = 0.0;
+  double radiation_conductance_factor = 0.0;
+  double radiation_inductance_factor = 0.0;
+  double output_factor = 0.0;
+};
+
+/// The pseudo-random sequence of the noise sources: a linear congruential
+/// generator with its state held explicitly, so that every synthesiser owns
+/// its own reproducible sequence.
+class RandomSequence {
+ public:
+  static constexpr std::int32_t max_value = 32767;
+
+  /// The next value, 0 to 32767.
+  std::int32_t next() {
+    state_ = state_ * 214013u + 2531011u;  // modulo 2^32 by unsigned wrap-around
+    return static_cast<std::int32_t>((state_ >> 16) & 32767u);
+  }
+  [[nodiscard]] std::uint32_t state() const { return state_; }
+
+ private:
+  std::uint32_t state_ = 1;
+};
+
+/// One shaped-noise generator: two second-order stages and a tilt.
+struct NoiseGenerator {
+  /// Per stage: newest, previous and the one before.
+  std::array<std::array<float, 3>, 2> input_history{};
+  std::array<std::array<float, 3>, 2> output_history{};
+  float tilt = 0.0f;
+};
+
+/// The windowed-sinc low-pass that decimates the radiated signal.
+struct DecimationFilter {
+  static constexpr int tap_count = 51;
+  static constexpr int line_length = 101;
+  std::array<float, tap_count> taps{};
+  std::array<float, line_length> delay_line{};
+  std::int32_t write_position = 0;
+};
+
+/// Everything the network simulation keeps. The pieces marked "lasting"
+/// live as long as the synthesiser; the per-call lists are filled zero at
+/// every initialisation and emptied at release (their storage is kept so
+/// that later calls need not allocate again).
+struct SimulationState {
+  std::int32_t section_count = 0;  ///< nss
+  DerivedCoefficients coefficients;
+
+  TubeSection glottis;
+  float glottis_increment = 0.0f;
+  Constriction constriction;
+  std::vector<TubeSection> tract_sections;      ///< per call
+  std::vector<TubeSection> section_increments;  ///< per call
+
+  std::array<ElementRecord, 2> glottis_elements{};  ///< lasting; state cleared per call
+  std::vector<ElementRecord> tract_elements;        ///< per call, nss + 1
+  std::vector<SystemRow> system_rows;               ///< per call, 2 nss + 5
+
+  double radiation_conductance = 0.0;
+  double radiation_inductance_term = 0.0;
+  double radiation_history = 0.0;
+  double previous_lip_flow = 0.0;
+  double source_resistance = 0.0;
+
+  DecimationFilter decimation;  ///< rebuilt per call
+
+  NoiseGenerator glottal_noise;       ///< lasting, never cleared
+  NoiseGenerator constriction_noise;  ///< lasting, never cleared
+  RandomSequence random;              ///< lasting, never reseeded
+  std::int32_t noise_offset = 1;      ///< lasting; set by the area-function track
+};
+
+}  // namespace tractus::synthesis
