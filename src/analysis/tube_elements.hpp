@@ -1,0 +1,44 @@
+// Acoustic constants of a call and the ladder coefficients of its branches.
+#pragma once
+
+#include <span>
+
+#include "analysis_types.hpp"
+
+namespace tractus::analysis {
+
+/// Floor of every glottal and oral area and length: x when x >= 0.0001,
+/// otherwise (NaN included) 0.0001.
+[[nodiscard]] float clamp_minimum(float x);
+
+/// The frequency-independent constants of the configuration words.
+[[nodiscard]] DerivedConstants derive_constants(const AcousticConfig& config);
+
+/// Radiation constants of an opening of `area` cm^2.
+[[nodiscard]] Opening make_opening(const DerivedConstants& constants, const AcousticConfig& config,
+                                   float area);
+
+/// Fills the glottal list with the first `glottal.size()` sections of
+/// `area_function` and the oral list with the rest in reverse order (lips
+/// first), both clamped.
+void split_sections(std::span<const TubeSection> area_function, std::span<TubeSection> glottal,
+                    std::span<TubeSection> oral);
+
+/// Fills the N + 1 ladder elements of N sections; the wall fields only when
+/// `walls_on`. `elements` must be zero-filled.
+void build_elements(std::span<const TubeSection> sections, std::span<TubeElement> elements,
+                    const DerivedConstants& constants, bool walls_on);
+
+/// Builds the workspace of one call: constants, the three branches and the
+/// openings. The radiation table is read into the workspace beforehand when
+/// `Rad_boundary` is 2. With `nasal_tract` 1 `nasal_sections` must not be
+/// empty (the caller refuses such a call); the workspace copies them and
+/// replaces the area of the last by the nasal coupling area.
+void setup_acoustics(const AcousticConfig& config, std::span<const TubeSection> area_function,
+                     std::span<const TubeSection> nasal_sections, AcousticWorkspace& workspace);
+
+/// Empties the branches and the radiation table; the vectors keep their
+/// capacity for the next call.
+void release_acoustics(AcousticWorkspace& workspace);
+
+}  // namespace tractus::analysis
