@@ -1,0 +1,114 @@
+// Sub-step movement of the sections, the floor, and the constriction search.
+#include "area_update.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "network_elements.hpp"
+
+namespace tractus::synthesis {
+namespace {
+
+struct FloorCase {
+  float input;
+  float expected;
+};
+
+class AreaFloor : public ::testing::TestWithParam<FloorCase> {};
+
+TEST_P(AreaFloor, HoldsValuesAtOrAboveTheFloor) {
+  EXPECT_EQ(area_floor(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, AreaFloor,
+    ::testing::Values(FloorCase{0.0f, 0.001f}, FloorCase{-1.0f, 0.001f},
+                      FloorCase{std::numeric_limits<float>::quiet_NaN(), 0.001f},
+                      FloorCase{0.0009f, 0.001f}, FloorCase{0.0011f, 0.0011f},
+                      FloorCase{0.001f, 0.001f}, FloorCase{3.5f, 3.5f}));
+
+// A state with the given tract sections loaded from targets.
+SimulationState loaded_state(const std::vector<TubeSection>& targets, float glottal_area) {
+  SimulationState state;
+  state.coefficients = derive_coefficients();
+  state.section_count = static_cast<std::int32_t>(targets.size());
+  state.tract_sections.assign(targets.size(), {});
+  state.section_increments.assign(targets.size(), {});
+  load_sections(state, glottal_area, targets);
+  return state;
+}
+
+TEST(AreaUpdate, SectionsReachTheirTargetsInThreeEqualSteps) {
+  SimulationState state = loaded_state({{1.0f, 0.5f}, {2.0f, 0.5f}}, 0.1f);
+  const std::vector<TubeSection> next{{2.5f, 0.5f}, {-1.0f, 0.0f}};
+  compute_increments(state, 0.4f, next);
+  const std::vector<float> expected_area{1.5f, 2.0f, 2.5f};
+  for (int step = 0; step < 3; ++step) {
+    advance_glottis(state);
+    advance_sections(state);
+    EXPECT_FLOAT_EQ(state.tract_sections[0].area, expected_area[step]);
+    EXPECT_EQ(state.glottis.length, 0.3f);
+  }
+  EXPECT_FLOAT_EQ(state.glottis.area, 0.4f);
+  // Negative areas and zero lengths arrive at the floor, up to the rounding
+  // of the sums.
+  EXPECT_NEAR(state.tract_sections[1].area, 0.001f, 1e-7);
+  EXPECT_NEAR(state.tract_sections[1].length, 0.001f, 1e-7);
+}
+
+TEST(AreaUpdate, LoadingFloorsTargetsAndFirstIncrementsAreZero) {
+  SimulationState state = loaded_state({{0.0f, 0.0f}, {2.0f, 0.5f}}, 0.0f);
+  EXPECT_EQ(state.glottis.area, 0.001f);
+  EXPECT_EQ(state.tract_sections[0].area, 0.001f);
+  EXPECT_EQ(state.tract_sections[0].length, 0.001f);
+  compute_increments(state, 0.0f, std::vector<TubeSection>{{0.0f, 0.0f}, {2.0f, 0.5f}});
+  EXPECT_EQ(state.glottis_increment, 0.0f);
+  EXPECT_EQ(state.section_increments[0].area, 0.0f);
+  EXPECT_EQ(state.section_increments[1].length, 0.0f);
+}
+
+std::vector<TubeSection> sections_of_area(std::vector<float> areas) {
+  std::vector<TubeSection> sections;
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    sections.push_back({areas[i], 0.1f * static_cast<float>(i + 1)});
+  }
+  return sections;
+}
+
+struct ConstrictionCase {
+  const char* name;
+  std::vector<float> areas;
+  std::int32_t index;
+  float area;
+};
+
+class FindConstriction : public ::testing::TestWithParam<ConstrictionCase> {};
+
+TEST_P(FindConstriction, FindsTheNarrowestSectionNearestTheLips) {
+  const ConstrictionCase& c = GetParam();
+  Constriction constriction;
+  find_constriction(sections_of_area(c.areas), constriction);
+  EXPECT_EQ(constriction.index, c.index) << c.name;
+  EXPECT_EQ(constriction.area, c.area) << c.name;
+  EXPECT_FLOAT_EQ(constriction.length, 0.1f * static_cast<float>(c.index + 1)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracts, FindConstriction,
+    ::testing::Values(ConstrictionCase{"tie", {3, 2, 3, 1, 4, 5, 6, 1, 2}, 7, 1.0f},
+                      ConstrictionCase{"closed", {3, 0.001f, 3, 4}, 1, 0.001f},
+                      ConstrictionCase{"exactly 100", {200, 100, 150}, 1, 100.0f}));
+
+TEST(FindConstriction, KeepsThePreviousIndexWhenEverySectionIsWider) {
+  Constriction constriction{2, 0.5f, 0.7f};
+  find_constriction(sections_of_area({150, 120, 101}), constriction);
+  EXPECT_EQ(constriction.index, 2);
+  EXPECT_EQ(constriction.length, 0.7f);
+  EXPECT_EQ(constriction.area, 100.0f);
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
