@@ -11,8 +11,8 @@ namespace tractus::radiation_table {
 
 /// Spacing of the tabulated ka values. The analysis reaches
 /// ka = 2 sqrt(A pi) f / c; with f up to 5000 Hz, c = 35000 cm/s and
-/// openings up to 20 cm^2 that is about 2.3. A step of 0.01 keeps the
-/// linear interpolation error of the resistance below 1e-5.
+/// openings up to 20 cm^2 that is about 2.3. At a step of 0.01 the linear
+/// interpolation is off from the formulas by about 1e-5 at most.
 inline constexpr double table_step = 0.01;
 /// Number of tabulated points: ka = 0.01 ... 5.00, more than twice the
 /// largest ka of the analysis. Beyond the last point the lookup holds it.
