@@ -23,12 +23,12 @@ TEST_P(AreaFloor, HoldsValuesAtOrAboveTheFloor) {
   EXPECT_EQ(area_floor(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, AreaFloor,
-    ::testing::Values(FloorCase{0.0f, 0.001f}, FloorCase{-1.0f, 0.001f},
-                      FloorCase{std::numeric_limits<float>::quiet_NaN(), 0.001f},
-                      FloorCase{0.0009f, 0.001f}, FloorCase{0.0011f, 0.0011f},
-                      FloorCase{0.001f, 0.001f}, FloorCase{3.5f, 3.5f}));
+INSTANTIATE_TEST_SUITE_P(Values, AreaFloor,
+                         ::testing::Values(FloorCase{0.0f, 0.001f}, FloorCase{-1.0f, 0.001f},
+                                           FloorCase{std::numeric_limits<float>::quiet_NaN(),
+                                                     0.001f},
+                                           FloorCase{0.0009f, 0.001f}, FloorCase{0.0011f, 0.0011f},
+                                           FloorCase{0.001f, 0.001f}, FloorCase{3.5f, 3.5f}));
 
 // A state with the given tract sections loaded from targets.
 SimulationState loaded_state(const std::vector<TubeSection>& targets, float glottal_area) {

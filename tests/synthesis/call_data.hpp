@@ -51,8 +51,8 @@ struct CallData {
 /// A voiced vowel of a uniform tube: `sections` sections of equal area over
 /// `tract_length_cm`, F0 constant, slow glottal area 0.05 cm^2 and pulses of
 /// 0.2 cm^2, for `duration_ms`.
-inline CallData steady_vowel(int sections, double area, double tract_length_cm,
-                             double duration_ms, double f0 = 100.0) {
+inline CallData steady_vowel(int sections, double area, double tract_length_cm, double duration_ms,
+                             double f0 = 100.0) {
   CallData call;
   call.nss = sections;
   call.TAg0 = {{0, 0.05, 1}, {duration_ms, 0.05, 1}};

@@ -68,20 +68,31 @@ TEST_P(ScalarTrack, GivesTheValuesOfItsSegments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ScalarTrack,
-    ::testing::Values(
-        ScalarCase{"linear", make_track({{0, 1, 5}, {10, 3, 1}}),
-                   {{0, 1.0f}, {50, 2.0f}, {100, 3.0f}, {101, 3.02f}}, 1e-6},
-        ScalarCase{"half cosine", make_track({{0, 1, 0}, {10, 3, 2}}),
-                   {{0, 1.0f}, {25, 1.0f + 2.0f * 0.1464466f}, {50, 2.0f}, {100, 3.0f}}, 2e-6},
-        ScalarCase{"step", make_track({{0, 1, 0}, {10, 3, 0}}),
-                   {{0, 0.0f}, {99, 0.0f}, {100, 3.0f}, {150, 0.0f}}, 0.0},
-        ScalarCase{"ramp after a step", make_track({{0, 1, 0}, {10, 3, 0}, {20, 5, 1}}),
-                   {{99, 0.0f}, {100, 3.0f}, {150, 4.0f}, {200, 5.0f}}, 1e-6},
-        ScalarCase{"unknown kind is skipped", make_track({{0, 1, 0}, {10, 9, 7}, {20, 5, 1}}),
-                   {{0, 0.0f}, {99, 0.0f}, {100, 1.0f}, {150, 3.0f}, {200, 5.0f}}, 1e-6},
-        ScalarCase{"zero before a late first breakpoint",
-                   make_track({{5, 2, 1}, {10, 4, 1}}),
-                   {{0, 0.0f}, {49, 0.0f}, {50, 2.0f}, {75, 3.0f}, {100, 4.0f}}, 1e-6}),
+    ::testing::Values(ScalarCase{"linear",
+                                 make_track({{0, 1, 5}, {10, 3, 1}}),
+                                 {{0, 1.0f}, {50, 2.0f}, {100, 3.0f}, {101, 3.02f}},
+                                 1e-6},
+                      ScalarCase{
+                          "half cosine",
+                          make_track({{0, 1, 0}, {10, 3, 2}}),
+                          {{0, 1.0f}, {25, 1.0f + 2.0f * 0.1464466f}, {50, 2.0f}, {100, 3.0f}},
+                          2e-6},
+                      ScalarCase{"step",
+                                 make_track({{0, 1, 0}, {10, 3, 0}}),
+                                 {{0, 0.0f}, {99, 0.0f}, {100, 3.0f}, {150, 0.0f}},
+                                 0.0},
+                      ScalarCase{"ramp after a step",
+                                 make_track({{0, 1, 0}, {10, 3, 0}, {20, 5, 1}}),
+                                 {{99, 0.0f}, {100, 3.0f}, {150, 4.0f}, {200, 5.0f}},
+                                 1e-6},
+                      ScalarCase{"unknown kind is skipped",
+                                 make_track({{0, 1, 0}, {10, 9, 7}, {20, 5, 1}}),
+                                 {{0, 0.0f}, {99, 0.0f}, {100, 1.0f}, {150, 3.0f}, {200, 5.0f}},
+                                 1e-6},
+                      ScalarCase{"zero before a late first breakpoint",
+                                 make_track({{5, 2, 1}, {10, 4, 1}}),
+                                 {{0, 0.0f}, {49, 0.0f}, {50, 2.0f}, {75, 3.0f}, {100, 4.0f}},
+                                 1e-6}),
     [](const auto& param_info) {
       std::string name = param_info.param.name;
       for (char& ch : name) {
@@ -232,9 +243,9 @@ TEST(AreaTrackStep, SingleColumnAtZeroStartsFromZeroTargets) {
 TEST(AreaTrackStep, NoiseOffsetTakesOnlyNonNegativeOffsets) {
   EXPECT_EQ(run_area_track(make_area_track({{0, 1, 2, 1.0f}, {10, 1, -1, 1.0f}}), 150).noise_offset,
             2);
-  EXPECT_EQ(run_area_track(make_area_track({{0, 1, -1, 1.0f}, {10, 1, -3, 1.0f}}), 150, 7)
-                .noise_offset,
-            7);
+  EXPECT_EQ(
+      run_area_track(make_area_track({{0, 1, -1, 1.0f}, {10, 1, -3, 1.0f}}), 150, 7).noise_offset,
+      7);
   EXPECT_EQ(run_area_track(make_area_track({{0, 1, 3, 1.0f}, {10, 1, 0, 1.0f}}), 150).noise_offset,
             0);
 }

@@ -66,7 +66,8 @@ TEST(GlottalPulse, AmplitudeIsTakenOncePerPulse) {
   GlottalPulse pulse;
   std::int32_t pending = 100;
   std::vector<float> values;
-  for (int n = 0; n < 100; ++n) values.push_back(glottal_pulse(pulse, n < 10 ? 1.0f : 5.0f, pending));
+  for (int n = 0; n < 100; ++n)
+    values.push_back(glottal_pulse(pulse, n < 10 ? 1.0f : 5.0f, pending));
   EXPECT_EQ(values[36], 1.0f);
   pending = 100;
   EXPECT_EQ(glottal_pulse(pulse, 5.0f, pending), 0.0f);

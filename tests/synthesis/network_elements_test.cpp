@@ -39,10 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         CoefficientCase{"wall mass", &DerivedCoefficients::wall_mass_factor, 25388.5, 1e-4},
         CoefficientCase{"wall stiffness", &DerivedCoefficients::wall_stiffness_factor, 1.41047,
                         1e-4},
-        CoefficientCase{"radiation conductance",
-                        &DerivedCoefficients::radiation_conductance_factor, 0.017392, 1e-4},
-        CoefficientCase{"radiation inductance",
-                        &DerivedCoefficients::radiation_inductance_factor, 0.030528, 1e-4},
+        CoefficientCase{"radiation conductance", &DerivedCoefficients::radiation_conductance_factor,
+                        0.017392, 1e-4},
+        CoefficientCase{"radiation inductance", &DerivedCoefficients::radiation_inductance_factor,
+                        0.030528, 1e-4},
         CoefficientCase{"output", &DerivedCoefficients::output_factor, 0.054431, 1e-4}));
 
 TEST(DerivedCoefficients, StepsAndBoundary) {
@@ -87,9 +87,9 @@ TEST(ComputeElements, TractSectionsCarryTheirPhysicalElements) {
   EXPECT_NEAR(records[2].wall_resistance, 1600.0 / surface, 1e-6);
   EXPECT_NEAR(records[2].wall_inertance, 1.5 / surface * two_over_t, 1e-3);
   EXPECT_NEAR(records[2].wall_stiffness, 300000.0 / surface * c.time_step / 2, 1e-9);
-  EXPECT_DOUBLE_EQ(records[2].wall_admittance,
-                   1.0 / (records[2].wall_stiffness + records[2].wall_resistance +
-                          records[2].wall_inertance));
+  EXPECT_DOUBLE_EQ(
+      records[2].wall_admittance,
+      1.0 / (records[2].wall_stiffness + records[2].wall_resistance + records[2].wall_inertance));
   // Record 0 has no shunt node; state fields are not touched.
   EXPECT_EQ(records[0].shunt_capacitance, -7.0);
   EXPECT_EQ(records[0].wall_admittance, -7.0);

@@ -1,0 +1,156 @@
+// The tridiagonal solution, the flow-dependent resistances and the
+// simulation step of one output sample.
+#include "network_solution.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "area_update.hpp"
+#include "network_elements.hpp"
+#include "simulation_state.hpp"
+
+namespace tractus::synthesis {
+namespace {
+
+TEST(NetworkSolution, SweepAndBackSubstitutionSolveTheLadderSystem) {
+  constexpr std::int32_t row_count = 12;
+  std::vector<SystemRow> rows(row_count + 1);
+  rows[0].sweep_sum = 7.5;  // the boundary value x_0
+  rows[0].continuant = 1.0;
+  for (std::int32_t r = 1; r <= row_count; ++r) {
+    rows[static_cast<std::size_t>(r)].diagonal = 0.3 + 0.7 * ((r * 37) % 11);
+    rows[static_cast<std::size_t>(r)].rhs = std::sin(r * 1.3) * 4.0;
+  }
+  network_forward_sweep(row_count, rows);
+  rows[row_count].solution = rows[row_count].sweep_sum / rows[row_count].continuant;
+  network_back_substitution(row_count - 1, rows);
+  for (std::size_t r = 1; r <= row_count; ++r) {
+    const double before = r == 1 ? 7.5 : rows[r - 1].solution;
+    const double after = r == row_count ? 0.0 : rows[r + 1].solution;
+    EXPECT_NEAR(-before + rows[r].diagonal * rows[r].solution + after, rows[r].rhs, 1e-9)
+        << "row " << r;
+  }
+}
+
+TEST(FillDiagonals, SecondChainAddsToTheSharedJunction) {
+  std::vector<ElementRecord> first(2);
+  first[0].series_resistance = 1.0;
+  first[1].series_resistance = 2.0;
+  first[1].shunt_capacitance = 0.25;
+  first[1].wall_admittance = 0.5;
+  std::vector<ElementRecord> second(2);
+  second[0].series_inductance = 10.0;
+  second[1].series_inductance = 20.0;
+  std::vector<SystemRow> rows(6, SystemRow{0, 100.0, 0, 0, 0});
+  std::int32_t row = 1;
+  fill_diagonals(row, first, rows);
+  EXPECT_EQ(row, 3);
+  fill_diagonals(row, second, rows);
+  EXPECT_EQ(row, 5);
+  EXPECT_EQ(rows[1].diagonal, 1.0);   // set, not added
+  EXPECT_EQ(rows[2].diagonal, 0.75);  // node: compliance plus wall admittance
+  EXPECT_EQ(rows[3].diagonal, 12.0);  // both halves of the shared junction
+  EXPECT_EQ(rows[5].diagonal, 20.0);
+}
+
+TEST(AdvanceHistories, TrapezoidalCompanionOfAnInductance) {
+  // With a constant flow i through L the history alternates around 2 L i
+  // by the rule h <- 2 L i - h, starting from 0.
+  std::vector<ElementRecord> records(2);
+  records[0].series_inductance = 3.0;
+  std::vector<SystemRow> rows(4);
+  rows[1].solution = 2.0;
+  std::int32_t row = 1;
+  advance_histories(row, records, rows);
+  EXPECT_EQ(records[0].series_history, 12.0);
+  EXPECT_EQ(rows[1].rhs, 12.0);
+  row = 1;
+  advance_histories(row, records, rows);
+  EXPECT_EQ(records[0].series_history, 0.0);
+}
+
+// A state initialised for a uniform tract of `sections` sections.
+SimulationState uniform_state(std::int32_t sections, float area, float glottal_area) {
+  SimulationState state;
+  init_simulation(state, sections, glottal_area,
+                  std::vector<TubeSection>(static_cast<std::size_t>(sections), {area, 1.0f}));
+  return state;
+}
+
+TEST(SetFlowResistances, FlowBalancesTheLungPressure) {
+  SimulationState state = uniform_state(5, 2.0f, 0.1f);
+  state.tract_sections[2].area = 0.3f;
+  find_constriction(state.tract_sections, state.constriction);
+  compute_elements(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
+                   state.glottis_elements);
+  update_tract_elements(state);
+  const double glottal_viscous =
+      state.glottis_elements[0].series_resistance + state.glottis_elements[1].series_resistance;
+  const double outlet_before = state.glottis_elements[1].series_resistance;
+
+  const double flow = set_flow_resistances(state);
+  const DerivedCoefficients& c = state.coefficients;
+  const double glottal_area = 0.1f;
+  const double constriction_area = 0.3f;
+  const double ig = 1.0 / (glottal_area * glottal_area);
+  const double ic = 1.0 / (constriction_area * constriction_area);
+  const double constriction_viscous = 2.0 * 1.0 * c.viscous_factor * ic;
+  const double kinetic = (ig + ic) * c.kinetic_factor;
+  const double viscous = glottal_viscous + constriction_viscous;
+  EXPECT_GT(flow, 0.0);
+  EXPECT_NEAR(kinetic * flow * flow + viscous * flow, lung_pressure_cgs(), 1e-9);
+  EXPECT_NEAR(state.glottis_elements[1].series_resistance,
+              outlet_before + flow * c.kinetic_factor * ig, 1e-9);
+  EXPECT_NEAR(state.tract_elements[3].series_resistance,
+              flow * c.kinetic_factor * ic + constriction_viscous, 1e-9);
+}
+
+TEST(SimulationStep, SourceResistanceAndLipEndConstriction) {
+  SimulationState state = uniform_state(4, 2.0f, 0.1f);
+  std::vector<TubeSection> targets(4, {2.0f, 1.0f});
+  targets[3].area = 0.5f;  // narrowest at the lips
+  simulation_step(state, 0.1f, targets);
+  EXPECT_EQ(state.constriction.index, 3);
+  const ElementRecord& inlet = state.glottis_elements[0];
+  EXPECT_DOUBLE_EQ(state.system_rows[1].diagonal,
+                   state.source_resistance + (inlet.series_inductance + inlet.series_resistance));
+  // The lip-end junction carries the whole resistance of the last section.
+  const double viscous = 2.0 * (1.0 * state.coefficients.viscous_factor / (0.5 * 0.5));
+  EXPECT_GT(state.tract_elements[4].series_resistance, viscous);
+}
+
+TEST(SimulationStep, DrawsTwoRandomValuesPerSimulationStep) {
+  SimulationState state = uniform_state(3, 2.0f, 0.1f);
+  RandomSequence reference = state.random;
+  const std::vector<TubeSection> targets(3, {2.0f, 1.0f});
+  for (int k = 0; k < 10; ++k) simulation_step(state, 0.1f, targets);
+  for (int i = 0; i < 60; ++i) reference.next();
+  EXPECT_EQ(state.random.state(), reference.state());
+}
+
+TEST(SimulationStep, SteadyTractSettlesToAConstantFlow) {
+  SimulationState state = uniform_state(8, 3.0f, 0.1f);
+  const std::vector<TubeSection> targets(8, {3.0f, 2.0f});
+  double early_peak = 0.0;
+  double late_peak = 0.0;
+  for (int k = 0; k < 3000; ++k) {
+    const double out = simulation_step(state, 0.1f, targets);
+    ASSERT_TRUE(std::isfinite(out));
+    if (k < 300) early_peak = std::max(early_peak, std::abs(out));
+    if (k >= 2500) late_peak = std::max(late_peak, std::abs(out));
+  }
+  // At 0 Hz the inductances and the walls drop out: the lip flow is the
+  // steady flow through the resistances, which the quasi-static flow solves.
+  const double lip_flow = state.system_rows[2 * 8 + 3].solution;
+  compute_elements(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
+                   state.glottis_elements);
+  const double quasi_static_flow = set_flow_resistances(state);
+  EXPECT_NEAR(lip_flow, quasi_static_flow, 0.02 * quasi_static_flow);
+  EXPECT_GT(early_peak, 0.0);
+  EXPECT_LT(late_peak, 0.01 * early_peak);
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
