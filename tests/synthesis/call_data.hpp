@@ -14,6 +14,7 @@ namespace tractus::synthesis::testing {
 /// A 3 x N track given column by column.
 struct Track {
   std::vector<double> data;
+  std::size_t rows = 3;
   std::size_t columns = 0;
 
   Track() = default;
@@ -24,7 +25,7 @@ struct Track {
     data.insert(data.end(), column.begin(), column.end());
     ++columns;
   }
-  [[nodiscard]] MatrixView view() const { return {data.data(), 3, columns}; }
+  [[nodiscard]] MatrixView view() const { return {data.data(), rows, columns}; }
 };
 
 struct CallData {

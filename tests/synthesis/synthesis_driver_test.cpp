@@ -1,0 +1,335 @@
+// The synthesis call: argument checks, refusals, signal lengths, pulse
+// scheduling, state carried between calls, and the sound of a uniform tube.
+#include "synthesis_driver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "call_data.hpp"
+#include "control_tracks.hpp"
+#include "messages.hpp"
+#include "tractus/synthesis.hpp"
+
+namespace tractus::synthesis {
+namespace {
+
+using testing::CallData;
+using testing::steady_vowel;
+
+constexpr const char* error_text = "tollvex argument checking failed.";
+
+std::vector<ArgumentShape> good_shapes() {
+  return {{1, 1}, {3, 2}, {3, 2}, {3, 2}, {3, 2}, {17, 2}, {1, 1}};
+}
+
+TEST(CheckArguments, WrongCountsPrintTheUsageLines) {
+  const std::vector<ArgumentShape> shapes = good_shapes();
+  const CallCheck six = check_arguments(1, 6, std::span(shapes).first(6));
+  EXPECT_FALSE(six.passed);
+  EXPECT_EQ(six.usage,
+            "Incorrect calling syntax:\n [SIG] = tollvex(nss,TAg0,TAgP,TF0,TAF1,TAF2,dx)\n"
+            "nlhs is 1, nrhs is 6.\n");
+  EXPECT_EQ(six.error, error_text);
+  const CallCheck no_output = check_arguments(0, 7, shapes);
+  EXPECT_EQ(no_output.usage.substr(no_output.usage.rfind("nlhs")), "nlhs is 0, nrhs is 7.\n");
+  EXPECT_TRUE(check_arguments(1, 7, shapes).passed);
+}
+
+TEST(CheckArguments, WrongShapesFailWithoutUsage) {
+  const std::vector<std::function<void(std::vector<ArgumentShape>&)>> faults{
+      [](auto& s) {
+        s[0] = {1, 2};
+      },
+      [](auto& s) {
+        s[0] = {0, 0};
+      },
+      [](auto& s) { s[1].rows = 4; },
+      [](auto& s) { s[3].rows = 2; },
+      [](auto& s) { s[4].rows = 1; },
+      [](auto& s) { s[5].real_double = false; },
+      [](auto& s) { s[6].real_double = false; },
+  };
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    std::vector<ArgumentShape> shapes = good_shapes();
+    faults[i](shapes);
+    const CallCheck check = check_arguments(1, 7, shapes);
+    EXPECT_FALSE(check.passed) << "fault " << i;
+    EXPECT_TRUE(check.usage.empty()) << "fault " << i;
+    EXPECT_EQ(check.error, error_text) << "fault " << i;
+    EXPECT_FALSE(check.reason.empty()) << "fault " << i;
+  }
+}
+
+// A short call that every refusal test starts from.
+CallData short_call() { return steady_vowel(4, 2.0, 10.0, 20.0); }
+
+struct Refusal {
+  const char* name;
+  std::function<void(CallData&)> fault;
+};
+
+class RefusedCall : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusedCall, IsRefusedAndLeavesTheSynthesiserAsItWas) {
+  CallData call = short_call();
+  GetParam().fault(call);
+  const CallCheck check = check_input(call.input());
+  EXPECT_FALSE(check.passed);
+  EXPECT_EQ(check.error, error_text);
+  EXPECT_FALSE(check.reason.empty());
+
+  Synthesiser refusing;
+  EXPECT_THROW(refusing.synthesise(call.input()), std::invalid_argument);
+  Synthesiser fresh;
+  EXPECT_EQ(refusing.synthesise(short_call().input()), fresh.synthesise(short_call().input()));
+}
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RefusedCall,
+    ::testing::Values(
+        Refusal{"nss_zero", [](CallData& c) { c.nss = 0.9; }},
+        Refusal{"nss_41",
+                [](CallData& c) {
+                  c.nss = 41;
+                  c.TAF2.assign(82, 1.0);
+                }},
+        Refusal{"nss_nan", [](CallData& c) { c.nss = nan; }},
+        Refusal{"nss_negative", [](CallData& c) { c.nss = -3; }},
+        Refusal{"TAF2_short", [](CallData& c) { c.TAF2.pop_back(); }},
+        Refusal{"dx_empty", [](CallData& c) { c.dx.clear(); }},
+        Refusal{"TAF1_empty", [](CallData& c) { c.TAF1 = {}; }},
+        Refusal{"time_negative", [](CallData& c) { c.TAg0.data[0] = -1.0; }},
+        Refusal{"time_nan", [](CallData& c) { c.TAgP.data[3] = nan; }},
+        Refusal{"time_infinite", [](CallData& c) { c.TF0.data[3] = inf; }},
+        Refusal{"time_beyond_32_bits", [](CallData& c) { c.TAg0.data[3] = 3e8; }},
+        Refusal{"area_time_beyond_32_bits", [](CallData& c) { c.TAF1.data[3] = 1e300; }},
+        Refusal{"kind_nan", [](CallData& c) { c.TF0.data[5] = nan; }},
+        Refusal{"kind_too_large", [](CallData& c) { c.TAg0.data[2] = 3e9; }},
+        Refusal{"area_kind_infinite", [](CallData& c) { c.TAF1.data[4] = -inf; }},
+        Refusal{"noise_offset_too_large", [](CallData& c) { c.TAF1.data[5] = 2147483648.0; }},
+        Refusal{"same_sample", [](CallData& c) { c.TAgP.data[3] = 0.05; }},
+        Refusal{"decreasing_time",
+                [](CallData& c) {
+                  c.TAg0.add({10, 0.05, 1});
+                }},
+        Refusal{"f0_same_sample",
+                [](CallData& c) {
+                  c.TF0.add({20.01, 100, 1});
+                }},
+        Refusal{"area_same_sample",
+                [](CallData& c) {
+                  c.TAF1.add({20, 1, -1});
+                  c.TAF2.resize(12, 2.0);
+                }},
+        Refusal{"tracks_not_three_rows",
+                [](CallData& c) {
+                  c.TAg0.data.resize(4);
+                  c.TAg0.rows = 2;
+                  c.TAg0.columns = 2;
+                }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(CheckInput, AcceptsTheEdgesOfTheRanges) {
+  CallData call = short_call();
+  call.nss = 1.99;  // one section
+  call.TAF2.assign(2, 1.0);
+  call.TAF1.data[5] = 2147483647.9;  // truncates to the largest offset
+  call.TAF1.data[2] = -2147483648.5;
+  EXPECT_TRUE(check_input(call.input()).passed) << check_input(call.input()).reason;
+  call.nss = 40.5;
+  call.TAF2.assign(80, 1.0);
+  EXPECT_TRUE(check_input(call.input()).passed);
+}
+
+struct LengthCase {
+  const char* name;
+  double slow_end_ms;
+  double pulse_end_ms;
+  std::size_t samples;
+};
+
+class SignalLength : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(SignalLength, EndsWithTheLaterGlottalTrack) {
+  const LengthCase& c = GetParam();
+  CallData call = short_call();
+  call.TAg0 = {{0, 0.05, 1}, {c.slow_end_ms, 0.05, 1}};
+  call.TAgP = {{0, 0.1, 1}, {c.pulse_end_ms, 0.1, 1}};
+  Synthesiser synthesiser;
+  EXPECT_EQ(synthesiser.synthesise(call.input()).size(), c.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, SignalLength,
+                         ::testing::Values(LengthCase{"pulse_later", 50, 80, 801},
+                                           LengthCase{"slow_later", 80, 50, 801},
+                                           LengthCase{"seven_tenths", 0.7, 0.1, 7}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(SignalLength, GlottalTracksWithoutColumnsGiveOneSample) {
+  CallData call = short_call();
+  call.TAg0 = {};
+  call.TAgP = {};
+  Synthesiser synthesiser;
+  const std::vector<float> signal = synthesiser.synthesise(call.input());
+  ASSERT_EQ(signal.size(), 1u);
+  EXPECT_TRUE(std::isfinite(signal[0]));
+}
+
+TEST(SignalLength, KeepsEverySampleAcrossBufferGrowth) {
+  // Held glottal tracks give the same samples whatever their end, so a short
+  // call is a prefix of a long one.
+  CallData short_run = steady_vowel(6, 2.0, 15.0, 1200.0);
+  CallData long_run = steady_vowel(6, 2.0, 15.0, 2500.0);
+  const std::vector<float> prefix = Synthesiser{}.synthesise(short_run.input());
+  const std::vector<float> whole = Synthesiser{}.synthesise(long_run.input());
+  ASSERT_EQ(prefix.size(), 12001u);
+  ASSERT_EQ(whole.size(), 25001u);
+  EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), whole.begin()));
+  EXPECT_NE(whole[20000], 0.0f);
+}
+
+TEST(SmoothGlottalArea, StartsAtFiveNinthsAndApproachesTheInput) {
+  float area = smooth_glottal_area(0.0f, 0.1f, 0.0f);
+  EXPECT_FLOAT_EQ(area, 0.1f * 5.0f / 9.0f);
+  for (int k = 0; k < 200; ++k) area = smooth_glottal_area(0.0f, 0.1f, area);
+  EXPECT_NEAR(area, 0.1f, 1e-6);
+}
+
+ControlTrack f0_track(std::initializer_list<std::array<float, 3>> breakpoints) {
+  ControlTrack track;
+  for (const auto& b : breakpoints) {
+    track.times.push_back(b[0]);
+    track.values.push_back(b[1]);
+    track.kinds.push_back(static_cast<std::int32_t>(b[2]));
+  }
+  track.count = static_cast<std::int32_t>(track.times.size());
+  return track;
+}
+
+// Samples at which pulses start, and their periods.
+std::vector<std::pair<std::uint32_t, std::int32_t>> pulse_starts(ControlTrack track,
+                                                                 std::uint32_t last) {
+  std::vector<std::pair<std::uint32_t, std::int32_t>> starts;
+  std::int32_t next_pulse = 0;
+  std::int32_t pending = 0;
+  for (std::uint32_t k = 0; k <= last; ++k) {
+    const float f0 = control_track_value(k, track);
+    pulse_schedule(k, f0, track, next_pulse, pending);
+    if (pending > 0) starts.emplace_back(k, pending);
+    pending = 0;
+  }
+  return starts;
+}
+
+TEST(PulseSchedule, PulsesFollowTheF0Track) {
+  // Kind 0 up to 10 ms, then 100 Hz held.
+  const auto starts = pulse_starts(f0_track({{0, 100, 0}, {10, 100, 0}, {50, 100, 1}}), 400);
+  const std::vector<std::pair<std::uint32_t, std::int32_t>> expected{
+      {100, 100}, {200, 100}, {300, 100}, {400, 100}};
+  EXPECT_EQ(starts, expected);
+}
+
+TEST(PulseSchedule, ZeroF0StopsPulsesUntilAStepSegment) {
+  // F0 falls to 0 at 20 ms, rises again, and is stepped at 40 ms.
+  const auto starts = pulse_starts(
+      f0_track({{0, 100, 0}, {20, 0, 1}, {30, 200, 1}, {40, 200, 0}, {60, 200, 1}}), 600);
+  ASSERT_GE(starts.size(), 3u);
+  EXPECT_EQ(starts[0].first, 0u);
+  // Nothing between the due sample at which f0 was 0 and the kind-0 segment.
+  for (const auto& [k, period] : starts) EXPECT_TRUE(k < 200 || k >= 400) << k;
+  EXPECT_EQ(starts.back().second, 50);
+}
+
+TEST(PulseSchedule, PeriodsBeyondThirtyTwoBitsStartNoPulse) {
+  const auto starts = pulse_starts(f0_track({{0, 1e-30f, 0}, {10, 1e-30f, 1}}), 200);
+  EXPECT_TRUE(starts.empty());
+}
+
+TEST(Synthesiser, CarriesNoiseOverAndInstancesAreIndependent) {
+  const CallData call = steady_vowel(8, 2.0, 15.0, 100.0);
+  Synthesiser first;
+  Synthesiser second;
+  const std::vector<float> a1 = first.synthesise(call.input());
+  const std::vector<float> b1 = second.synthesise(call.input());
+  const std::vector<float> a2 = first.synthesise(call.input());
+  EXPECT_EQ(a1, b1);
+  ASSERT_EQ(a1.size(), a2.size());
+  EXPECT_NE(a1, a2);
+  // The same network from the same start: the signals differ by noise only.
+  double largest_difference = 0.0;
+  double largest = 0.0;
+  for (std::size_t k = 0; k < a1.size(); ++k) {
+    largest_difference = std::max(largest_difference, std::abs(double{a1[k]} - a2[k]));
+    largest = std::max(largest, std::abs(double{a1[k]}));
+  }
+  EXPECT_LT(largest_difference, 0.2 * largest);
+  // A moved synthesiser keeps its state.
+  Synthesiser moved = std::move(first);
+  EXPECT_NE(moved.synthesise(call.input()), a1);
+}
+
+TEST(Synthesiser, NoiseOffsetLastsFromCallToCall) {
+  Synthesiser synthesiser;
+  EXPECT_EQ(synthesiser.noise_offset(), 1);
+  CallData call = short_call();
+  call.TAF1.data[2] = 2;
+  synthesiser.synthesise(call.input());
+  EXPECT_EQ(synthesiser.noise_offset(), 2);
+  synthesiser.synthesise(short_call().input());
+  EXPECT_EQ(synthesiser.noise_offset(), 2);
+}
+
+// Magnitude of the spectrum of x at frequency f (Hz), Hann window.
+double magnitude_at(const std::vector<float>& x, double f) {
+  const double pi = 3.141592653589793;
+  double re = 0.0;
+  double im = 0.0;
+  const auto n = static_cast<double>(x.size());
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    const double window = 0.5 - 0.5 * std::cos(2 * pi * static_cast<double>(k) / n);
+    const double phase = 2 * pi * f * static_cast<double>(k) / output_rate_hz;
+    re += window * x[k] * std::cos(phase);
+    im -= window * x[k] * std::sin(phase);
+  }
+  return std::hypot(re, im);
+}
+
+TEST(Synthesiser, UniformTubeResonatesAtOddQuarterWaveMultiples) {
+  // 17.5 cm closed at the glottis and open at the lips: c/4L = 500 Hz.
+  const CallData call = steady_vowel(17, 3.0, 17.5, 600.0, 100.0);
+  const std::vector<float> signal = Synthesiser{}.synthesise(call.input());
+  const std::vector<float> steady(signal.begin() + 2000, signal.begin() + 6000);
+  // The envelope over the harmonics of 100 Hz, and its local maxima.
+  std::vector<double> harmonics(41, 0.0);
+  for (std::size_t h = 1; h <= 40; ++h) harmonics[h] = magnitude_at(steady, 100.0 * h);
+  std::vector<double> peaks;
+  for (std::size_t h = 3; h < 40; ++h) {
+    if (harmonics[h] > harmonics[h - 1] && harmonics[h] > harmonics[h + 1]) {
+      peaks.push_back(100.0 * static_cast<double>(h));
+    }
+  }
+  // The glottis section and the end correction of the lips lengthen the
+  // tube a little, and the trapezoidal rule lowers high frequencies: the
+  // peaks lie up to 10 % below the ideal odd multiples.
+  for (double resonance : {500.0, 1500.0, 2500.0}) {
+    const bool found = std::any_of(peaks.begin(), peaks.end(), [&](double peak) {
+      return std::abs(peak - resonance) <= 0.1 * resonance;
+    });
+    EXPECT_TRUE(found) << "no spectral peak near " << resonance << " Hz";
+  }
+  // Between the resonances the spectrum falls well below its peaks.
+  EXPECT_GT(harmonics[5], 4.0 * harmonics[10]);
+  EXPECT_GT(std::max(harmonics[14], harmonics[15]), 4.0 * harmonics[20]);
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
