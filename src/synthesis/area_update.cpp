@@ -7,18 +7,12 @@
 namespace tractus::synthesis {
 namespace {
 
-constexpr float floor_value = 0.001f;
 // The glottis is a slit 0.3 cm deep along the airflow.
 constexpr float glottis_length = 0.3f;
 // No vocal-tract section is wider than this.
 constexpr float widest_constriction = 100.0f;
 
 }  // namespace
-
-float area_floor(float value) {
-  if (static_cast<double>(value) < 0.001 || std::isnan(value)) return floor_value;
-  return value;
-}
 
 void load_sections(SimulationState& state, float glottal_area,
                    std::span<const TubeSection> target_sections) {

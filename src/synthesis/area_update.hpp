@@ -2,6 +2,7 @@
 // sample's targets in equal sub-steps, and finds the narrowest section.
 #pragma once
 
+#include <cmath>
 #include <span>
 
 #include "synthesis_types.hpp"
@@ -10,7 +11,12 @@ namespace tractus::synthesis {
 
 /// Holds an area or a length at or above 0.001 (cm^2 or cm); values that
 /// are not numbers become 0.001 as well, so the network never divides by 0.
-[[nodiscard]] float area_floor(float value);
+/// Inline: it guards every value of every section at every step.
+[[nodiscard]] inline float area_floor(float value) {
+  constexpr float floor_value = 0.001f;
+  if (static_cast<double>(value) < 0.001 || std::isnan(value)) return floor_value;
+  return value;
+}
 
 /// Glottis and tract sections take the floored values of the targets.
 void load_sections(SimulationState& state, float glottal_area,

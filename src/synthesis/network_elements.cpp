@@ -66,10 +66,13 @@ void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
 
     ElementRecord& node = records[i + 1];
     node.shunt_capacitance = (area * length) * coefficients.compliance_factor;
-    const double wall_surface = std::sqrt(area) * length;
-    node.wall_resistance = coefficients.wall_resistance_factor / wall_surface;
-    node.wall_inertance = coefficients.wall_mass_factor / wall_surface;
-    node.wall_stiffness = coefficients.wall_stiffness_factor / wall_surface;
+    // One division by the wall surface instead of three: this runs for
+    // every section at every step, and changes the wall elements only in
+    // their last bits (bounded by a test).
+    const double inverse_wall_surface = 1.0 / (std::sqrt(area) * length);
+    node.wall_resistance = coefficients.wall_resistance_factor * inverse_wall_surface;
+    node.wall_inertance = coefficients.wall_mass_factor * inverse_wall_surface;
+    node.wall_stiffness = coefficients.wall_stiffness_factor * inverse_wall_surface;
     node.wall_admittance = 1.0 / (node.wall_stiffness + node.wall_resistance + node.wall_inertance);
   }
   ElementRecord& outlet = records[sections.size()];

@@ -137,9 +137,14 @@ void network_forward_sweep(std::int32_t row_count, std::span<SystemRow> rows) {
 }
 
 void network_back_substitution(std::int32_t last_row, std::span<SystemRow> rows) {
+  // Each row depends on the one after it, so a division here would put its
+  // full latency on that chain; the reciprocal of the continuant depends on
+  // nothing solved and is computed ahead. This changes the solution only in
+  // its last bits (bounded by a test).
   for (auto r = static_cast<std::size_t>(last_row); r >= 1; --r) {
+    const double reciprocal = 1.0 / rows[r].continuant;
     rows[r].solution =
-        (rows[r].sweep_sum - rows[r + 1].solution * rows[r - 1].continuant) / rows[r].continuant;
+        (rows[r].sweep_sum - rows[r + 1].solution * rows[r - 1].continuant) * reciprocal;
   }
 }
 

@@ -1,0 +1,43 @@
+// Speed of one output sample of the network and of one second of speech.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "call_data.hpp"
+#include "network_solution.hpp"
+#include "simulation_state.hpp"
+#include "tractus/synthesis.hpp"
+
+namespace tractus::synthesis {
+namespace {
+
+// One output sample (three network steps) of a uniform tract of
+// range(0) sections.
+void BM_simulation_step(benchmark::State& state) {
+  const auto sections = static_cast<std::int32_t>(state.range(0));
+  const std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {3.0f, 1.0f});
+  SimulationState simulation;
+  init_simulation(simulation, sections, 0.1f, targets);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(simulation_step(simulation, 0.1f, targets));
+  }
+}
+BENCHMARK(BM_simulation_step)->Arg(17)->Arg(40);
+
+// One second of a voiced vowel at range(0) sections.
+void BM_synthesise_one_second(benchmark::State& state) {
+  const auto sections = static_cast<int>(state.range(0));
+  const testing::CallData call = testing::steady_vowel(sections, 3.0, 17.5, 1000.0);
+  Synthesiser synthesiser;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(synthesiser.synthesise(call.input()));
+  }
+  // Seconds of speech per second of computing.
+  state.counters["times_real_time"] =
+      benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_synthesise_one_second)->Arg(17)->Arg(40)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tractus::synthesis
+BENCHMARK_MAIN();
