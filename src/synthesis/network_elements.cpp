@@ -50,11 +50,15 @@ void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const double area = sections[i].area;
     const double length = sections[i].length;
-    const double length_per_area = to_float32(length / area);
+    // A single-precision quotient of two single-precision values equals the
+    // double quotient rounded to single precision, and is quicker.
+    const double length_per_area = sections[i].length / sections[i].area;
     double resistance = 0.0;  // half the viscous resistance of the section
     double inductance = 0.0;  // half its inertance, times 2/T
     if (kind == ChainKind::glottal) {
-      resistance = coefficients.glottal_viscous_factor / std::pow(area, 3.0);
+      // The square of a single-precision value is exact in double, so this
+      // product is the correctly rounded cube.
+      resistance = coefficients.glottal_viscous_factor / (area * area * area);
     } else {
       resistance = length_per_area * coefficients.viscous_factor / area;
       inductance = length_per_area * coefficients.inductance_factor;

@@ -22,6 +22,14 @@ constexpr int warm_up_steps = 4;
 // The glottal source is ten times weaker than the constriction source.
 constexpr double glottal_source_weight = 0.1;
 
+// A^2.5 for the source strength, as A^2 sqrt(A): quicker than pow at two
+// calls per step, and different from it only in the last bit (bounded by a
+// test).
+double power_two_and_a_half(float area) {
+  const double a = area;
+  return (a * a) * std::sqrt(a);
+}
+
 double generator_step(NoiseGenerator& generator, RandomSequence& random) {
   const std::int32_t r = random.next();
   generator.input_history[0][0] = to_float32(r * static_cast<double>(random_scale) - 1.0);
@@ -71,13 +79,12 @@ void place_noise_sources(SimulationState& state, double quasi_static_flow) {
   std::int64_t position = index + state.noise_offset + 1;
   if (position > state.section_count) position = index + 1;
   state.tract_elements[static_cast<std::size_t>(position)].series_source =
-      (constriction_noise * gain) *
-      (flow_cubed / std::pow(static_cast<double>(state.constriction.area), 2.5));
+      (constriction_noise * gain) * (flow_cubed / power_two_and_a_half(state.constriction.area));
 
   const double glottal_noise = noise_sample(false, state.glottal_noise, state.random);
   state.glottis_elements[1].series_source =
-      ((flow_cubed / std::pow(static_cast<double>(state.glottis.area), 2.5)) * glottal_noise) *
-      gain * glottal_source_weight;
+      ((flow_cubed / power_two_and_a_half(state.glottis.area)) * glottal_noise) * gain *
+      glottal_source_weight;
 }
 
 }  // namespace tractus::synthesis

@@ -141,3 +141,29 @@ TEST(UpdateTractElements, PutsTheLipRadiationLoadIntoTheLastRow) {
 
 }  // namespace
 }  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+TEST(ComputeElements, WallReciprocalStaysWithinRoundingOfPlainDivision) {
+  const DerivedCoefficients c = derive_coefficients();
+  std::vector<TubeSection> sections;
+  for (int i = 0; i < 40; ++i) sections.push_back({0.001f + 0.37f * i, 0.001f + 0.05f * i});
+  std::vector<ElementRecord> records(41);
+  compute_elements(ChainKind::tract, c, sections, records);
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const double surface = std::sqrt(double{sections[i].area}) * sections[i].length;
+    const ElementRecord& r = records[i + 1];
+    EXPECT_NEAR(r.wall_resistance, c.wall_resistance_factor / surface, 4e-16 * r.wall_resistance);
+    EXPECT_NEAR(r.wall_inertance, c.wall_mass_factor / surface, 4e-16 * r.wall_inertance);
+    EXPECT_NEAR(r.wall_stiffness, c.wall_stiffness_factor / surface, 4e-16 * r.wall_stiffness);
+  }
+  // The lip-end record holds the last section alone, from l / A rounded to
+  // single precision.
+  const double length_per_area =
+      static_cast<float>(double{sections.back().length} / sections.back().area);
+  EXPECT_EQ(records.back().series_inductance, length_per_area * c.inductance_factor);
+}
+
+}  // namespace
+}  // namespace tractus::synthesis

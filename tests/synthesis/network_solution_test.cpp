@@ -154,3 +154,29 @@ TEST(SimulationStep, SteadyTractSettlesToAConstantFlow) {
 
 }  // namespace
 }  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+TEST(NetworkBackSubstitution, ReciprocalFormStaysWithinRoundingOfPlainDivision) {
+  // A system as it stands in a running synthesis of 17 sections.
+  SimulationState state = uniform_state(17, 3.0f, 0.1f);
+  const std::vector<TubeSection> targets(17, {3.0f, 1.0f});
+  for (int k = 0; k < 200; ++k) simulation_step(state, k % 50 < 20 ? 0.3f : 0.05f, targets);
+  const std::int32_t last_row = 2 * 17 + 4;
+  std::vector<SystemRow> plain = state.system_rows;
+  for (auto r = static_cast<std::size_t>(last_row - 1); r >= 1; --r) {
+    plain[r].solution = (plain[r].sweep_sum - plain[r + 1].solution * plain[r - 1].continuant) /
+                        plain[r].continuant;
+  }
+  std::vector<SystemRow> reformulated = state.system_rows;
+  network_back_substitution(last_row - 1, reformulated);
+  for (std::size_t r = 1; r < static_cast<std::size_t>(last_row); ++r) {
+    EXPECT_NEAR(reformulated[r].solution, plain[r].solution,
+                1e-12 * std::abs(plain[r].solution) + 1e-12)
+        << "row " << r;
+  }
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
