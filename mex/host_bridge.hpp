@@ -10,6 +10,13 @@
 #include "tractus/call_check.hpp"
 #include "tractus/text_sink.hpp"
 
+// The host looks the entry up by name; everything else stays inside the file.
+#if defined(_WIN32)
+#define TRACTUS_MEX_ENTRY __declspec(dllexport)
+#else
+#define TRACTUS_MEX_ENTRY __attribute__((visibility("default")))
+#endif
+
 namespace tractus::mex {
 
 /// Text for the host console.

@@ -52,9 +52,9 @@ function tollvex_call_contract_test()
     7, 'x', 'char dx';
     7, struct('dx', 1), 'struct dx'};
   for i = 1:rows(bad)
-    arguments = good;
-    arguments{bad{i, 1}} = bad{i, 2};
-    console = refused_call(@() one_output(@() tollvex(arguments{:})), refusal);
+    call_inputs = good;
+    call_inputs{bad{i, 1}} = bad{i, 2};
+    console = refused_call(@() one_output(@() tollvex(call_inputs{:})), refusal);
     expect_equal(console, '', ['console text for ' bad{i, 3}]);
   end
 

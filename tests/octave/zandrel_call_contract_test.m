@@ -47,8 +47,8 @@ function zandrel_call_contract_test()
     {num2cell(tractcfg), phycons, p3cfg}, 'cell tractcfg';
     {struct('a', {1, 2, 3, 4}), phycons, p3cfg}, 'struct tractcfg'};
   for i = 1:rows(bad_inputs)
-    arguments = bad_inputs{i, 1};
-    console = refused_call(@() seven_outputs(@() Zandrel(arguments{:})), refusal);
+    call_inputs = bad_inputs{i, 1};
+    console = refused_call(@() seven_outputs(@() Zandrel(call_inputs{:})), refusal);
     expect_equal(console, '', ['console text for ' bad_inputs{i, 2}]);
   end
 

@@ -50,7 +50,7 @@ function zandrel_data_files_test()
   % The nasal tract file is optional while the nasal branch is off, and
   % required when it is on.
   delete(fullfile(work, 'data', 'area', 'Nt.are'));
-  trace = evalc('[AreaF_no_nose, b, c] = Zandrel(tractcfg, phycons, p3cfg);');
+  trace = evalc('[AreaF_no_nose, b, c, d, e, f, g] = Zandrel(tractcfg, phycons, p3cfg);');
   expect_equal(AreaF_no_nose, AreaF, 'AreaF without the nasal tract file');
   assert(~isempty(strfind(trace, sprintf('Finished Reading nasal tract file.\n'))), ...
          'the nasal file trace line is missing');
