@@ -33,19 +33,28 @@ void fill_branch(float f, std::span<const TubeElement> elements, std::span<Ladde
 }
 
 void forward_sweep(int n, std::span<LadderNode> nodes) {
-  nodes[1].value = cx_mul_add(cx_make(1.0f, 0.0f), nodes[0].value, nodes[1].value);
-  nodes[1].source = cx_mul_add(nodes[0].source, nodes[0].value, nodes[1].source);
+  // The last two continuants and the last source term travel in locals:
+  // reading them back from the nodes just written would stall on each step.
+  ComplexF before_previous = nodes[0].value;
+  ComplexF previous = cx_mul_add(cx_make(1.0f, 0.0f), nodes[0].value, nodes[1].value);
+  ComplexF source = cx_mul_add(nodes[0].source, nodes[0].value, nodes[1].source);
+  nodes[1].value = previous;
+  nodes[1].source = source;
   for (int j = 2; j <= n; ++j) {
-    const ComplexF previous = nodes[j - 1].value;
-    nodes[j].value = cx_mul_add(nodes[j - 2].value, previous, nodes[j].value);
-    nodes[j].source = cx_mul_add(nodes[j - 1].source, previous, nodes[j].source);
+    const ComplexF value = cx_mul_add(before_previous, previous, nodes[j].value);
+    source = cx_mul_add(source, previous, nodes[j].source);
+    nodes[j].value = value;
+    nodes[j].source = source;
+    before_previous = previous;
+    previous = value;
   }
 }
 
 void back_substitute(int n, std::span<LadderNode> nodes) {
+  ComplexF next = nodes[n + 1].response;
   for (int k = n; k >= 1; --k) {
-    nodes[k].response = cx_div(
-        cx_mul_sub(nodes[k].source, nodes[k - 1].value, nodes[k + 1].response), nodes[k].value);
+    next = cx_div(cx_mul_sub(nodes[k].source, nodes[k - 1].value, next), nodes[k].value);
+    nodes[k].response = next;
   }
 }
 

@@ -1,0 +1,68 @@
+// Speed of one transfer-function evaluation and of one whole analysis.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "model_fixture.hpp"
+#include "transfer_function.hpp"
+#include "tube_elements.hpp"
+
+namespace tractus::analysis {
+namespace {
+
+namespace fs = std::filesystem;
+
+void evaluate_uniform_tube(benchmark::State& state, bool nasal_on) {
+  AcousticConfig config;
+  config.nasal_tract = nasal_on ? 1 : 0;
+  config.nasal_coupling_area = 0.5f;
+  std::array<TubeSection, area_function_size> tube{};
+  for (TubeSection& s : tube) s = {5.0f, 17.5f / 17.0f};
+  const std::vector<TubeSection> nose{{0.6f, 2.5f}, {1.2f, 2.5f}, {1.8f, 2.5f}, {1.0f, 2.5f}};
+  AcousticWorkspace workspace;
+  setup_acoustics(config, tube, nose, workspace);
+  float f = 40.0f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(evaluate_transfer(workspace, f));
+    f = f < 5000.0f ? f + 7.5f : 40.0f;
+  }
+}
+
+void BM_evaluate_transfer_nasal_off(benchmark::State& state) {
+  evaluate_uniform_tube(state, false);
+}
+void BM_evaluate_transfer_nasal_on(benchmark::State& state) { evaluate_uniform_tube(state, true); }
+BENCHMARK(BM_evaluate_transfer_nasal_off);
+BENCHMARK(BM_evaluate_transfer_nasal_on);
+
+/// One whole call with its files read from disk: the fixture model, a
+/// four-section nose, walls on, piston radiation.
+void BM_analyse(benchmark::State& state) {
+  const fs::path folder = fs::temp_directory_path() / "tractus_analysis_bench";
+  fs::create_directories(folder / "data" / "specdata");
+  fs::create_directories(folder / "data" / "area");
+  std::ofstream(folder / "data/specdata/trelm_spec.dat") << testing::ModelFixture{}.text();
+  std::ofstream(folder / "data/area/Nt.are") << "nose 4 2.5 0.6 1.2 1.8 1.0\n";
+  Analysis analysis({folder});
+  AnalysisInput input;
+  input.tractcfg = {1, 1, static_cast<double>(state.range(0)), 0};
+  input.phycons = {0.00114, 35000, 1600, 1.5, 300000};
+  input.p3cfg = {0.5, -0.5, 0.2, 0, 0.3, 0, 0.1, 0.3};
+  NullSink console;
+  NullSink process_output;
+  std::size_t points = 0;
+  for (auto _ : state) {
+    const AnalysisResult result = analysis.analyse(input, console, process_output);
+    points = result.levels.size();
+    benchmark::DoNotOptimize(result.formant_freqs.data());
+  }
+  state.counters["scan_points"] = static_cast<double>(points);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_analyse)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tractus::analysis
+
+BENCHMARK_MAIN();
