@@ -83,7 +83,7 @@ function tractus_demo(output_folder)
   audiowrite(fullfile(output_folder, 'vowels.wav'), 0.9 * SIG / max(abs(SIG)), 10000);
 
   if can_plot
-    figure_handle = figure('visible', 'off', 'position', [0 0 1200 400]);
+    figure_handle = figure('visible', 'off', 'position', [0 0 1200 600]);
     subplot(2, 1, 1);
     plot((0:numel(SIG) - 1) / 10, SIG);
     xlabel('time (ms)'); title('synthesised signal');
