@@ -43,50 +43,103 @@ DerivedCoefficients derive_coefficients() {
   return c;
 }
 
+namespace {
+
+// The half-section series elements of one section; writes its shunt and
+// wall elements into `node`, the record that holds the section's node.
+template <Arithmetic arithmetic>
+SectionHalves section_elements(ChainKind kind, const DerivedCoefficients& coefficients,
+                               TubeSection section, ElementRecord& node) {
+  const double area = section.area;
+  const double length = section.length;
+  SectionHalves halves{section};
+  if (kind == ChainKind::glottal) {
+    if constexpr (arithmetic == Arithmetic::quick) {
+      // The square of a single-precision value is exact in double, so this
+      // product is the cube rounded once; pow may differ from it in the
+      // last bit.
+      halves.resistance = coefficients.glottal_viscous_factor / (area * area * area);
+    } else {
+      halves.resistance = coefficients.glottal_viscous_factor / std::pow(area, 3.0);
+    }
+  } else {
+    // A single-precision quotient of two single-precision values equals the
+    // double quotient rounded to single precision, and is quicker.
+    const double length_per_area = section.length / section.area;
+    halves.resistance = length_per_area * coefficients.viscous_factor / area;
+    halves.inductance = length_per_area * coefficients.inductance_factor;
+  }
+  node.shunt_capacitance = (area * length) * coefficients.compliance_factor;
+  const double surface = std::sqrt(area) * length;
+  if constexpr (arithmetic == Arithmetic::quick) {
+    // One division by the wall surface instead of three: this changes the
+    // wall elements only in their last bits.
+    const double inverse_surface = 1.0 / surface;
+    node.wall_resistance = coefficients.wall_resistance_factor * inverse_surface;
+    node.wall_inertance = coefficients.wall_mass_factor * inverse_surface;
+    node.wall_stiffness = coefficients.wall_stiffness_factor * inverse_surface;
+  } else {
+    node.wall_resistance = coefficients.wall_resistance_factor / surface;
+    node.wall_inertance = coefficients.wall_mass_factor / surface;
+    node.wall_stiffness = coefficients.wall_stiffness_factor / surface;
+  }
+  node.wall_admittance = 1.0 / (node.wall_stiffness + node.wall_resistance + node.wall_inertance);
+  return halves;
+}
+
+// Series fields of records 0..n from the halves of the n sections: each
+// junction joins the outlet half of one section and the inlet half of the
+// next.
+void sum_series_halves(std::span<const SectionHalves> halves, std::span<ElementRecord> records) {
+  double previous_resistance = 0.0;
+  double previous_inductance = 0.0;
+  for (std::size_t i = 0; i < halves.size(); ++i) {
+    records[i].series_resistance = halves[i].resistance + previous_resistance;
+    records[i].series_inductance = halves[i].inductance + previous_inductance;
+    previous_resistance = halves[i].resistance;
+    previous_inductance = halves[i].inductance;
+  }
+  ElementRecord& outlet = records[halves.size()];
+  outlet.series_resistance = previous_resistance;
+  outlet.series_inductance = previous_inductance;
+}
+
+bool same_section(TubeSection a, TubeSection b) { return a.area == b.area && a.length == b.length; }
+
+}  // namespace
+
+template <Arithmetic arithmetic>
 void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
                       std::span<const TubeSection> sections, std::span<ElementRecord> records) {
   double previous_resistance = 0.0;
   double previous_inductance = 0.0;
   for (std::size_t i = 0; i < sections.size(); ++i) {
-    const double area = sections[i].area;
-    const double length = sections[i].length;
-    // A single-precision quotient of two single-precision values equals the
-    // double quotient rounded to single precision, and is quicker.
-    const double length_per_area = sections[i].length / sections[i].area;
-    double resistance = 0.0;  // half the viscous resistance of the section
-    double inductance = 0.0;  // half its inertance, times 2/T
-    if (kind == ChainKind::glottal) {
-      // The square of a single-precision value is exact in double, so this
-      // product is the correctly rounded cube.
-      resistance = coefficients.glottal_viscous_factor / (area * area * area);
-    } else {
-      resistance = length_per_area * coefficients.viscous_factor / area;
-      inductance = length_per_area * coefficients.inductance_factor;
-    }
-    records[i].series_resistance = resistance + previous_resistance;
-    records[i].series_inductance = inductance + previous_inductance;
-    previous_resistance = resistance;
-    previous_inductance = inductance;
-
-    ElementRecord& node = records[i + 1];
-    node.shunt_capacitance = (area * length) * coefficients.compliance_factor;
-    // One division by the wall surface instead of three: this runs for
-    // every section at every step, and changes the wall elements only in
-    // their last bits (bounded by a test).
-    const double inverse_wall_surface = 1.0 / (std::sqrt(area) * length);
-    node.wall_resistance = coefficients.wall_resistance_factor * inverse_wall_surface;
-    node.wall_inertance = coefficients.wall_mass_factor * inverse_wall_surface;
-    node.wall_stiffness = coefficients.wall_stiffness_factor * inverse_wall_surface;
-    node.wall_admittance = 1.0 / (node.wall_stiffness + node.wall_resistance + node.wall_inertance);
+    const SectionHalves halves =
+        section_elements<arithmetic>(kind, coefficients, sections[i], records[i + 1]);
+    records[i].series_resistance = halves.resistance + previous_resistance;
+    records[i].series_inductance = halves.inductance + previous_inductance;
+    previous_resistance = halves.resistance;
+    previous_inductance = halves.inductance;
   }
   ElementRecord& outlet = records[sections.size()];
   outlet.series_resistance = previous_resistance;
   outlet.series_inductance = previous_inductance;
 }
 
+template <Arithmetic arithmetic>
 void update_tract_elements(SimulationState& state) {
-  compute_elements(ChainKind::tract, state.coefficients, state.tract_sections,
-                   state.tract_elements);
+  // A state set up by hand rather than by init_simulation has no halves yet.
+  if (state.section_halves.size() != state.tract_sections.size()) forget_section_elements(state);
+  for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
+    const TubeSection section = state.tract_sections[i];
+    if (!same_section(state.section_halves[i].computed_for, section)) {
+      state.section_halves[i] = section_elements<arithmetic>(ChainKind::tract, state.coefficients,
+                                                             section, state.tract_elements[i + 1]);
+    }
+  }
+  // Rebuilt every step: the flow resistances of the last step were written
+  // over the sum of the junction after the constriction.
+  sum_series_halves(state.section_halves, state.tract_elements);
   const double lip_area = state.tract_sections.back().area;
   state.radiation_conductance = lip_area * state.coefficients.radiation_conductance_factor;
   state.radiation_inductance_term =
@@ -94,5 +147,20 @@ void update_tract_elements(SimulationState& state) {
   state.system_rows[2 * static_cast<std::size_t>(state.section_count) + 4].diagonal =
       state.radiation_inductance_term + state.radiation_conductance;
 }
+
+void forget_section_elements(SimulationState& state) {
+  // No section is ever computed from a zero area: the floor keeps it at
+  // 0.001 or more, so this key matches no real section.
+  state.section_halves.assign(state.tract_sections.size(), SectionHalves{});
+}
+
+template void compute_elements<Arithmetic::quick>(ChainKind, const DerivedCoefficients&,
+                                                  std::span<const TubeSection>,
+                                                  std::span<ElementRecord>);
+template void compute_elements<Arithmetic::plain>(ChainKind, const DerivedCoefficients&,
+                                                  std::span<const TubeSection>,
+                                                  std::span<ElementRecord>);
+template void update_tract_elements<Arithmetic::quick>(SimulationState&);
+template void update_tract_elements<Arithmetic::plain>(SimulationState&);
 
 }  // namespace tractus::synthesis

@@ -40,11 +40,18 @@ enum class ChainKind { glottal, tract };
 /// Fills the series fields of records 0..n and the shunt and wall fields of
 /// records 1..n for a chain of n = sections.size() sections; records holds
 /// n + 1 entries. No other field is touched.
+template <Arithmetic arithmetic = Arithmetic::quick>
 void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
                       std::span<const TubeSection> sections, std::span<ElementRecord> records);
 
-/// Recomputes the tract elements and the lip radiation load, and writes the
-/// load into the diagonal of the radiation row.
+/// Brings the tract elements up to date with the tract sections (only the
+/// sections that moved are computed again; the series sums are rebuilt
+/// every time), then the lip radiation load, which it writes into the
+/// diagonal of the radiation row.
+template <Arithmetic arithmetic = Arithmetic::quick>
 void update_tract_elements(SimulationState& state);
+
+/// Marks every section's elements as not yet computed.
+void forget_section_elements(SimulationState& state);
 
 }  // namespace tractus::synthesis

@@ -10,6 +10,7 @@
 
 namespace tractus::synthesis {
 
+template <Arithmetic arithmetic>
 double simulation_step(SimulationState& state, float glottal_area,
                        std::span<const TubeSection> target_sections) {
   compute_increments(state, glottal_area, target_sections);
@@ -20,11 +21,11 @@ double simulation_step(SimulationState& state, float glottal_area,
   for (std::int32_t step = 0; step < state.coefficients.substeps; ++step) {
     advance_glottis(state);
     advance_sections(state);
-    compute_elements(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
-                     state.glottis_elements);
-    update_tract_elements(state);
+    compute_elements<arithmetic>(ChainKind::glottal, state.coefficients,
+                                 std::span(&state.glottis, 1), state.glottis_elements);
+    update_tract_elements<arithmetic>(state);
     const double flow = set_flow_resistances(state);
-    place_noise_sources(state, flow);
+    place_noise_sources<arithmetic>(state, flow);
 
     std::int32_t row = 1;
     fill_diagonals(row, state.glottis_elements, rows);
@@ -41,7 +42,7 @@ double simulation_step(SimulationState& state, float glottal_area,
 
     network_forward_sweep(last_row, rows);
     radiation_row.solution = radiation_row.sweep_sum / radiation_row.continuant;
-    network_back_substitution(last_row - 1, rows);
+    network_back_substitution<arithmetic>(last_row - 1, rows);
 
     // The radiated pressure follows the time derivative of the lip flow.
     const double lip_flow = -rows[static_cast<std::size_t>(last_row - 1)].solution;
@@ -136,16 +137,31 @@ void network_forward_sweep(std::int32_t row_count, std::span<SystemRow> rows) {
   }
 }
 
+template <Arithmetic arithmetic>
 void network_back_substitution(std::int32_t last_row, std::span<SystemRow> rows) {
-  // Each row depends on the one after it, so a division here would put its
-  // full latency on that chain; the reciprocal of the continuant depends on
-  // nothing solved and is computed ahead. This changes the solution only in
-  // its last bits (bounded by a test).
   for (auto r = static_cast<std::size_t>(last_row); r >= 1; --r) {
-    const double reciprocal = 1.0 / rows[r].continuant;
-    rows[r].solution =
-        (rows[r].sweep_sum - rows[r + 1].solution * rows[r - 1].continuant) * reciprocal;
+    if constexpr (arithmetic == Arithmetic::quick) {
+      // Each row waits for the solution of the row after it. Written as
+      // x = offset - x_next * factor, with offset and factor formed from the
+      // sweep alone (one reciprocal, no division), the chain from row to row
+      // is one multiply and one subtraction; the rest runs ahead of it. This
+      // changes the solution only in its last bits.
+      const double reciprocal = 1.0 / rows[r].continuant;
+      const double offset = rows[r].sweep_sum * reciprocal;
+      const double factor = rows[r - 1].continuant * reciprocal;
+      rows[r].solution = offset - rows[r + 1].solution * factor;
+    } else {
+      rows[r].solution =
+          (rows[r].sweep_sum - rows[r + 1].solution * rows[r - 1].continuant) / rows[r].continuant;
+    }
   }
 }
+
+template double simulation_step<Arithmetic::quick>(SimulationState&, float,
+                                                   std::span<const TubeSection>);
+template double simulation_step<Arithmetic::plain>(SimulationState&, float,
+                                                   std::span<const TubeSection>);
+template void network_back_substitution<Arithmetic::quick>(std::int32_t, std::span<SystemRow>);
+template void network_back_substitution<Arithmetic::plain>(std::int32_t, std::span<SystemRow>);
 
 }  // namespace tractus::synthesis

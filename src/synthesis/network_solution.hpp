@@ -12,6 +12,7 @@ namespace tractus::synthesis {
 
 /// Runs the simulation steps of one output sample toward the given targets
 /// and returns the output sample.
+template <Arithmetic arithmetic = Arithmetic::quick>
 double simulation_step(SimulationState& state, float glottal_area,
                        std::span<const TubeSection> target_sections);
 
@@ -34,6 +35,7 @@ void network_forward_sweep(std::int32_t row_count, std::span<SystemRow> rows);
 
 /// Backward pass from `last_row` down to 1; the solution of `last_row` + 1
 /// must already be set.
+template <Arithmetic arithmetic = Arithmetic::quick>
 void network_back_substitution(std::int32_t last_row, std::span<SystemRow> rows);
 
 }  // namespace tractus::synthesis

@@ -22,12 +22,16 @@ constexpr int warm_up_steps = 4;
 // The glottal source is ten times weaker than the constriction source.
 constexpr double glottal_source_weight = 0.1;
 
-// A^2.5 for the source strength, as A^2 sqrt(A): quicker than pow at two
-// calls per step, and different from it only in the last bit (bounded by a
-// test).
+// A^2.5 for the source strength. The quick form A^2 sqrt(A) costs far less
+// than pow at two calls per step and differs from it only in the last bits.
+template <Arithmetic arithmetic>
 double power_two_and_a_half(float area) {
   const double a = area;
-  return (a * a) * std::sqrt(a);
+  if constexpr (arithmetic == Arithmetic::quick) {
+    return (a * a) * std::sqrt(a);
+  } else {
+    return std::pow(a, 2.5);
+  }
 }
 
 double generator_step(NoiseGenerator& generator, RandomSequence& random) {
@@ -69,6 +73,7 @@ double noise_sample(bool warm_up, NoiseGenerator& generator, RandomSequence& ran
   return value;
 }
 
+template <Arithmetic arithmetic>
 void place_noise_sources(SimulationState& state, double quasi_static_flow) {
   const double flow_cubed = quasi_static_flow * quasi_static_flow * quasi_static_flow;
   const double gain = noise_gain;
@@ -79,12 +84,16 @@ void place_noise_sources(SimulationState& state, double quasi_static_flow) {
   std::int64_t position = index + state.noise_offset + 1;
   if (position > state.section_count) position = index + 1;
   state.tract_elements[static_cast<std::size_t>(position)].series_source =
-      (constriction_noise * gain) * (flow_cubed / power_two_and_a_half(state.constriction.area));
+      (constriction_noise * gain) *
+      (flow_cubed / power_two_and_a_half<arithmetic>(state.constriction.area));
 
   const double glottal_noise = noise_sample(false, state.glottal_noise, state.random);
   state.glottis_elements[1].series_source =
-      ((flow_cubed / power_two_and_a_half(state.glottis.area)) * glottal_noise) * gain *
+      ((flow_cubed / power_two_and_a_half<arithmetic>(state.glottis.area)) * glottal_noise) * gain *
       glottal_source_weight;
 }
+
+template void place_noise_sources<Arithmetic::quick>(SimulationState&, double);
+template void place_noise_sources<Arithmetic::plain>(SimulationState&, double);
 
 }  // namespace tractus::synthesis

@@ -21,6 +21,7 @@ double noise_sample(bool warm_up, NoiseGenerator& generator, RandomSequence& ran
 /// Draws one value from each generator (constriction first) and writes the
 /// two noise pressure sources, scaled by U^3 and the local area, into the
 /// network records. U is the quasi-static flow of the step, cm^3/s.
+template <Arithmetic arithmetic = Arithmetic::quick>
 void place_noise_sources(SimulationState& state, double quasi_static_flow);
 
 }  // namespace tractus::synthesis

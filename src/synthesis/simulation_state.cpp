@@ -23,6 +23,7 @@ void init_simulation(SimulationState& state, std::int32_t section_count, float g
   state.section_increments.assign(sections, TubeSection{});
   state.tract_elements.assign(sections + 1, ElementRecord{});
   state.system_rows.assign(2 * sections + 5, SystemRow{});
+  forget_section_elements(state);
 
   reset_element_states(state.glottis_elements);
   reset_element_states(state.tract_elements);
@@ -45,6 +46,7 @@ void release_simulation(SimulationState& state) {
   state.tract_sections.clear();
   state.section_increments.clear();
   state.tract_elements.clear();
+  state.section_halves.clear();
   state.system_rows.clear();
 }
 

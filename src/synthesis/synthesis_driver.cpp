@@ -204,6 +204,7 @@ float smooth_glottal_area(float pulse, float slow_area, float previous_area) {
       smoothing_gain);
 }
 
+template <Arithmetic arithmetic>
 std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& simulation,
                                  std::vector<TubeSection>& target_sections) {
   const std::int32_t sections = truncate_to_int(input.nss.data[0]);
@@ -228,7 +229,8 @@ std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& s
     glottal_area = smooth_glottal_area(pulse_area, slow_area, glottal_area);
     area_track_step(k, area_track, target_sections, simulation.noise_offset);
     if (k == 0) init_simulation(simulation, sections, glottal_area, target_sections);
-    const float sample = to_float32(simulation_step(simulation, glottal_area, target_sections));
+    const float sample =
+        to_float32(simulation_step<arithmetic>(simulation, glottal_area, target_sections));
     if (signal.size() == signal.capacity()) signal.reserve(signal.capacity() + signal_growth);
     signal.push_back(sample);
     if (slow_area_track.end_flag != 0 && pulse_amplitude_track.end_flag != 0) break;
@@ -237,6 +239,13 @@ std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& s
   target_sections.clear();
   return signal;
 }
+
+template std::vector<float> run_synthesis<Arithmetic::quick>(const SynthesisInput&,
+                                                             SimulationState&,
+                                                             std::vector<TubeSection>&);
+template std::vector<float> run_synthesis<Arithmetic::plain>(const SynthesisInput&,
+                                                             SimulationState&,
+                                                             std::vector<TubeSection>&);
 
 struct Synthesiser::State {
   SimulationState simulation;

@@ -35,6 +35,7 @@ void pulse_schedule(std::uint32_t k, float f0, const ControlTrack& f0_track,
 
 /// Runs one checked call on the given simulation state and returns the
 /// signal. `target_sections` is the working storage of the area function.
+template <Arithmetic arithmetic = Arithmetic::quick>
 std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& simulation,
                                  std::vector<TubeSection>& target_sections);
 

@@ -12,6 +12,14 @@
 
 namespace tractus::synthesis {
 
+/// How the hot loops of the network evaluate a few quotients and powers.
+/// `quick` is the form the synthesis runs with: reciprocals taken once and
+/// powers built from products and square roots, which change results only
+/// in their last bits. `plain` writes each as its plain formula (division,
+/// pow); it exists so that tests can bound the difference over a whole
+/// synthesis.
+enum class Arithmetic { quick, plain };
+
 /// One scalar breakpoint track (TAg0, TAgP or TF0), with its evaluation
 /// state. A default record is the zero-filled record a track starts from.
 struct ControlTrack {
@@ -84,6 +92,16 @@ struct ElementRecord {
   double wall_stiffness = 0.0;  ///< times T/2
   double wall_stiffness_history = 0.0;
   double wall_admittance = 0.0;
+};
+
+/// The half-section series elements of one tract section and the section
+/// they were computed from. The elements of a section depend only on its
+/// area and length, so a section that has not moved since the last step
+/// keeps them (and the shunt and wall fields of its record).
+struct SectionHalves {
+  TubeSection computed_for{};
+  double resistance = 0.0;  ///< half the viscous resistance
+  double inductance = 0.0;  ///< half the inertance, times 2/T
 };
 
 /// One row of the tridiagonal network system.
@@ -163,6 +181,7 @@ struct SimulationState {
 
   std::array<ElementRecord, 2> glottis_elements{};  ///< lasting; state cleared per call
   std::vector<ElementRecord> tract_elements;        ///< per call, nss + 1
+  std::vector<SectionHalves> section_halves;        ///< per call, nss; none valid at first
   std::vector<SystemRow> system_rows;               ///< per call, 2 nss + 5
 
   double radiation_conductance = 0.0;
