@@ -24,10 +24,8 @@ void BM_simulation_step(benchmark::State& state) {
 }
 BENCHMARK(BM_simulation_step)->Arg(17)->Arg(40);
 
-// One second of a voiced vowel at range(0) sections.
-void BM_synthesise_one_second(benchmark::State& state) {
-  const auto sections = static_cast<int>(state.range(0));
-  const testing::CallData call = testing::steady_vowel(sections, 3.0, 17.5, 1000.0);
+// One second of speech at range(0) sections.
+void synthesise_one_second(benchmark::State& state, const testing::CallData& call) {
   Synthesiser synthesiser;
   for (auto _ : state) {
     benchmark::DoNotOptimize(synthesiser.synthesise(call.input()));
@@ -36,7 +34,21 @@ void BM_synthesise_one_second(benchmark::State& state) {
   state.counters["times_real_time"] =
       benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
+
+// A vowel on a steady tract: the sections rest, only the glottis moves.
+void BM_synthesise_one_second(benchmark::State& state) {
+  const auto sections = static_cast<int>(state.range(0));
+  synthesise_one_second(state, testing::steady_vowel(sections, 3.0, 17.5, 1000.0));
+}
 BENCHMARK(BM_synthesise_one_second)->Arg(17)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// A vowel whose area function changes every 100 ms through windowed
+// transitions: every section moves at almost every step.
+void BM_synthesise_one_second_moving(benchmark::State& state) {
+  const auto sections = static_cast<int>(state.range(0));
+  synthesise_one_second(state, testing::moving_vowel(sections, 1000.0, {2}));
+}
+BENCHMARK(BM_synthesise_one_second_moving)->Arg(17)->Arg(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tractus::synthesis

@@ -22,18 +22,6 @@ constexpr int warm_up_steps = 4;
 // The glottal source is ten times weaker than the constriction source.
 constexpr double glottal_source_weight = 0.1;
 
-// A^2.5 for the source strength. The quick form A^2 sqrt(A) costs far less
-// than pow at two calls per step and differs from it only in the last bits.
-template <Arithmetic arithmetic>
-double power_two_and_a_half(float area) {
-  const double a = area;
-  if constexpr (arithmetic == Arithmetic::quick) {
-    return (a * a) * std::sqrt(a);
-  } else {
-    return std::pow(a, 2.5);
-  }
-}
-
 double generator_step(NoiseGenerator& generator, RandomSequence& random) {
   const std::int32_t r = random.next();
   generator.input_history[0][0] = to_float32(r * static_cast<double>(random_scale) - 1.0);
@@ -49,6 +37,19 @@ double generator_step(NoiseGenerator& generator, RandomSequence& random) {
 }
 
 }  // namespace
+
+template <Arithmetic arithmetic>
+double power_two_and_a_half(float area) {
+  const double a = area;
+  if constexpr (arithmetic == Arithmetic::quick) {
+    // The square of a single-precision value is exact in double; one root
+    // and one product cost far less than pow at two calls per step, and
+    // differ from it only in the last bits.
+    return (a * a) * std::sqrt(a);
+  } else {
+    return std::pow(a, 2.5);
+  }
+}
 
 void filter_stage(std::array<float, 3>& input_history, std::array<float, 3>& output_history,
                   const std::array<float, 2>& feedback, const std::array<float, 3>& feed_forward) {
@@ -93,6 +94,8 @@ void place_noise_sources(SimulationState& state, double quasi_static_flow) {
       glottal_source_weight;
 }
 
+template double power_two_and_a_half<Arithmetic::quick>(float);
+template double power_two_and_a_half<Arithmetic::plain>(float);
 template void place_noise_sources<Arithmetic::quick>(SimulationState&, double);
 template void place_noise_sources<Arithmetic::plain>(SimulationState&, double);
 

@@ -18,6 +18,10 @@ void filter_stage(std::array<float, 3>& input_history, std::array<float, 3>& out
 /// value of the last step before it is stored in single precision.
 double noise_sample(bool warm_up, NoiseGenerator& generator, RandomSequence& random);
 
+/// A^2.5 of an area (cm^2), the area power of the source strength.
+template <Arithmetic arithmetic = Arithmetic::quick>
+[[nodiscard]] double power_two_and_a_half(float area);
+
 /// Draws one value from each generator (constriction first) and writes the
 /// two noise pressure sources, scaled by U^3 and the local area, into the
 /// network records. U is the quasi-static flow of the step, cm^3/s.

@@ -1,8 +1,9 @@
 // Owning storage for the seven inputs of a synthesis call, built column by
-// column, and a steady vowel used by several tests.
+// column, and a steady and a moving vowel used by tests and benchmarks.
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <vector>
@@ -62,6 +63,39 @@ inline CallData steady_vowel(int sections, double area, double tract_length_cm, 
   call.TAF1 = {{0, 1, -1}, {duration_ms, 1, -1}};
   call.TAF2.assign(2 * static_cast<std::size_t>(sections), area);
   call.dx = {tract_length_cm / sections};
+  return call;
+}
+
+/// A voiced vowel whose tract never rests: `sections` sections over 17.5 cm
+/// and a new area function every 100 ms, each reached over the whole 100 ms
+/// by the transition kind taken in turn from `kinds` (1 linear, 2
+/// windowed). The shapes cycle through an open back, a narrow (0.25 cm^2)
+/// front and a narrow middle, so the constriction moves along the tract.
+inline CallData moving_vowel(int sections, double duration_ms, std::initializer_list<int> kinds) {
+  CallData call = steady_vowel(sections, 1.0, 17.5, duration_ms, 120.0);
+  call.TAF1 = {};
+  call.TAF2.clear();
+  const std::vector<int> kind_cycle(kinds);
+  for (int j = 0; 100.0 * j <= duration_ms; ++j) {
+    const auto kind = kind_cycle[static_cast<std::size_t>(j) % kind_cycle.size()];
+    call.TAF1.add({100.0 * j, static_cast<double>(kind), -1});
+    for (int i = 0; i < sections; ++i) {
+      const double x = sections > 1 ? static_cast<double>(i) / (sections - 1) : 0.0;
+      double area = 0.0;
+      switch (j % 3) {
+        case 0:
+          area = 0.6 + 6.0 * x * x;
+          break;  // open toward the lips
+        case 1:
+          area = 5.0 - 4.75 * x;
+          break;  // narrow at the lips
+        default:
+          area = 0.25 + 3.0 * std::abs(2.0 * x - 1.0);
+          break;  // narrow middle
+      }
+      call.TAF2.push_back(area);
+    }
+  }
   return call;
 }
 

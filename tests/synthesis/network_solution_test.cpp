@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -175,6 +176,44 @@ TEST(NetworkBackSubstitution, ReciprocalFormStaysWithinRoundingOfPlainDivision) 
     EXPECT_NEAR(reformulated[r].solution, plain[r].solution,
                 1e-12 * std::abs(plain[r].solution) + 1e-12)
         << "row " << r;
+  }
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// The quick forms against the plain formulas on the lip flow, the solution
+// of the network in double precision, before the single-precision rounding
+// of the radiated value hides a difference: a tract that moves between two
+// shapes at every step, and a pulsing glottis.
+TEST(SimulationStep, QuickFormsStayWithinRoundingOfThePlainFormsWhileTheTractMoves) {
+  for (const std::int32_t sections : {17, 40}) {
+    std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {1.0f, 17.5f / sections});
+    SimulationState quick = uniform_state(sections, 1.0f, 0.05f);
+    SimulationState plain = uniform_state(sections, 1.0f, 0.05f);
+    const auto lip_row = static_cast<std::size_t>(2 * sections + 3);
+    double peak = 0.0;
+    double largest_difference = 0.0;
+    for (int k = 0; k < 3000; ++k) {
+      const double mix = 0.5 - 0.5 * std::cos(k * 0.003);
+      for (std::int32_t i = 0; i < sections; ++i) {
+        const double x = static_cast<double>(i) / (sections - 1);
+        targets[static_cast<std::size_t>(i)].area =
+            static_cast<float>((1.0 - mix) * (0.6 + 6.0 * x * x) + mix * (5.0 - 4.75 * x));
+      }
+      const float glottal_area = k % 80 < 30 ? 0.05f + 0.01f * (k % 80) : 0.05f;
+      simulation_step<Arithmetic::quick>(quick, glottal_area, targets);
+      simulation_step<Arithmetic::plain>(plain, glottal_area, targets);
+      const double plain_flow = plain.system_rows[lip_row].solution;
+      peak = std::max(peak, std::abs(plain_flow));
+      largest_difference =
+          std::max(largest_difference, std::abs(quick.system_rows[lip_row].solution - plain_flow));
+    }
+    ASSERT_GT(peak, 0.0);
+    EXPECT_LE(largest_difference, 1e-13 * peak) << sections << " sections";
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -128,6 +129,26 @@ TEST(PlaceNoiseSources, ScalesWithTheCubeOfTheFlowAndDrawsConstrictionFirst) {
   EXPECT_DOUBLE_EQ(state.glottis_elements[1].series_source,
                    glottal_value * gain * 0.1 * flow_cubed / std::pow(double{0.2f}, 2.5));
   EXPECT_EQ(state.random.state(), random.state());
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+TEST(PowerTwoAndAHalf, QuickFormStaysWithinRoundingOfPow) {
+  // Areas from a closed section (0.001 cm^2) to far wider than a tract
+  // (100 cm^2), evenly spaced in the logarithm.
+  double largest_relative_difference = 0.0;
+  for (int i = 0; i <= 10000; ++i) {
+    const float area = static_cast<float>(0.001 * std::pow(1e5, i / 10000.0));
+    const double plain = power_two_and_a_half<Arithmetic::plain>(area);
+    const double quick = power_two_and_a_half<Arithmetic::quick>(area);
+    largest_relative_difference =
+        std::max(largest_relative_difference, std::abs(quick - plain) / plain);
+  }
+  EXPECT_LE(largest_relative_difference, 0x1p-52);
 }
 
 }  // namespace

@@ -333,3 +333,41 @@ TEST(Synthesiser, UniformTubeResonatesAtOddQuarterWaveMultiples) {
 
 }  // namespace
 }  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// The quick forms of the network (reciprocals taken once, powers from
+// products and roots) against the plain formulas over a whole synthesis of
+// a moving vowel, whose sections, constriction and noise change at every
+// step. The network carries the difference in its last bits (bounded on the
+// lip flow in the network tests); in the signal it can show only where a
+// single-precision rounding (the radiated value, the sample) tips the other
+// way, so the bound is a few units of single precision at the peak.
+TEST(RunSynthesis, QuickFormsStayWithinSinglePrecisionOfThePlainForms) {
+  for (const int sections : {17, 40}) {
+    const CallData call = testing::moving_vowel(sections, 300.0, {1, 2});
+    SimulationState quick_state;
+    SimulationState plain_state;
+    std::vector<TubeSection> quick_targets;
+    std::vector<TubeSection> plain_targets;
+    const std::vector<float> quick =
+        run_synthesis<Arithmetic::quick>(call.input(), quick_state, quick_targets);
+    const std::vector<float> plain =
+        run_synthesis<Arithmetic::plain>(call.input(), plain_state, plain_targets);
+    ASSERT_EQ(quick.size(), plain.size());
+    ASSERT_EQ(quick.size(), 3001u);
+    double peak = 0.0;
+    double largest_difference = 0.0;
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+      peak = std::max(peak, std::abs(double{plain[k]}));
+      largest_difference =
+          std::max(largest_difference, std::abs(double{quick[k]} - double{plain[k]}));
+    }
+    ASSERT_GT(peak, 0.0);
+    EXPECT_LE(largest_difference, 0x1p-22 * peak) << sections << " sections";
+  }
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
