@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+template <Arithmetic arithmetic>
 void evaluate_uniform_tube(benchmark::State& state, bool nasal_on) {
   AcousticConfig config;
   config.nasal_tract = nasal_on ? 1 : 0;
@@ -24,17 +25,25 @@ void evaluate_uniform_tube(benchmark::State& state, bool nasal_on) {
   setup_acoustics(config, tube, nose, workspace);
   float f = 40.0f;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(evaluate_transfer(workspace, f));
+    benchmark::DoNotOptimize(evaluate_transfer_with<arithmetic>(workspace, f));
     f = f < 5000.0f ? f + 7.5f : 40.0f;
   }
 }
 
+// The evaluation of the formant search (quick arithmetic).
 void BM_evaluate_transfer_nasal_off(benchmark::State& state) {
-  evaluate_uniform_tube(state, false);
+  evaluate_uniform_tube<Arithmetic::quick>(state, false);
 }
-void BM_evaluate_transfer_nasal_on(benchmark::State& state) { evaluate_uniform_tube(state, true); }
+void BM_evaluate_transfer_nasal_on(benchmark::State& state) {
+  evaluate_uniform_tube<Arithmetic::quick>(state, true);
+}
+// The reference form with plain arithmetic, for comparison.
+void BM_evaluate_transfer_plain_nasal_off(benchmark::State& state) {
+  evaluate_uniform_tube<Arithmetic::plain>(state, false);
+}
 BENCHMARK(BM_evaluate_transfer_nasal_off);
 BENCHMARK(BM_evaluate_transfer_nasal_on);
+BENCHMARK(BM_evaluate_transfer_plain_nasal_off);
 
 /// One whole call with its files read from disk: the fixture model, a
 /// four-section nose, walls on, piston radiation.

@@ -105,6 +105,9 @@ struct TubeElement {
   float wall_r = 0.0f;
   float wall_m = 0.0f;
   float wall_c = 0.0f;
+  /// 1 / wall_c in double (walls on only), so that the evaluation forms the
+  /// wall compliance term with a multiplication.
+  double inverse_wall_c = 0.0;
 };
 
 /// One ladder branch, from its outer end (element 0) to the junction.

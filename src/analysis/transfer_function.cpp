@@ -1,138 +1,241 @@
 #include "transfer_function.hpp"
 
+#include <algorithm>
+
 #include "data_files.hpp"
-#include "numeric.hpp"
 
 namespace tractus::analysis {
 
-void fill_branch(float f, std::span<const TubeElement> elements, std::span<LadderNode> nodes,
-                 bool walls_on) {
-  const double frequency = f;
-  const double root_f = std::sqrt(frequency);
-  const double sf = to_float32(root_f);
-  const std::size_t n = elements.size() - 1;
-  nodes[1].value = {to_float32(root_f * elements[0].series_r),
-                    to_float32(frequency * elements[0].series_l)};
-  for (std::size_t k = 1; k <= n; ++k) {
-    const TubeElement& e = elements[k];
-    ComplexF shunt;
-    if (walls_on) {
-      // The yielding wall, 1 / (wall_r + jX), in parallel with the air
-      // compliance and the heat-conduction conductance.
-      const double x = frequency * e.wall_m - 1.0 / (frequency * e.wall_c);
-      const double x_stored = to_float32(x);
-      const double d = to_float32(1.0 / (x * x_stored + static_cast<double>(e.wall_r) * e.wall_r));
-      shunt = {to_float32(sf * e.shunt_g + d * e.wall_r),
-               to_float32(frequency * e.shunt_c - d * x_stored)};
-    } else {
-      shunt = {to_float32(sf * e.shunt_g), to_float32(frequency * e.shunt_c)};
+namespace {
+
+constexpr ComplexF no_source{};
+
+/// The continuant recursion of one branch over its filled nodes, from the
+/// outer end toward the junction. The last two continuants and the source
+/// term travel in locals, since reading back the nodes just written would
+/// stall every step. The evaluation advances all branches together, one
+/// section at a time: the recursions are independent until the junction, so
+/// the processor overlaps their chains of dependent steps.
+///
+/// Without `carries_source` the branch has no excitation and its source
+/// terms are not formed: S_j = S_(j-1) + K_(j-1) * 0 starting from +0 stays
+/// exactly +0 while the continuants are finite (and once one is not, the
+/// junction pressure and the result are NaN either way).
+template <bool carries_source>
+class ContinuantSweep {
+ public:
+  ContinuantSweep(Branch& branch, ComplexF termination, ComplexF excitation)
+      : nodes_(branch.nodes.data()), section_count_(branch.section_count) {
+    nodes_[0].value = termination;
+    nodes_[0].source = excitation;
+    before_previous_ = termination;
+    previous_ = cx_mul_add(cx_make(1.0f, 0.0f), termination, nodes_[1].value);
+    nodes_[1].value = previous_;
+    if constexpr (carries_source) {
+      source_ = cx_mul_add(excitation, termination, no_source);
+      nodes_[1].source = source_;
     }
-    nodes[2 * k].value = shunt;
-    nodes[2 * k + 1].value = {to_float32(sf * e.series_r), to_float32(frequency * e.series_l)};
+  }
+
+  [[nodiscard]] int section_count() const { return section_count_; }
+
+  /// Through the shunt and then the series branch of element k (1 .. N).
+  void pass_element(int k) {
+    advance(nodes_[2 * k]);
+    advance(nodes_[2 * k + 1]);
+  }
+
+ private:
+  // Only node 0 carries an excitation, so every later source term is 0.
+  void advance(LadderNode& node) {
+    const ComplexF value = cx_mul_add(before_previous_, previous_, node.value);
+    node.value = value;
+    if constexpr (carries_source) {
+      source_ = cx_mul_add(source_, previous_, no_source);
+      node.source = source_;
+    }
+    before_previous_ = previous_;
+    previous_ = value;
+  }
+
+  LadderNode* nodes_;
+  int section_count_;
+  ComplexF before_previous_;
+  ComplexF previous_;
+  ComplexF source_;
+};
+
+/// Responses of nodes 2N + 1 .. 1 of a branch without excitation from the
+/// junction pressure, one node per step, so that two branches can be solved
+/// side by side.
+template <Arithmetic arithmetic>
+class BackSubstitution {
+ public:
+  BackSubstitution(Branch& branch, ComplexF junction_pressure)
+      : nodes_(branch.nodes.data()), node_(branch.end_index), next_(junction_pressure) {
+    nodes_[branch.junction_index].response = junction_pressure;
+  }
+
+  [[nodiscard]] bool finished() const { return node_ < 1; }
+
+  void step() {
+    const LadderNode& node = nodes_[node_];
+    const ComplexF before = nodes_[node_ - 1].value;
+    ComplexF numerator;
+    if constexpr (arithmetic == Arithmetic::quick) {
+      // S - K_(k-1) V with S = 0 (see ContinuantSweep): the subtractions from
+      // 0 drop out, which changes at most the sign of a zero component and
+      // never a magnitude. Two steps fewer on the chain through V.
+      const double negated_re = -static_cast<double>(before.re);
+      numerator = {to_float32(static_cast<double>(before.im) * next_.im -
+                              static_cast<double>(next_.re) * before.re),
+                   to_float32(static_cast<double>(next_.im) * negated_re -
+                              static_cast<double>(next_.re) * before.im)};
+    } else {
+      numerator = cx_mul_sub(node.source, before, next_);
+    }
+    next_ = ComplexDivisor<arithmetic>(node.value).divide(numerator);
+    nodes_[node_].response = next_;
+    --node_;
+  }
+
+  /// The response of node 1: minus the volume velocity leaving the opening.
+  [[nodiscard]] ComplexF opening_response() const { return nodes_[1].response; }
+
+ private:
+  LadderNode* nodes_;
+  int node_;
+  ComplexF next_;
+};
+
+/// What a branch contributes to the node equation of the junction: the
+/// volume velocity it drives into a short circuit, S/K, and its input
+/// admittance, K_(2N)/K_(2N+1). Both divide by the same end continuant. A
+/// branch whose source terms were not formed drives 0.
+struct JunctionShare {
+  ComplexF drive;
+  ComplexF admittance;
+};
+
+template <Arithmetic arithmetic>
+JunctionShare junction_share(const Branch& branch, bool carries_source) {
+  const LadderNode& end = branch.nodes[branch.end_index];
+  const ComplexDivisor<arithmetic> by_end(end.value);
+  return {carries_source ? by_end.divide(end.source) : no_source,
+          by_end.divide(branch.nodes[branch.admittance_index].value)};
+}
+
+}  // namespace
+
+template <Arithmetic arithmetic>
+void fill_branch(const FrequencyTerms& terms, std::span<const TubeElement> elements,
+                 std::span<LadderNode> nodes, bool walls_on) {
+  nodes[1].value = first_series_impedance(elements[0], terms);
+  const std::size_t n = elements.size() - 1;
+  for (std::size_t k = 1; k <= n; ++k) {
+    nodes[2 * k].value = shunt_admittance<arithmetic>(elements[k], terms, walls_on);
+    nodes[2 * k + 1].value = series_impedance(elements[k], terms);
   }
 }
 
-void forward_sweep(int n, std::span<LadderNode> nodes) {
-  // The last two continuants and the last source term travel in locals:
-  // reading them back from the nodes just written would stall on each step.
-  ComplexF before_previous = nodes[0].value;
-  ComplexF previous = cx_mul_add(cx_make(1.0f, 0.0f), nodes[0].value, nodes[1].value);
-  ComplexF source = cx_mul_add(nodes[0].source, nodes[0].value, nodes[1].source);
-  nodes[1].value = previous;
-  nodes[1].source = source;
-  for (int j = 2; j <= n; ++j) {
-    const ComplexF value = cx_mul_add(before_previous, previous, nodes[j].value);
-    source = cx_mul_add(source, previous, nodes[j].source);
-    nodes[j].value = value;
-    nodes[j].source = source;
-    before_previous = previous;
-    previous = value;
-  }
-}
-
-void back_substitute(int n, std::span<LadderNode> nodes) {
-  ComplexF next = nodes[n + 1].response;
-  for (int k = n; k >= 1; --k) {
-    next = cx_div(cx_mul_sub(nodes[k].source, nodes[k - 1].value, next), nodes[k].value);
-    nodes[k].response = next;
-  }
-}
-
+template <Arithmetic arithmetic>
 ComplexF opening_admittance(const AcousticWorkspace& workspace, const Opening& opening, float f) {
   const double frequency = f;
   switch (workspace.Rad_boundary) {
     case 1:
       // Piston in a baffle at low ka: resistance ~ f^2, mass reactance ~ f.
-      return cx_recip({to_float32(opening.rad_r * frequency * frequency),
-                       to_float32(opening.rad_x * frequency)});
+      return ComplexDivisor<arithmetic>({to_float32(opening.rad_r * frequency * frequency),
+                                         to_float32(opening.rad_x * frequency)})
+          .reciprocal();
     case 2: {
       const float ka = to_float32(opening.ka_factor * frequency);
-      return cx_recip(
-          cx_scale(opening.char_impedance, radiation_table_lookup(workspace.radiation_table, ka)));
+      return ComplexDivisor<arithmetic>(
+                 cx_scale(opening.char_impedance,
+                          radiation_table_lookup(workspace.radiation_table, ka)))
+          .reciprocal();
     }
     default:
       return {100000000.0f, -100000000.0f};  // an almost ideal open end
   }
 }
 
-namespace {
-
-void clear_sources(Branch& branch) {
-  for (int j = 0; j <= branch.end_index; ++j) branch.nodes[j].source = {};
-}
-
-}  // namespace
-
-double evaluate_transfer(AcousticWorkspace& workspace, float f) {
-  Branch& glottal = workspace.glottal;
-  Branch& oral = workspace.oral;
-  Branch& nasal = workspace.nasal;
+template <Arithmetic arithmetic>
+double evaluate_transfer_with(AcousticWorkspace& workspace, float f) {
+  const FrequencyTerms terms = frequency_terms(f);
+  const bool walls_on = workspace.walls_on;
   const bool nasal_on = workspace.nasal_on;
 
-  fill_branch(f, glottal.elements, glottal.nodes, workspace.walls_on);
-  glottal.nodes[0].value = {};
-  fill_branch(f, oral.elements, oral.nodes, workspace.walls_on);
-  oral.nodes[0].value = opening_admittance(workspace, workspace.lips, f);
-  clear_sources(glottal);
-  clear_sources(oral);
-  glottal.nodes[0].source = {1.0f, 0.0f};  // unit volume velocity at the glottis
+  // The impedances and admittances first, in a loop of independent steps
+  // per branch; then the recursions.
+  fill_branch<arithmetic>(terms, workspace.glottal.elements, workspace.glottal.nodes, walls_on);
+  fill_branch<arithmetic>(terms, workspace.oral.elements, workspace.oral.nodes, walls_on);
   if (nasal_on) {
-    fill_branch(f, nasal.elements, nasal.nodes, workspace.walls_on);
-    clear_sources(nasal);
-    nasal.nodes[0].value = opening_admittance(workspace, workspace.nostrils, f);
+    fill_branch<arithmetic>(terms, workspace.nasal.elements, workspace.nasal.nodes, walls_on);
   }
 
-  forward_sweep(glottal.end_index, glottal.nodes);
-  forward_sweep(oral.end_index, oral.nodes);
-  if (nasal_on) forward_sweep(nasal.end_index, nasal.nodes);
+  constexpr bool every_source = arithmetic == Arithmetic::plain;
+  // A closed end at the glottis, driven by a unit volume velocity.
+  ContinuantSweep<true> glottal(workspace.glottal, {}, cx_make(1.0f, 0.0f));
+  ContinuantSweep<every_source> oral(
+      workspace.oral, opening_admittance<arithmetic>(workspace, workspace.lips, f), no_source);
+  if (nasal_on) {
+    ContinuantSweep<every_source> nasal(
+        workspace.nasal, opening_admittance<arithmetic>(workspace, workspace.nostrils, f),
+        no_source);
+    const int longest =
+        std::max({glottal.section_count(), oral.section_count(), nasal.section_count()});
+    for (int k = 1; k <= longest; ++k) {
+      if (k <= glottal.section_count()) glottal.pass_element(k);
+      if (k <= oral.section_count()) oral.pass_element(k);
+      if (k <= nasal.section_count()) nasal.pass_element(k);
+    }
+  } else {
+    const int longest = std::max(glottal.section_count(), oral.section_count());
+    for (int k = 1; k <= longest; ++k) {
+      if (k <= glottal.section_count()) glottal.pass_element(k);
+      if (k <= oral.section_count()) oral.pass_element(k);
+    }
+  }
 
   // Node equation at the junction of the branches.
-  const auto drive = [](const Branch& b) {
-    return cx_div(b.nodes[b.end_index].source, b.nodes[b.end_index].value);
-  };
-  const auto admittance = [](const Branch& b) {
-    return cx_div(b.nodes[b.admittance_index].value, b.nodes[b.end_index].value);
-  };
+  const JunctionShare from_glottis = junction_share<arithmetic>(workspace.glottal, true);
+  const JunctionShare from_lips = junction_share<arithmetic>(workspace.oral, every_source);
   ComplexF total_drive;
   ComplexF total_admittance;
   if (nasal_on) {
-    total_drive = cx_add(drive(glottal), cx_add(drive(oral), drive(nasal)));
-    total_admittance = cx_add(admittance(glottal), cx_add(admittance(oral), admittance(nasal)));
+    const JunctionShare from_nose = junction_share<arithmetic>(workspace.nasal, every_source);
+    total_drive = cx_add(from_glottis.drive, cx_add(from_lips.drive, from_nose.drive));
+    total_admittance =
+        cx_add(from_glottis.admittance, cx_add(from_lips.admittance, from_nose.admittance));
   } else {
-    total_drive = cx_add(drive(glottal), drive(oral));
-    total_admittance = cx_add(admittance(glottal), admittance(oral));
+    total_drive = cx_add(from_glottis.drive, from_lips.drive);
+    total_admittance = cx_add(from_glottis.admittance, from_lips.admittance);
   }
-  const ComplexF junction_pressure = cx_div(total_drive, total_admittance);
+  const ComplexF junction_pressure =
+      ComplexDivisor<arithmetic>(total_admittance).divide(total_drive);
 
-  oral.nodes[oral.junction_index].response = junction_pressure;
-  back_substitute(oral.end_index, oral.nodes);
-  ComplexF radiated = oral.nodes[1].response;
-  if (nasal_on) {
-    nasal.nodes[nasal.junction_index].response = junction_pressure;
-    back_substitute(nasal.end_index, nasal.nodes);
-    radiated = cx_add(oral.nodes[1].response, nasal.nodes[1].response);
+  BackSubstitution<arithmetic> lips(workspace.oral, junction_pressure);
+  if (!nasal_on) {
+    while (!lips.finished()) lips.step();
+    return cx_abs(lips.opening_response());
   }
-  return cx_abs(radiated);
+  BackSubstitution<arithmetic> nose(workspace.nasal, junction_pressure);
+  while (!lips.finished() || !nose.finished()) {
+    if (!lips.finished()) lips.step();
+    if (!nose.finished()) nose.step();
+  }
+  return cx_abs(cx_add(lips.opening_response(), nose.opening_response()));
 }
+
+template void fill_branch<Arithmetic::plain>(const FrequencyTerms&, std::span<const TubeElement>,
+                                             std::span<LadderNode>, bool);
+template void fill_branch<Arithmetic::quick>(const FrequencyTerms&, std::span<const TubeElement>,
+                                             std::span<LadderNode>, bool);
+template ComplexF opening_admittance<Arithmetic::plain>(const AcousticWorkspace&, const Opening&,
+                                                        float);
+template ComplexF opening_admittance<Arithmetic::quick>(const AcousticWorkspace&, const Opening&,
+                                                        float);
+template double evaluate_transfer_with<Arithmetic::plain>(AcousticWorkspace&, float);
+template double evaluate_transfer_with<Arithmetic::quick>(AcousticWorkspace&, float);
 
 }  // namespace tractus::analysis

@@ -117,6 +117,7 @@ void build_elements(std::span<const TubeSection> sections, std::span<TubeElement
     elements[i + 1].wall_r = to_float32(constants.k_wall_r / wall_extent);
     elements[i + 1].wall_m = to_float32(constants.k_wall_m / wall_extent);
     elements[i + 1].wall_c = to_float32(constants.k_wall_c * wall_extent);
+    elements[i + 1].inverse_wall_c = 1.0 / elements[i + 1].wall_c;
   }
 }
 
