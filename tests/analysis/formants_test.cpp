@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "acoustic_fixture.hpp"
+#include "transfer_function.hpp"
+#include "tube_elements.hpp"
 
 namespace tractus::analysis {
 namespace {
@@ -116,6 +118,62 @@ TEST(FindFormants, UniformTubeResonatesLikeAQuarterWaveTube) {
   ASSERT_GE(hard.formant_freqs.size(), 1u);
   EXPECT_LT(hard.formant_freqs[0], yielding.formant_freqs[0]);
   EXPECT_LT(hard.bandwidths[0], 0.5f * yielding.bandwidths[0]);
+}
+
+/// One scan and bandwidth search with the given form of the evaluation.
+template <Arithmetic arithmetic>
+FormantSearch search_with(const AcousticConfig& config,
+                          std::span<const TubeSection> area_function) {
+  AcousticWorkspace workspace;
+  setup_acoustics(config, area_function, testing::small_nose(), workspace);
+  FormantSearch out;
+  search_formants(
+      [&workspace](float f) { return level_of(evaluate_transfer_with<arithmetic>(workspace, f)); },
+      config.max_formants, out);
+  return out;
+}
+
+// The formant search runs on the quick evaluation (reciprocals instead of
+// divisions, no zero source terms). Over whole scans of a uniform and an
+// irregular tract, rigid and yielding walls, nasal branch off and on, it
+// agrees with the plain evaluation: same scan points and formants, levels
+// and amplitudes within 1e-4 dB, bandwidths within 0.5 Hz. (On the machines
+// tried so far the two give identical results.)
+TEST(FindFormants, QuickEvaluationAgreesWithThePlainOne) {
+  struct Case {
+    const char* name;
+    bool irregular;
+    int wall;
+    int nasal_tract;
+    int Rad_boundary;
+  };
+  const Case cases[] = {
+      {"uniform, walls", false, 1, 0, 1},         {"uniform, rigid", false, 0, 0, 1},
+      {"uniform, walls, nasal", false, 1, 1, 1},  {"irregular, walls", true, 1, 0, 1},
+      {"irregular, rigid", true, 0, 0, 1},        {"irregular, walls, nasal", true, 1, 1, 1},
+      {"irregular, rigid, nasal", true, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcousticConfig config;
+    config.wall = c.wall;
+    config.nasal_tract = c.nasal_tract;
+    config.Rad_boundary = c.Rad_boundary;
+    config.nasal_coupling_area = 0.4f;
+    const auto tract = c.irregular ? testing::irregular_tract() : testing::uniform_tube();
+    const FormantSearch quick = search_with<Arithmetic::quick>(config, tract);
+    const FormantSearch plain = search_with<Arithmetic::plain>(config, tract);
+    ASSERT_EQ(quick.levels.size(), plain.levels.size());
+    for (std::size_t i = 0; i < plain.levels.size(); ++i) {
+      ASSERT_NEAR(quick.levels[i], plain.levels[i], 1e-4) << "point " << i;
+    }
+    ASSERT_GE(plain.formant_freqs.size(), 3u);
+    ASSERT_EQ(quick.formant_freqs, plain.formant_freqs);
+    for (std::size_t k = 0; k < plain.formant_freqs.size(); ++k) {
+      EXPECT_NEAR(quick.amplitudes[k], plain.amplitudes[k], 1e-4) << "formant " << k;
+      EXPECT_NEAR(quick.bandwidths[k], plain.bandwidths[k], 0.5) << "formant " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <complex>
+#include <cstdint>
+#include <random>
 
 #include "acoustic_fixture.hpp"
 #include "tube_elements.hpp"
@@ -28,6 +32,75 @@ TEST(ComplexHelpers, AgreeWithDoubleComplexArithmetic) {
   expect(cx_div(a, b), za / zb);
   expect(cx_recip(b), 1.0 / zb);
   EXPECT_DOUBLE_EQ(cx_abs(a), 2.5);
+}
+
+/// Distance of two finite floats in units in the last place (0: equal).
+std::int64_t ulps_apart(float a, float b) {
+  const auto ordered = [](float x) {
+    const auto bits = std::bit_cast<std::int32_t>(x);
+    return bits < 0 ? -static_cast<std::int64_t>(bits & 0x7fffffff) : std::int64_t{bits};
+  };
+  return std::abs(ordered(a) - ordered(b));
+}
+
+// The quick quotient and reciprocal multiply by 1/|b|^2 formed once. Over
+// operands spread across the magnitudes the ladder meets (continuants up to
+// 1e9, admittances down to 1e-6) every component stays within one float32
+// ulp of the plain division, and nearly all are identical.
+TEST(ComplexDivisor, QuickFormStaysWithinAnUlpOfPlainDivision) {
+  std::mt19937 random(20240611);
+  std::uniform_real_distribution<double> exponent(-6.0, 9.0);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  const auto draw = [&] {
+    return cx_make(static_cast<float>(mantissa(random) * std::pow(10.0, exponent(random))),
+                   static_cast<float>(mantissa(random) * std::pow(10.0, exponent(random))));
+  };
+  constexpr int cases = 200000;
+  int differing = 0;
+  for (int i = 0; i < cases; ++i) {
+    const ComplexF a = draw();
+    const ComplexF b = draw();
+    const ComplexDivisor<Arithmetic::quick> quick(b);
+    const ComplexDivisor<Arithmetic::plain> plain(b);
+    const ComplexF pairs[][2] = {{quick.divide(a), plain.divide(a)},
+                                 {quick.reciprocal(), plain.reciprocal()}};
+    for (const auto& pair : pairs) {
+      for (const auto& [fast, reference] :
+           {std::pair{pair[0].re, pair[1].re}, std::pair{pair[0].im, pair[1].im}}) {
+        ASSERT_LE(ulps_apart(fast, reference), 1) << fast << " vs " << reference;
+        if (fast != reference) ++differing;
+      }
+    }
+  }
+  EXPECT_LT(differing, cases / 10000);  // under 0.01 % of the components
+}
+
+// The wall term 1/(f wall_c) as (1/f) * (1/wall_c): the shunt admittances
+// over the scan range agree with the plain form to an ulp, for the elements
+// of two tracts (where the mass term dominates) and for made-up soft walls
+// whose compliance term is of the size of the mass term.
+TEST(ShuntAdmittance, QuickWallTermStaysWithinAnUlpOfThePlainForm) {
+  AcousticWorkspace workspace;
+  const AcousticConfig config;
+  std::vector<TubeElement> elements;
+  for (const auto& tract : {testing::uniform_tube(), testing::irregular_tract()}) {
+    setup_acoustics(config, tract, testing::small_nose(), workspace);
+    elements.insert(elements.end(), workspace.oral.elements.begin() + 1,
+                    workspace.oral.elements.end());
+  }
+  for (const float wall_c : {2e-2f, 3e-4f, 7e-6f}) {
+    TubeElement soft{0.1f, 0.01f, 2e-5f, 3e-6f, 400.0f, 0.01f, wall_c, 1.0 / wall_c};
+    elements.push_back(soft);
+  }
+  for (float f = 40.0f; f <= 5000.0f; f += 3.7f) {
+    const FrequencyTerms terms = frequency_terms(f);
+    for (const TubeElement& e : elements) {
+      const ComplexF quick = shunt_admittance<Arithmetic::quick>(e, terms, true);
+      const ComplexF plain = shunt_admittance<Arithmetic::plain>(e, terms, true);
+      ASSERT_LE(ulps_apart(quick.re, plain.re), 1) << f << " Hz, wall_c " << e.wall_c;
+      ASSERT_LE(ulps_apart(quick.im, plain.im), 1) << f << " Hz, wall_c " << e.wall_c;
+    }
+  }
 }
 
 class UniformTube : public ::testing::Test {
