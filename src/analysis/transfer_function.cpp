@@ -17,10 +17,12 @@ constexpr ComplexF no_source{};
 /// section at a time: the recursions are independent until the junction, so
 /// the processor overlaps their chains of dependent steps.
 ///
-/// Without `carries_source` the branch has no excitation and its source
-/// terms are not formed: S_j = S_(j-1) + K_(j-1) * 0 starting from +0 stays
-/// exactly +0 while the continuants are finite (and once one is not, the
-/// junction pressure and the result are NaN either way).
+/// Without `carries_source` the source terms are not formed. Only node 0
+/// carries an excitation s_0, so S_j = S_(j-1) + K_(j-1) * 0: while the
+/// continuants are finite the products are zeros and every S_j equals s_0
+/// exactly (up to the sign of a zero component), that is 1 in the glottal
+/// branch and 0 in the others; once a continuant is not finite, the junction
+/// pressure and the result are NaN either way.
 template <bool carries_source>
 class ContinuantSweep {
  public:
@@ -46,7 +48,7 @@ class ContinuantSweep {
   }
 
  private:
-  // Only node 0 carries an excitation, so every later source term is 0.
+  // Only node 0 carries an excitation: s_j = 0 for j >= 1.
   void advance(LadderNode& node) {
     const ComplexF value = cx_mul_add(before_previous_, previous_, node.value);
     node.value = value;
@@ -110,19 +112,26 @@ class BackSubstitution {
 
 /// What a branch contributes to the node equation of the junction: the
 /// volume velocity it drives into a short circuit, S/K, and its input
-/// admittance, K_(2N)/K_(2N+1). Both divide by the same end continuant. A
-/// branch whose source terms were not formed drives 0.
+/// admittance, K_(2N)/K_(2N+1). Both divide by the same end continuant.
 struct JunctionShare {
   ComplexF drive;
   ComplexF admittance;
 };
 
+/// The plain form divides the end source term; the quick form, which has
+/// not formed it, knows it to be the excitation: 1 (so the drive is 1/K,
+/// which 1/K computes exactly as the quotient of (1, 0) would) or 0.
 template <Arithmetic arithmetic>
-JunctionShare junction_share(const Branch& branch, bool carries_source) {
+JunctionShare junction_share(const Branch& branch, bool excited) {
   const LadderNode& end = branch.nodes[branch.end_index];
   const ComplexDivisor<arithmetic> by_end(end.value);
-  return {carries_source ? by_end.divide(end.source) : no_source,
-          by_end.divide(branch.nodes[branch.admittance_index].value)};
+  ComplexF drive;
+  if constexpr (arithmetic == Arithmetic::plain) {
+    drive = by_end.divide(end.source);
+  } else {
+    drive = excited ? by_end.reciprocal() : no_source;
+  }
+  return {drive, by_end.divide(branch.nodes[branch.admittance_index].value)};
 }
 
 }  // namespace
@@ -175,7 +184,7 @@ double evaluate_transfer_with(AcousticWorkspace& workspace, float f) {
 
   constexpr bool every_source = arithmetic == Arithmetic::plain;
   // A closed end at the glottis, driven by a unit volume velocity.
-  ContinuantSweep<true> glottal(workspace.glottal, {}, cx_make(1.0f, 0.0f));
+  ContinuantSweep<every_source> glottal(workspace.glottal, {}, cx_make(1.0f, 0.0f));
   ContinuantSweep<every_source> oral(
       workspace.oral, opening_admittance<arithmetic>(workspace, workspace.lips, f), no_source);
   if (nasal_on) {
@@ -199,11 +208,11 @@ double evaluate_transfer_with(AcousticWorkspace& workspace, float f) {
 
   // Node equation at the junction of the branches.
   const JunctionShare from_glottis = junction_share<arithmetic>(workspace.glottal, true);
-  const JunctionShare from_lips = junction_share<arithmetic>(workspace.oral, every_source);
+  const JunctionShare from_lips = junction_share<arithmetic>(workspace.oral, false);
   ComplexF total_drive;
   ComplexF total_admittance;
   if (nasal_on) {
-    const JunctionShare from_nose = junction_share<arithmetic>(workspace.nasal, every_source);
+    const JunctionShare from_nose = junction_share<arithmetic>(workspace.nasal, false);
     total_drive = cx_add(from_glottis.drive, cx_add(from_lips.drive, from_nose.drive));
     total_admittance =
         cx_add(from_glottis.admittance, cx_add(from_lips.admittance, from_nose.admittance));
