@@ -30,17 +30,14 @@ double simulation_step(SimulationState& state, float glottal_area,
     std::int32_t row = 1;
     fill_diagonals(row, state.glottis_elements, rows);
     rows[1].diagonal = state.source_resistance + rows[1].diagonal;
-    fill_diagonals(row, state.tract_elements, rows);
-
     row = 1;
     advance_histories(row, state.glottis_elements, rows);
-    advance_histories(row, state.tract_elements, rows);
     // The lip radiation inductance, with the lip pressure of the last step.
     state.radiation_history =
         2.0 * (state.radiation_inductance_term * radiation_row.solution) + state.radiation_history;
     radiation_row.rhs = -state.radiation_history;
+    fill_and_sweep_tract(row, state.tract_elements, rows);
 
-    network_forward_sweep(last_row, rows);
     radiation_row.solution = radiation_row.sweep_sum / radiation_row.continuant;
     network_back_substitution<arithmetic>(last_row - 1, rows);
 
@@ -86,17 +83,61 @@ double set_flow_resistances(SimulationState& state) {
   return flow;
 }
 
+namespace {
+
+// The first series row of a chain is the last one of the chain before it:
+// the first chain sets it, a later one adds to it.
+void inlet_diagonal(std::size_t row, const ElementRecord& inlet, std::span<SystemRow> rows) {
+  const double value = inlet.series_inductance + inlet.series_resistance;
+  rows[row].diagonal = row == 1 ? value : rows[row].diagonal + value;
+}
+
+void inlet_history(std::size_t row, ElementRecord& inlet, std::span<SystemRow> rows) {
+  inlet.series_history =
+      2.0 * (rows[row].solution * inlet.series_inductance) - inlet.series_history;
+  const double value = inlet.series_source + inlet.series_history;
+  rows[row].rhs = row == 1 ? value : rows[row].rhs + value;
+}
+
+// The node row and the series row of the section whose node record r holds.
+void section_diagonals(const ElementRecord& r, SystemRow& node, SystemRow& series) {
+  node.diagonal = r.shunt_capacitance + r.wall_admittance;
+  series.diagonal = r.series_resistance + r.series_inductance;
+}
+
+void section_histories(ElementRecord& r, SystemRow& node, SystemRow& series) {
+  const double pressure = node.solution;
+  r.shunt_history = 2.0 * (r.shunt_capacitance * pressure) - r.shunt_history;
+  const double wall_flow =
+      ((pressure - r.wall_stiffness_history) + r.wall_inertance_history) * r.wall_admittance;
+  r.wall_inertance_history = 2.0 * (wall_flow * r.wall_inertance) - r.wall_inertance_history;
+  r.wall_stiffness_history = 2.0 * (wall_flow * r.wall_stiffness) + r.wall_stiffness_history;
+  r.series_history = 2.0 * (r.series_inductance * series.solution) - r.series_history;
+  node.rhs = (r.wall_stiffness_history - r.wall_inertance_history) * r.wall_admittance +
+             (r.shunt_source + r.shunt_history);
+  series.rhs = r.series_history + r.series_source;
+}
+
+void sweep_first_row(std::span<SystemRow> rows) {
+  rows[1].continuant = rows[1].diagonal;
+  rows[1].sweep_sum = rows[1].rhs + rows[0].sweep_sum;
+}
+
+// Carries the sweep from row r to row r + 1.
+void sweep_next_row(std::size_t r, std::span<SystemRow> rows) {
+  rows[r + 1].sweep_sum = rows[r + 1].rhs * rows[r].continuant + rows[r].sweep_sum;
+  rows[r + 1].continuant = rows[r + 1].diagonal * rows[r].continuant + rows[r - 1].continuant;
+}
+
+}  // namespace
+
 void fill_diagonals(std::int32_t& row, std::span<const ElementRecord> records,
                     std::span<SystemRow> rows) {
   const std::size_t sections = records.size() - 1;
   const auto first = static_cast<std::size_t>(row);
-  // The first series row of a chain is the last one of the chain before it.
-  const double inlet = records[0].series_inductance + records[0].series_resistance;
-  rows[first].diagonal = first == 1 ? inlet : rows[first].diagonal + inlet;
+  inlet_diagonal(first, records[0], rows);
   for (std::size_t i = 0; i < sections; ++i) {
-    const ElementRecord& record = records[i + 1];
-    rows[first + 2 * i + 1].diagonal = record.shunt_capacitance + record.wall_admittance;
-    rows[first + 2 * i + 2].diagonal = record.series_resistance + record.series_inductance;
+    section_diagonals(records[i + 1], rows[first + 2 * i + 1], rows[first + 2 * i + 2]);
   }
   row += 2 * static_cast<std::int32_t>(sections);
 }
@@ -105,55 +146,75 @@ void advance_histories(std::int32_t& row, std::span<ElementRecord> records,
                        std::span<SystemRow> rows) {
   const std::size_t sections = records.size() - 1;
   const auto first = static_cast<std::size_t>(row);
-  ElementRecord& inlet = records[0];
-  inlet.series_history =
-      2.0 * (rows[first].solution * inlet.series_inductance) - inlet.series_history;
-  const double inlet_rhs = inlet.series_source + inlet.series_history;
-  rows[first].rhs = first == 1 ? inlet_rhs : rows[first].rhs + inlet_rhs;
+  inlet_history(first, records[0], rows);
   for (std::size_t i = 0; i < sections; ++i) {
-    ElementRecord& r = records[i + 1];
-    SystemRow& node = rows[first + 2 * i + 1];
-    SystemRow& series = rows[first + 2 * i + 2];
-    const double pressure = node.solution;
-    r.shunt_history = 2.0 * (r.shunt_capacitance * pressure) - r.shunt_history;
-    const double wall_flow =
-        ((pressure - r.wall_stiffness_history) + r.wall_inertance_history) * r.wall_admittance;
-    r.wall_inertance_history = 2.0 * (wall_flow * r.wall_inertance) - r.wall_inertance_history;
-    r.wall_stiffness_history = 2.0 * (wall_flow * r.wall_stiffness) + r.wall_stiffness_history;
-    r.series_history = 2.0 * (r.series_inductance * series.solution) - r.series_history;
-    node.rhs = (r.wall_stiffness_history - r.wall_inertance_history) * r.wall_admittance +
-               (r.shunt_source + r.shunt_history);
-    series.rhs = r.series_history + r.series_source;
+    section_histories(records[i + 1], rows[first + 2 * i + 1], rows[first + 2 * i + 2]);
   }
   row += 2 * static_cast<std::int32_t>(sections);
 }
 
 void network_forward_sweep(std::int32_t row_count, std::span<SystemRow> rows) {
-  rows[1].continuant = rows[1].diagonal;
-  rows[1].sweep_sum = rows[1].rhs + rows[0].sweep_sum;
-  for (std::size_t r = 1; r < static_cast<std::size_t>(row_count); ++r) {
-    rows[r + 1].sweep_sum = rows[r + 1].rhs * rows[r].continuant + rows[r].sweep_sum;
-    rows[r + 1].continuant = rows[r + 1].diagonal * rows[r].continuant + rows[r - 1].continuant;
+  sweep_first_row(rows);
+  for (std::size_t r = 1; r < static_cast<std::size_t>(row_count); ++r) sweep_next_row(r, rows);
+}
+
+void fill_and_sweep_tract(std::int32_t row, std::span<ElementRecord> records,
+                          std::span<SystemRow> rows) {
+  // The sweep is a chain of dependent multiply-adds. Filling the rows of
+  // each section just before the sweep reaches them lets that independent
+  // arithmetic run in the shadow of the chain, and the chain is carried in
+  // locals rather than reloaded from the rows just stored. Every value is
+  // formed by the same operations in the same order as in the separate
+  // passes.
+  const std::size_t sections = records.size() - 1;
+  const auto first = static_cast<std::size_t>(row);
+  inlet_diagonal(first, records[0], rows);
+  inlet_history(first, records[0], rows);
+  sweep_first_row(rows);
+  for (std::size_t r = 1; r < first; ++r) sweep_next_row(r, rows);
+  double previous_continuant = rows[first - 1].continuant;
+  double continuant = rows[first].continuant;
+  double sweep_sum = rows[first].sweep_sum;
+  const auto sweep = [&](SystemRow& next) {
+    sweep_sum = next.rhs * continuant + sweep_sum;
+    const double next_continuant = next.diagonal * continuant + previous_continuant;
+    previous_continuant = continuant;
+    continuant = next_continuant;
+    next.sweep_sum = sweep_sum;
+    next.continuant = continuant;
+  };
+  for (std::size_t i = 0; i < sections; ++i) {
+    SystemRow& node = rows[first + 2 * i + 1];
+    SystemRow& series = rows[first + 2 * i + 2];
+    section_diagonals(records[i + 1], node, series);
+    section_histories(records[i + 1], node, series);
+    sweep(node);
+    sweep(series);
   }
+  // The radiation row, whose diagonal and right-hand side are already set.
+  sweep(rows[first + 2 * sections + 1]);
 }
 
 template <Arithmetic arithmetic>
 void network_back_substitution(std::int32_t last_row, std::span<SystemRow> rows) {
+  // Each row waits for the solution of the row after it; that solution is
+  // carried in a local rather than reloaded from the row just stored.
+  double next_solution = rows[static_cast<std::size_t>(last_row) + 1].solution;
   for (auto r = static_cast<std::size_t>(last_row); r >= 1; --r) {
     if constexpr (arithmetic == Arithmetic::quick) {
-      // Each row waits for the solution of the row after it. Written as
-      // x = offset - x_next * factor, with offset and factor formed from the
-      // sweep alone (one reciprocal, no division), the chain from row to row
-      // is one multiply and one subtraction; the rest runs ahead of it. This
-      // changes the solution only in its last bits.
+      // Written as x = offset - x_next * factor, with offset and factor
+      // formed from the sweep alone (one reciprocal, no division), the chain
+      // from row to row is one multiply and one subtraction; the rest runs
+      // ahead of it. This changes the solution only in its last bits.
       const double reciprocal = 1.0 / rows[r].continuant;
       const double offset = rows[r].sweep_sum * reciprocal;
       const double factor = rows[r - 1].continuant * reciprocal;
-      rows[r].solution = offset - rows[r + 1].solution * factor;
+      next_solution = offset - next_solution * factor;
     } else {
-      rows[r].solution =
-          (rows[r].sweep_sum - rows[r + 1].solution * rows[r - 1].continuant) / rows[r].continuant;
+      next_solution =
+          (rows[r].sweep_sum - next_solution * rows[r - 1].continuant) / rows[r].continuant;
     }
+    rows[r].solution = next_solution;
   }
 }
 

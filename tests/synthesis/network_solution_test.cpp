@@ -219,3 +219,49 @@ TEST(SimulationStep, QuickFormsStayWithinRoundingOfThePlainFormsWhileTheTractMov
 
 }  // namespace
 }  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+TEST(FillAndSweepTract, GivesExactlyWhatTheSeparatePassesGive) {
+  // A system as it stands in a running synthesis, with history in every
+  // record and a solution in every row.
+  SimulationState state = uniform_state(9, 2.0f, 0.1f);
+  std::vector<TubeSection> targets(9, {2.0f, 1.5f});
+  targets[4].area = 0.4f;
+  for (int k = 0; k < 120; ++k) simulation_step(state, k % 40 < 15 ? 0.25f : 0.05f, targets);
+  const std::int32_t last_row = 2 * 9 + 4;
+  std::int32_t row = 1;
+  fill_diagonals(row, state.glottis_elements, state.system_rows);
+  row = 1;
+  advance_histories(row, state.glottis_elements, state.system_rows);
+
+  std::vector<ElementRecord> separate_records = state.tract_elements;
+  std::vector<SystemRow> separate_rows = state.system_rows;
+  std::int32_t separate_row = row;
+  fill_diagonals(separate_row, separate_records, separate_rows);
+  separate_row = row;
+  advance_histories(separate_row, separate_records, separate_rows);
+  network_forward_sweep(last_row, separate_rows);
+
+  fill_and_sweep_tract(row, state.tract_elements, state.system_rows);
+  for (std::size_t r = 1; r <= static_cast<std::size_t>(last_row); ++r) {
+    const SystemRow& fused = state.system_rows[r];
+    const SystemRow& expected = separate_rows[r];
+    EXPECT_EQ(fused.diagonal, expected.diagonal) << "row " << r;
+    EXPECT_EQ(fused.rhs, expected.rhs) << "row " << r;
+    EXPECT_EQ(fused.sweep_sum, expected.sweep_sum) << "row " << r;
+    EXPECT_EQ(fused.continuant, expected.continuant) << "row " << r;
+  }
+  for (std::size_t j = 0; j < separate_records.size(); ++j) {
+    const ElementRecord& fused = state.tract_elements[j];
+    const ElementRecord& expected = separate_records[j];
+    EXPECT_EQ(fused.series_history, expected.series_history) << "record " << j;
+    EXPECT_EQ(fused.shunt_history, expected.shunt_history) << "record " << j;
+    EXPECT_EQ(fused.wall_inertance_history, expected.wall_inertance_history) << "record " << j;
+    EXPECT_EQ(fused.wall_stiffness_history, expected.wall_stiffness_history) << "record " << j;
+  }
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
