@@ -169,7 +169,8 @@ template <Arithmetic arithmetic>
 /// |U_lips (+ U_nose)| / |U_glottis| at `f` Hz (> 0) in the given form of
 /// the arithmetic. Allocates nothing: it works in the node arrays of the
 /// workspace, which it leaves holding the continuants (`value`), the source
-/// terms (`source`) and the back-substituted responses (`response`).
+/// terms (`source`, plain form only) and the responses of the oral and nasal
+/// branches (`response`).
 template <Arithmetic arithmetic>
 [[nodiscard]] double evaluate_transfer_with(AcousticWorkspace& workspace, float f);
 
