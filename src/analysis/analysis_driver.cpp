@@ -152,7 +152,7 @@ AnalysisResult Analysis::analyse(const AnalysisInput& input, TextSink& console,
   std::array<float, articulatory_parameter_count> AMpar{};
   for (int i = 0; i < articulatory_parameter_count; ++i) {
     AMpar[i] = to_float32(input.p3cfg[i]);
-    console.write(formatted(messages::amplitude_parameter_format, i, input.p3cfg[i]));
+    console.write(formatted(messages::articulatory_parameter_format, i, input.p3cfg[i]));
   }
   config.nasal_coupling_area = to_float32(input.p3cfg[7]);
   console.write(formatted(messages::nasal_area_format, input.p3cfg[7]));

@@ -26,7 +26,7 @@ inline constexpr const char* sound_velocity_format = "Sound velocity[%f]\n";
 inline constexpr const char* wall_resi_format = "wall_resi[%f]\n";
 inline constexpr const char* wall_mass_format = "wall_mass[%f]\n";
 inline constexpr const char* wall_comp_format = "wall_comp[%f]\n";
-inline constexpr const char* amplitude_parameter_format = "AMpar[%d][%f]\n";
+inline constexpr const char* articulatory_parameter_format = "AMpar[%d][%f]\n";
 inline constexpr const char* nasal_area_format = "nasal area[%f]\n";
 inline constexpr std::string_view finished_calculations = "Finished calculations.\n";
 
