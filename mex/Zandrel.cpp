@@ -3,8 +3,6 @@
 // Checks and converts the arguments, runs the analysis, creates the outputs.
 #include <algorithm>
 #include <array>
-#include <exception>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -66,8 +64,7 @@ void create_outputs(const AnalysisResult& result, mxArray* plhs[]) {
 
 // Runs the call; returns the error message to end it with, or an empty string.
 std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  std::vector<tractus::ArgumentShape> shapes;
-  for (int i = 0; i < nrhs; ++i) shapes.push_back(tractus::mex::shape_of(prhs[i]));
+  const std::vector<tractus::ArgumentShape> shapes = tractus::mex::shapes_of(nrhs, prhs);
   const tractus::CallCheck check = tractus::analysis::check_arguments(nlhs, nrhs, shapes);
   if (!check.passed) {
     if (!check.usage.empty()) mexPrintf("%s", check.usage.c_str());
@@ -89,17 +86,5 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 }  // namespace
 
 TRACTUS_MEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  // Nothing may unwind into the host. The host's error raise is itself an
-  // exception, so it happens outside the try block.
-  std::string error;
-  try {
-    error = run(nlhs, plhs, nrhs, prhs);
-  } catch (const std::bad_alloc&) {
-    error = "Zandrel: out of memory.";
-  } catch (const std::exception& failure) {
-    error = failure.what();
-  } catch (...) {
-    error = "Zandrel: unexpected failure.";
-  }
-  if (!error.empty()) mexErrMsgTxt(error.c_str());
+  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); });
 }

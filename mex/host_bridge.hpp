@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "mex.h"
 #include "tractus/call_check.hpp"
@@ -43,8 +47,34 @@ inline ArgumentShape shape_of(const mxArray* input) {
           mxIsDouble(input) && !mxIsComplex(input) && !mxIsSparse(input)};
 }
 
+/// The shapes of the `count` inputs of a call.
+inline std::vector<ArgumentShape> shapes_of(int count, const mxArray* inputs[]) {
+  std::vector<ArgumentShape> shapes;
+  for (int i = 0; i < count; ++i) shapes.push_back(shape_of(inputs[i]));
+  return shapes;
+}
+
 /// The folder holding the loaded MEX file, or an empty path when the
 /// platform cannot tell.
 std::filesystem::path mex_file_folder();
+
+/// Runs `call`, which returns the message to end the call with (empty for
+/// success), so that nothing unwinds into the host: every exception becomes
+/// an error message. The host's error raise is itself an exception, so it
+/// happens here, outside the try block.
+template <typename Call>
+void run_host_call(Call&& call) {
+  std::string error;
+  try {
+    error = call();
+  } catch (const std::bad_alloc&) {
+    error = "out of memory.";
+  } catch (const std::exception& failure) {
+    error = failure.what();
+  } catch (...) {
+    error = "unexpected failure.";
+  }
+  if (!error.empty()) mexErrMsgTxt(error.c_str());
+}
 
 }  // namespace tractus::mex
