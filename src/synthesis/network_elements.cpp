@@ -130,6 +130,22 @@ template <Arithmetic arithmetic>
 void update_tract_elements(SimulationState& state) {
   // A state set up by hand rather than by init_simulation has no halves yet.
   if (state.section_halves.size() != state.tract_sections.size()) forget_section_elements(state);
+  const std::size_t radiation_row = 2 * static_cast<std::size_t>(state.section_count) + 4;
+  if (state.sections_unchanged && state.tract_elements_current) {
+    // Nothing moved since the last update: only the junction after the
+    // constriction, which the flow resistances wrote over, needs its sum of
+    // halves back; the radiation load is the same.
+    state.sections_unchanged = false;
+    const auto junction = static_cast<std::size_t>(state.constriction.index) + 1;
+    const std::span<const SectionHalves> halves = state.section_halves;
+    state.tract_elements[junction].series_resistance =
+        junction < halves.size() ? halves[junction].resistance + halves[junction - 1].resistance
+                                 : halves[junction - 1].resistance;
+    state.system_rows[radiation_row].diagonal =
+        state.radiation_inductance_term + state.radiation_conductance;
+    return;
+  }
+  state.sections_unchanged = false;
   for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
     const TubeSection section = state.tract_sections[i];
     if (!same_section(state.section_halves[i].computed_for, section)) {
@@ -144,14 +160,16 @@ void update_tract_elements(SimulationState& state) {
   state.radiation_conductance = lip_area * state.coefficients.radiation_conductance_factor;
   state.radiation_inductance_term =
       std::sqrt(lip_area) * state.coefficients.radiation_inductance_factor;
-  state.system_rows[2 * static_cast<std::size_t>(state.section_count) + 4].diagonal =
+  state.system_rows[radiation_row].diagonal =
       state.radiation_inductance_term + state.radiation_conductance;
+  state.tract_elements_current = true;
 }
 
 void forget_section_elements(SimulationState& state) {
   // No section is ever computed from a zero area: the floor keeps it at
   // 0.001 or more, so this key matches no real section.
   state.section_halves.assign(state.tract_sections.size(), SectionHalves{});
+  state.tract_elements_current = false;
 }
 
 template void compute_elements<Arithmetic::quick>(ChainKind, const DerivedCoefficients&,

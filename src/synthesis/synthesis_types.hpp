@@ -178,6 +178,16 @@ struct SimulationState {
   Constriction constriction;
   std::vector<TubeSection> tract_sections;      ///< per call
   std::vector<TubeSection> section_increments;  ///< per call
+  /// The steps of the current output sample leave the tract sections as
+  /// they are: every increment is zero, or a step has already shown that
+  /// adding them changes nothing.
+  bool tract_resting = false;
+  /// The latest advance of the sections changed none of them; cleared by
+  /// the element update that relies on it.
+  bool sections_unchanged = false;
+  /// The tract elements belong to the current sections, apart from the
+  /// flow resistance written over the junction after the constriction.
+  bool tract_elements_current = false;
 
   std::array<ElementRecord, 2> glottis_elements{};  ///< lasting; state cleared per call
   std::vector<ElementRecord> tract_elements;        ///< per call, nss + 1

@@ -265,3 +265,72 @@ TEST(FillAndSweepTract, GivesExactlyWhatTheSeparatePassesGive) {
 
 }  // namespace
 }  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// A tract that moves for a few samples and then rests skips the section
+// updates and keeps its elements. The same steps with every element
+// computed afresh at every step must give the same samples and solutions
+// bit for bit, with the narrowest section (whose junction the flow
+// resistances overwrite) first, inside and at the lips.
+TEST(SimulationStep, RestingTractGivesExactlyWhatFreshElementsGive) {
+  constexpr std::int32_t sections = 6;
+  for (const std::size_t narrowest : {std::size_t{0}, std::size_t{3}, std::size_t{5}}) {
+    std::vector<TubeSection> targets(sections, {2.0f, 1.0f});
+    targets[narrowest].area = 0.3f;
+    SimulationState resting = uniform_state(sections, 2.5f, 0.1f);
+    SimulationState fresh = uniform_state(sections, 2.5f, 0.1f);
+    for (int k = 0; k < 60; ++k) {
+      const float glottal_area = k % 20 < 8 ? 0.1f + 0.02f * (k % 20) : 0.1f;
+      forget_section_elements(fresh);
+      const double expected = simulation_step(fresh, glottal_area, targets);
+      ASSERT_EQ(simulation_step(resting, glottal_area, targets), expected)
+          << "narrowest " << narrowest << ", sample " << k;
+      for (std::size_t r = 0; r < fresh.system_rows.size(); ++r) {
+        ASSERT_EQ(resting.system_rows[r].solution, fresh.system_rows[r].solution)
+            << "narrowest " << narrowest << ", sample " << k << ", row " << r;
+      }
+    }
+    // The targets are reached within the first few samples.
+    EXPECT_TRUE(resting.tract_resting) << "narrowest " << narrowest;
+    // Without the flow resistances written over it, the junction after the
+    // constriction holds its sum of halves again.
+    advance_sections(resting);
+    update_tract_elements(resting);
+    forget_section_elements(fresh);
+    advance_sections(fresh);
+    update_tract_elements(fresh);
+    for (std::size_t j = 0; j < fresh.tract_elements.size(); ++j) {
+      EXPECT_EQ(resting.tract_elements[j].series_resistance,
+                fresh.tract_elements[j].series_resistance)
+          << "narrowest " << narrowest << ", record " << j;
+    }
+  }
+}
+
+// Sections that moved at an advance without an element update, then
+// rested at the next: the update must still take the move.
+TEST(UpdateTractElements, TakesAMoveMadeBeforeTheLatestRestingAdvance) {
+  SimulationState state = uniform_state(4, 2.0f, 0.1f);
+  const std::vector<TubeSection> resting_targets(4, {2.0f, 1.0f});
+  simulation_step(state, 0.1f, resting_targets);
+  std::vector<TubeSection> moved_targets = resting_targets;
+  moved_targets[1].area = 0.6f;
+  compute_increments(state, 0.1f, moved_targets);
+  advance_sections(state);
+  const std::vector<TubeSection> moved_sections = state.tract_sections;
+  compute_increments(state, 0.1f, moved_sections);
+  advance_sections(state);
+  ASSERT_TRUE(state.tract_resting);
+  update_tract_elements(state);
+  std::vector<ElementRecord> expected(5);
+  compute_elements(ChainKind::tract, state.coefficients, moved_sections, expected);
+  for (std::size_t j = 0; j < expected.size(); ++j) {
+    EXPECT_EQ(state.tract_elements[j].series_resistance, expected[j].series_resistance) << j;
+    EXPECT_EQ(state.tract_elements[j].shunt_capacitance, expected[j].shunt_capacitance) << j;
+  }
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
