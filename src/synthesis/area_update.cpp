@@ -1,6 +1,11 @@
 #include "area_update.hpp"
 
+#include <array>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "numeric.hpp"
 
@@ -12,7 +17,91 @@ constexpr float glottis_length = 0.3f;
 // No vocal-tract section is wider than this.
 constexpr float widest_constriction = 100.0f;
 
+// The areas and lengths of the sections one after the other. Every one of
+// them takes the same increment, sum and floor, so the updates run over this
+// flat array, where neighbouring values share vector instructions.
+using SectionValues = std::array<float, 2 * max_sections>;
+
+std::size_t value_count(std::span<const TubeSection> sections) { return 2 * sections.size(); }
+
+void copy_values(std::span<const TubeSection> sections, SectionValues& values) {
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    values[2 * i] = sections[i].area;
+    values[2 * i + 1] = sections[i].length;
+  }
+}
+
+void copy_sections(const SectionValues& values, std::span<TubeSection> sections) {
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    sections[i] = {values[2 * i], values[2 * i + 1]};
+  }
+}
+
 }  // namespace
+
+bool section_value_increments(const float* now, const float* targets, float* increments,
+                              std::size_t count, double steps) {
+  std::size_t k = 0;
+  int moving = 0;
+#if defined(__SSE2__)
+  // Four values at a time in two double lanes each; every lane rounds as
+  // the scalar form below does. A floored value is below the floor in
+  // single precision exactly when it is below 0.001 in double: no single-
+  // precision value lies between 0.001 and 0.001f.
+  const __m128 floor_value = _mm_set1_ps(0.001f);
+  const __m128d step_count = _mm_set1_pd(steps);
+  for (; k + 4 <= count; k += 4) {
+    const __m128 target = _mm_loadu_ps(targets + k);
+    const __m128 below =
+        _mm_or_ps(_mm_cmplt_ps(target, floor_value), _mm_cmpunord_ps(target, target));
+    const __m128 floored = _mm_or_ps(_mm_and_ps(below, floor_value), _mm_andnot_ps(below, target));
+    const __m128 current = _mm_loadu_ps(now + k);
+    const __m128d low =
+        _mm_div_pd(_mm_sub_pd(_mm_cvtps_pd(floored), _mm_cvtps_pd(current)), step_count);
+    const __m128d high = _mm_div_pd(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(floored, floored)),
+                                               _mm_cvtps_pd(_mm_movehl_ps(current, current))),
+                                    step_count);
+    const __m128 increment = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+    _mm_storeu_ps(increments + k, increment);
+    moving |= _mm_movemask_ps(_mm_cmpneq_ps(increment, _mm_setzero_ps()));
+  }
+#endif
+  for (; k < count; ++k) {
+    const float increment =
+        to_float32((static_cast<double>(area_floor(targets[k])) - now[k]) / steps);
+    increments[k] = increment;
+    moving |= increment != 0.0f ? 1 : 0;
+  }
+  return moving != 0;
+}
+
+bool advance_section_values(float* values, const float* increments, std::size_t count) {
+  std::size_t k = 0;
+  int changed = 0;
+#if defined(__SSE2__)
+  // As above, four values at a time.
+  const __m128 floor_value = _mm_set1_ps(0.001f);
+  for (; k + 4 <= count; k += 4) {
+    const __m128 before = _mm_loadu_ps(values + k);
+    const __m128 increment = _mm_loadu_ps(increments + k);
+    const __m128d low = _mm_add_pd(_mm_cvtps_pd(increment), _mm_cvtps_pd(before));
+    const __m128d high = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(increment, increment)),
+                                    _mm_cvtps_pd(_mm_movehl_ps(before, before)));
+    const __m128 sum = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+    const __m128 below = _mm_or_ps(_mm_cmplt_ps(sum, floor_value), _mm_cmpunord_ps(sum, sum));
+    const __m128 after = _mm_or_ps(_mm_and_ps(below, floor_value), _mm_andnot_ps(below, sum));
+    _mm_storeu_ps(values + k, after);
+    changed |= _mm_movemask_ps(_mm_cmpneq_ps(after, before));
+  }
+#endif
+  for (; k < count; ++k) {
+    const float before = values[k];
+    const float after = area_floor(to_float32(static_cast<double>(increments[k]) + before));
+    values[k] = after;
+    changed |= after != before ? 1 : 0;
+  }
+  return changed != 0;
+}
 
 void load_sections(SimulationState& state, float glottal_area,
                    std::span<const TubeSection> target_sections) {
@@ -31,21 +120,16 @@ void compute_increments(SimulationState& state, float glottal_area,
   const auto steps = static_cast<double>(static_cast<float>(state.coefficients.substeps));
   state.glottis_increment =
       to_float32((static_cast<double>(area_floor(glottal_area)) - state.glottis.area) / steps);
-  // A section already at its target needs no division: its increment is
-  // zero either way.
-  const auto increment = [steps](float target, float now) {
-    const double difference = static_cast<double>(area_floor(target)) - now;
-    return difference == 0.0 ? 0.0f : to_float32(difference / steps);
-  };
-  bool resting = true;
-  for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
-    const TubeSection& now = state.tract_sections[i];
-    const TubeSection change{increment(target_sections[i].area, now.area),
-                             increment(target_sections[i].length, now.length)};
-    state.section_increments[i] = change;
-    resting = resting && change.area == 0.0f && change.length == 0.0f;
-  }
-  state.tract_resting = resting;
+  const std::size_t count = value_count(state.tract_sections);
+  SectionValues now;
+  SectionValues targets;
+  SectionValues increments;
+  copy_values(state.tract_sections, now);
+  copy_values(target_sections.first(state.tract_sections.size()), targets);
+  const bool moving =
+      section_value_increments(now.data(), targets.data(), increments.data(), count, steps);
+  copy_sections(increments, state.section_increments);
+  state.tract_resting = !moving;
 }
 
 void advance_glottis(SimulationState& state) {
@@ -58,15 +142,13 @@ void advance_sections(SimulationState& state) {
   // and the constriction search then finds what it found before.
   state.sections_unchanged = state.tract_resting;
   if (state.tract_resting) return;
-  bool changed = false;
-  for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
-    TubeSection& section = state.tract_sections[i];
-    const TubeSection& increment = state.section_increments[i];
-    const TubeSection before = section;
-    section.area = area_floor(to_float32(static_cast<double>(increment.area) + section.area));
-    section.length = area_floor(to_float32(static_cast<double>(increment.length) + section.length));
-    changed = changed || section.area != before.area || section.length != before.length;
-  }
+  const std::size_t count = value_count(state.tract_sections);
+  SectionValues values;
+  SectionValues increments;
+  copy_values(state.tract_sections, values);
+  copy_values(state.section_increments, increments);
+  const bool changed = advance_section_values(values.data(), increments.data(), count);
+  copy_sections(values, state.tract_sections);
   if (!changed) {
     // A section within rounding of its target can keep a nonzero increment
     // that no longer moves it. The same sums give the same sections at the

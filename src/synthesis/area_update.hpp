@@ -27,6 +27,16 @@ void load_sections(SimulationState& state, float glottal_area,
 void compute_increments(SimulationState& state, float glottal_area,
                         std::span<const TubeSection> target_sections);
 
+/// The per-step changes of `count` areas and lengths (laid out one after
+/// the other) toward their floored targets in `steps` steps; true when any
+/// change is not zero.
+bool section_value_increments(const float* now, const float* targets, float* increments,
+                              std::size_t count, double steps);
+
+/// One step of `count` areas and lengths, floored; true when any of them
+/// changed.
+bool advance_section_values(float* values, const float* increments, std::size_t count);
+
 /// One step of the glottis toward its target.
 void advance_glottis(SimulationState& state);
 

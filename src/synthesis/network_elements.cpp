@@ -108,6 +108,35 @@ bool same_section(TubeSection a, TubeSection b) { return a.area == b.area && a.l
 
 }  // namespace
 
+void compute_section_batch(const DerivedCoefficients& coefficients, SectionBatch& batch) {
+  // Locals, so that the compiler knows the stores below cannot change them.
+  const double viscous_factor = coefficients.viscous_factor;
+  const double inductance_factor = coefficients.inductance_factor;
+  const double compliance_factor = coefficients.compliance_factor;
+  const double wall_resistance_factor = coefficients.wall_resistance_factor;
+  const double wall_mass_factor = coefficients.wall_mass_factor;
+  const double wall_stiffness_factor = coefficients.wall_stiffness_factor;
+  // The same operations in the same order as section_elements, one section
+  // per vector lane; each lane rounds as the scalar operation does.
+  for (std::size_t j = 0; j < batch.count; ++j) {
+    const double area = batch.area[j];
+    const double length = batch.length[j];
+    // In single precision, as section_elements forms it.
+    const double length_per_area = batch.length[j] / batch.area[j];
+    batch.resistance[j] = length_per_area * viscous_factor / area;
+    batch.inductance[j] = length_per_area * inductance_factor;
+    batch.shunt_capacitance[j] = (area * length) * compliance_factor;
+    const double inverse_surface = 1.0 / (std::sqrt(area) * length);
+    const double wall_resistance = wall_resistance_factor * inverse_surface;
+    const double wall_inertance = wall_mass_factor * inverse_surface;
+    const double wall_stiffness = wall_stiffness_factor * inverse_surface;
+    batch.wall_resistance[j] = wall_resistance;
+    batch.wall_inertance[j] = wall_inertance;
+    batch.wall_stiffness[j] = wall_stiffness;
+    batch.wall_admittance[j] = 1.0 / (wall_stiffness + wall_resistance + wall_inertance);
+  }
+}
+
 template <Arithmetic arithmetic>
 void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
                       std::span<const TubeSection> sections, std::span<ElementRecord> records) {
@@ -146,11 +175,38 @@ void update_tract_elements(SimulationState& state) {
     return;
   }
   state.sections_unchanged = false;
-  for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
-    const TubeSection section = state.tract_sections[i];
-    if (!same_section(state.section_halves[i].computed_for, section)) {
-      state.section_halves[i] = section_elements<arithmetic>(ChainKind::tract, state.coefficients,
-                                                             section, state.tract_elements[i + 1]);
+  if constexpr (arithmetic == Arithmetic::quick) {
+    // The moved sections are gathered and computed side by side, where the
+    // divisions and roots of several sections share vector instructions.
+    SectionBatch& batch = state.section_batch;
+    batch.count = 0;
+    for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
+      const TubeSection section = state.tract_sections[i];
+      if (!same_section(state.section_halves[i].computed_for, section)) {
+        batch.index[batch.count] = i;
+        batch.area[batch.count] = section.area;
+        batch.length[batch.count] = section.length;
+        ++batch.count;
+      }
+    }
+    compute_section_batch(state.coefficients, batch);
+    for (std::size_t j = 0; j < batch.count; ++j) {
+      const std::size_t i = batch.index[j];
+      state.section_halves[i] = {state.tract_sections[i], batch.resistance[j], batch.inductance[j]};
+      ElementRecord& node = state.tract_elements[i + 1];
+      node.shunt_capacitance = batch.shunt_capacitance[j];
+      node.wall_resistance = batch.wall_resistance[j];
+      node.wall_inertance = batch.wall_inertance[j];
+      node.wall_stiffness = batch.wall_stiffness[j];
+      node.wall_admittance = batch.wall_admittance[j];
+    }
+  } else {
+    for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
+      const TubeSection section = state.tract_sections[i];
+      if (!same_section(state.section_halves[i].computed_for, section)) {
+        state.section_halves[i] = section_elements<arithmetic>(
+            ChainKind::tract, state.coefficients, section, state.tract_elements[i + 1]);
+      }
     }
   }
   // Rebuilt every step: the flow resistances of the last step were written

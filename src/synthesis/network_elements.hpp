@@ -51,6 +51,10 @@ void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
 template <Arithmetic arithmetic = Arithmetic::quick>
 void update_tract_elements(SimulationState& state);
 
+/// The quick tract elements of batch.count sections, from their areas and
+/// lengths: exactly what compute_elements gives them one by one.
+void compute_section_batch(const DerivedCoefficients& coefficients, SectionBatch& batch);
+
 /// Marks every section's elements as not yet computed.
 void forget_section_elements(SimulationState& state);
 

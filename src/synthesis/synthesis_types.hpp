@@ -104,6 +104,22 @@ struct SectionHalves {
   double inductance = 0.0;  ///< half the inertance, times 2/T
 };
 
+/// Tract sections whose elements are computed together, one array per
+/// quantity so that neighbouring sections fill the lanes of one vector.
+struct SectionBatch {
+  std::size_t count = 0;
+  std::array<std::size_t, max_sections> index{};  ///< the section of each entry
+  std::array<float, max_sections> area{};
+  std::array<float, max_sections> length{};
+  std::array<double, max_sections> resistance{};  ///< half the viscous resistance
+  std::array<double, max_sections> inductance{};  ///< half the inertance, times 2/T
+  std::array<double, max_sections> shunt_capacitance{};
+  std::array<double, max_sections> wall_resistance{};
+  std::array<double, max_sections> wall_inertance{};
+  std::array<double, max_sections> wall_stiffness{};
+  std::array<double, max_sections> wall_admittance{};
+};
+
 /// One row of the tridiagonal network system.
 struct SystemRow {
   double rhs = 0.0;
@@ -193,6 +209,7 @@ struct SimulationState {
   std::vector<ElementRecord> tract_elements;        ///< per call, nss + 1
   std::vector<SectionHalves> section_halves;        ///< per call, nss; none valid at first
   std::vector<SystemRow> system_rows;               ///< per call, 2 nss + 5
+  SectionBatch section_batch;                       ///< working storage of the element update
 
   double radiation_conductance = 0.0;
   double radiation_inductance_term = 0.0;

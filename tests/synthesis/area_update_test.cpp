@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -108,6 +109,58 @@ TEST(FindConstriction, KeepsThePreviousIndexWhenEverySectionIsWider) {
   EXPECT_EQ(constriction.index, 2);
   EXPECT_EQ(constriction.length, 0.7f);
   EXPECT_EQ(constriction.area, 100.0f);
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// Values on both sides of the floor, not-a-number, infinities and sums that
+// round back to where they started; the lane-wise updates must give exactly
+// what the scalar formulas give, for every count (so that the values left
+// over after the full vectors are taken too).
+TEST(SectionValues, IncrementsAndStepsEqualTheScalarFormulas) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float infinity = std::numeric_limits<float>::infinity();
+  const float below_floor = std::nextafter(0.001f, 0.0f);
+  const std::vector<float> now{2.0f,        0.001f,  5.5f, 2.0000002f, 0.3f,   17.5f,
+                               below_floor, 0.0011f, 1.0f, 3.25f,      0.001f, 40.0f};
+  const std::vector<float> targets{2.0f,     0.0f,      -1.0f,   2.0f,       nan,  below_floor,
+                                   infinity, -infinity, 1.0e-8f, 3.2500002f, 0.5f, 0.001f};
+  const double steps = 3.0;
+  for (std::size_t count = 0; count <= now.size(); ++count) {
+    std::vector<float> increments(count, -7.0f);
+    const bool moving =
+        section_value_increments(now.data(), targets.data(), increments.data(), count, steps);
+    bool expected_moving = false;
+    std::vector<float> values = now;
+    std::vector<float> expected_values = now;
+    for (std::size_t k = 0; k < count; ++k) {
+      const float expected =
+          static_cast<float>((static_cast<double>(area_floor(targets[k])) - now[k]) / steps);
+      EXPECT_EQ(std::memcmp(&increments[k], &expected, sizeof(float)), 0)
+          << "count " << count << ", value " << k << ": " << increments[k] << " vs " << expected;
+      expected_moving = expected_moving || expected != 0.0f;
+      // A nudge of the last bit, which the sum may or may not keep.
+      if (k % 3 == 0) increments[k] = 1.0e-7f;
+      expected_values[k] =
+          area_floor(static_cast<float>(static_cast<double>(increments[k]) + now[k]));
+    }
+    EXPECT_EQ(moving, expected_moving) << "count " << count;
+    const bool changed = advance_section_values(values.data(), increments.data(), count);
+    bool expected_change = false;
+    for (std::size_t k = 0; k < count; ++k) {
+      EXPECT_EQ(std::memcmp(&values[k], &expected_values[k], sizeof(float)), 0)
+          << "count " << count << ", value " << k << ": " << values[k] << " vs "
+          << expected_values[k];
+      expected_change = expected_change || expected_values[k] != now[k];
+    }
+    EXPECT_EQ(changed, expected_change) << "count " << count;
+    // Values past the count are left alone.
+    for (std::size_t k = count; k < now.size(); ++k) EXPECT_EQ(values[k], now[k]);
+  }
 }
 
 }  // namespace

@@ -167,3 +167,41 @@ TEST(ComputeElements, WallReciprocalStaysWithinRoundingOfPlainDivision) {
 
 }  // namespace
 }  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// The batch computes the sections side by side in vector lanes; every value
+// must be exactly the one compute_elements gives the section on its own,
+// for every batch size (so that a section left over after the full vectors
+// is taken too).
+TEST(ComputeSectionBatch, GivesExactlyWhatComputeElementsGives) {
+  const DerivedCoefficients c = derive_coefficients();
+  const std::vector<TubeSection> sections{{0.001f, 0.001f}, {3.0f, 0.4375f}, {100.0f, 17.5f},
+                                          {0.25f, 1.0f},    {7.3f, 0.001f},  {0.0137f, 2.9f},
+                                          {1.0f, 1.0f}};
+  for (std::size_t count = 1; count <= sections.size(); ++count) {
+    SectionBatch batch;
+    batch.count = count;
+    for (std::size_t j = 0; j < count; ++j) {
+      batch.area[j] = sections[j].area;
+      batch.length[j] = sections[j].length;
+    }
+    compute_section_batch(c, batch);
+    for (std::size_t j = 0; j < count; ++j) {
+      std::vector<ElementRecord> records(2);
+      compute_elements(ChainKind::tract, c, std::span(&sections[j], 1), records);
+      const ElementRecord& node = records[1];
+      EXPECT_EQ(batch.resistance[j], records[0].series_resistance) << count << ", " << j;
+      EXPECT_EQ(batch.inductance[j], records[0].series_inductance) << count << ", " << j;
+      EXPECT_EQ(batch.shunt_capacitance[j], node.shunt_capacitance) << count << ", " << j;
+      EXPECT_EQ(batch.wall_resistance[j], node.wall_resistance) << count << ", " << j;
+      EXPECT_EQ(batch.wall_inertance[j], node.wall_inertance) << count << ", " << j;
+      EXPECT_EQ(batch.wall_stiffness[j], node.wall_stiffness) << count << ", " << j;
+      EXPECT_EQ(batch.wall_admittance[j], node.wall_admittance) << count << ", " << j;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
