@@ -10,6 +10,24 @@
 
 namespace tractus::synthesis {
 
+namespace {
+
+// Everything of one step that the solution of the step before does not
+// enter: the sections move, and the elements, the flow resistances and the
+// noise sources follow them.
+template <Arithmetic arithmetic>
+void prepare_step(SimulationState& state) {
+  advance_glottis(state);
+  advance_sections(state);
+  compute_elements<arithmetic>(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
+                               state.glottis_elements);
+  update_tract_elements<arithmetic>(state);
+  const double flow = set_flow_resistances(state);
+  place_noise_sources<arithmetic>(state, flow);
+}
+
+}  // namespace
+
 template <Arithmetic arithmetic>
 double simulation_step(SimulationState& state, float glottal_area,
                        std::span<const TubeSection> target_sections) {
@@ -18,15 +36,8 @@ double simulation_step(SimulationState& state, float glottal_area,
   std::span<SystemRow> rows = state.system_rows;
   SystemRow& radiation_row = rows[static_cast<std::size_t>(last_row)];
   double result = 0.0;
+  prepare_step<arithmetic>(state);
   for (std::int32_t step = 0; step < state.coefficients.substeps; ++step) {
-    advance_glottis(state);
-    advance_sections(state);
-    compute_elements<arithmetic>(ChainKind::glottal, state.coefficients,
-                                 std::span(&state.glottis, 1), state.glottis_elements);
-    update_tract_elements<arithmetic>(state);
-    const double flow = set_flow_resistances(state);
-    place_noise_sources<arithmetic>(state, flow);
-
     std::int32_t row = 1;
     fill_diagonals(row, state.glottis_elements, rows);
     rows[1].diagonal = state.source_resistance + rows[1].diagonal;
@@ -37,8 +48,14 @@ double simulation_step(SimulationState& state, float glottal_area,
         2.0 * (state.radiation_inductance_term * radiation_row.solution) + state.radiation_history;
     radiation_row.rhs = -state.radiation_history;
     fill_and_sweep_tract(row, state.tract_elements, rows);
-
     radiation_row.solution = radiation_row.sweep_sum / radiation_row.continuant;
+
+    // The next step's elements read nothing the back substitution writes
+    // (it uses only the sweep of this step). Prepared here, their long
+    // divisions and roots overlap the chain of the back substitution
+    // instead of delaying the next sweep; every value is the same.
+    const bool emit = step == state.coefficients.substeps - 1;
+    if (!emit) prepare_step<arithmetic>(state);
     network_back_substitution<arithmetic>(last_row - 1, rows);
 
     // The radiated pressure follows the time derivative of the lip flow.
@@ -47,7 +64,6 @@ double simulation_step(SimulationState& state, float glottal_area,
     state.previous_lip_flow = lip_flow;
     const float radiated = to_float32(change * state.coefficients.output_factor);
 
-    const bool emit = step == state.coefficients.substeps - 1;
     const double filtered = decimation_filter(state.decimation, emit, radiated);
     if (emit) result = filtered;
   }

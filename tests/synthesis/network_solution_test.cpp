@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "area_update.hpp"
+#include "decimation_filter.hpp"
 #include "network_elements.hpp"
+#include "noise_source.hpp"
 #include "simulation_state.hpp"
 
 namespace tractus::synthesis {
@@ -329,6 +331,84 @@ TEST(UpdateTractElements, TakesAMoveMadeBeforeTheLatestRestingAdvance) {
   for (std::size_t j = 0; j < expected.size(); ++j) {
     EXPECT_EQ(state.tract_elements[j].series_resistance, expected[j].series_resistance) << j;
     EXPECT_EQ(state.tract_elements[j].shunt_capacitance, expected[j].shunt_capacitance) << j;
+  }
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// One output sample with every stage of every step taken in turn: move,
+// elements, flow resistances, noise, fill, sweep, back substitution,
+// radiated value, decimation.
+double stage_by_stage_sample(SimulationState& state, float glottal_area,
+                             std::span<const TubeSection> targets) {
+  compute_increments(state, glottal_area, targets);
+  const std::int32_t last_row = 2 * state.section_count + 4;
+  std::span<SystemRow> rows = state.system_rows;
+  double result = 0.0;
+  for (std::int32_t step = 0; step < state.coefficients.substeps; ++step) {
+    advance_glottis(state);
+    advance_sections(state);
+    compute_elements(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
+                     state.glottis_elements);
+    update_tract_elements(state);
+    place_noise_sources(state, set_flow_resistances(state));
+    std::int32_t row = 1;
+    fill_diagonals(row, state.glottis_elements, rows);
+    rows[1].diagonal = state.source_resistance + rows[1].diagonal;
+    row = 1;
+    advance_histories(row, state.glottis_elements, rows);
+    SystemRow& radiation_row = rows[static_cast<std::size_t>(last_row)];
+    state.radiation_history =
+        2.0 * (state.radiation_inductance_term * radiation_row.solution) + state.radiation_history;
+    radiation_row.rhs = -state.radiation_history;
+    std::span<ElementRecord> tract = state.tract_elements;
+    fill_diagonals(row, tract, rows);
+    row = 1 + 2;
+    advance_histories(row, tract, rows);
+    network_forward_sweep(last_row, rows);
+    radiation_row.solution = radiation_row.sweep_sum / radiation_row.continuant;
+    network_back_substitution(last_row - 1, rows);
+    const double lip_flow = -rows[static_cast<std::size_t>(last_row - 1)].solution;
+    const double change = lip_flow - state.previous_lip_flow;
+    state.previous_lip_flow = lip_flow;
+    const bool emit = step == state.coefficients.substeps - 1;
+    const double filtered = decimation_filter(
+        state.decimation, emit, static_cast<float>(change * state.coefficients.output_factor));
+    if (emit) result = filtered;
+  }
+  return result;
+}
+
+// The simulation step takes its stages in a different order, so that long
+// computations overlap; it must give exactly the samples, solutions and
+// random sequence of the stages taken in turn, for a tract that moves and
+// then rests.
+TEST(SimulationStep, GivesExactlyWhatTheStagesTakenInTurnGive) {
+  for (const std::int32_t sections : {1, 5, 17}) {
+    SimulationState step_state = uniform_state(sections, 1.0f, 0.05f);
+    SimulationState stage_state = uniform_state(sections, 1.0f, 0.05f);
+    std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {1.0f, 1.0f});
+    for (int k = 0; k < 200; ++k) {
+      if (k < 120) {
+        for (std::int32_t i = 0; i < sections; ++i) {
+          targets[static_cast<std::size_t>(i)].area =
+              static_cast<float>(1.0 + 0.8 * std::sin(0.05 * k + i));
+        }
+      }
+      const float glottal_area = k % 50 < 20 ? 0.05f + 0.01f * (k % 50) : 0.05f;
+      const double expected = stage_by_stage_sample(stage_state, glottal_area, targets);
+      ASSERT_EQ(simulation_step(step_state, glottal_area, targets), expected)
+          << sections << " sections, sample " << k;
+      for (std::size_t r = 0; r < stage_state.system_rows.size(); ++r) {
+        ASSERT_EQ(step_state.system_rows[r].solution, stage_state.system_rows[r].solution)
+            << sections << " sections, sample " << k << ", row " << r;
+      }
+      ASSERT_EQ(step_state.random.state(), stage_state.random.state());
+    }
   }
 }
 
