@@ -108,7 +108,12 @@ bool same_section(TubeSection a, TubeSection b) { return a.area == b.area && a.l
 
 }  // namespace
 
-void compute_section_batch(const DerivedCoefficients& coefficients, SectionBatch& batch) {
+namespace {
+
+// The body of both forms of compute_section_batch; inlined into each, so
+// that the compiler vectorises it for the instruction set of that form.
+[[gnu::always_inline]] inline void section_batch_body(const DerivedCoefficients& coefficients,
+                                                      SectionBatch& batch) {
   // Locals, so that the compiler knows the stores below cannot change them.
   const double viscous_factor = coefficients.viscous_factor;
   const double inductance_factor = coefficients.inductance_factor;
@@ -136,6 +141,30 @@ void compute_section_batch(const DerivedCoefficients& coefficients, SectionBatch
     batch.wall_admittance[j] = 1.0 / (wall_stiffness + wall_resistance + wall_inertance);
   }
 }
+
+}  // namespace
+
+void compute_section_batch(const DerivedCoefficients& coefficients, SectionBatch& batch) {
+  section_batch_body(coefficients, batch);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four sections per instruction instead of two. Without fused multiply-adds
+// (contraction is off) every lane performs the same IEEE operations as the
+// default form, so both give the same values.
+__attribute__((target("avx2"))) void compute_section_batch_wide(
+    const DerivedCoefficients& coefficients, SectionBatch& batch) {
+  section_batch_body(coefficients, batch);
+}
+
+bool wide_section_batch_available() { return __builtin_cpu_supports("avx2") != 0; }
+#else
+void compute_section_batch_wide(const DerivedCoefficients& coefficients, SectionBatch& batch) {
+  section_batch_body(coefficients, batch);
+}
+
+bool wide_section_batch_available() { return false; }
+#endif
 
 template <Arithmetic arithmetic>
 void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
@@ -189,7 +218,11 @@ void update_tract_elements(SimulationState& state) {
         ++batch.count;
       }
     }
-    compute_section_batch(state.coefficients, batch);
+    if (state.wide_vectors) {
+      compute_section_batch_wide(state.coefficients, batch);
+    } else {
+      compute_section_batch(state.coefficients, batch);
+    }
     for (std::size_t j = 0; j < batch.count; ++j) {
       const std::size_t i = batch.index[j];
       state.section_halves[i] = {state.tract_sections[i], batch.resistance[j], batch.inductance[j]};

@@ -55,6 +55,12 @@ void update_tract_elements(SimulationState& state);
 /// lengths: exactly what compute_elements gives them one by one.
 void compute_section_batch(const DerivedCoefficients& coefficients, SectionBatch& batch);
 
+/// The same with wider vectors; only where wide_section_batch_available().
+void compute_section_batch_wide(const DerivedCoefficients& coefficients, SectionBatch& batch);
+
+/// Whether this processor runs compute_section_batch_wide.
+[[nodiscard]] bool wide_section_batch_available();
+
 /// Marks every section's elements as not yet computed.
 void forget_section_elements(SimulationState& state);
 

@@ -14,6 +14,7 @@ void init_simulation(SimulationState& state, std::int32_t section_count, float g
   const auto sections = static_cast<std::size_t>(section_count);
   state.section_count = section_count;
   state.coefficients = derive_coefficients();
+  state.wide_vectors = wide_section_batch_available();
   design_decimation_filter(state.decimation, state.coefficients.substeps);
   // The glottal generator warms up first; the results are not used.
   (void)noise_sample(true, state.glottal_noise, state.random);

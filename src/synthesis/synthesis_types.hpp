@@ -210,6 +210,7 @@ struct SimulationState {
   std::vector<SectionHalves> section_halves;        ///< per call, nss; none valid at first
   std::vector<SystemRow> system_rows;               ///< per call, 2 nss + 5
   SectionBatch section_batch;                       ///< working storage of the element update
+  bool wide_vectors = false;  ///< the element update may use the wide batch form
 
   double radiation_conductance = 0.0;
   double radiation_inductance_term = 0.0;

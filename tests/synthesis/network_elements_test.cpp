@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace tractus::synthesis {
@@ -171,34 +172,41 @@ TEST(ComputeElements, WallReciprocalStaysWithinRoundingOfPlainDivision) {
 namespace tractus::synthesis {
 namespace {
 
-// The batch computes the sections side by side in vector lanes; every value
-// must be exactly the one compute_elements gives the section on its own,
-// for every batch size (so that a section left over after the full vectors
-// is taken too).
+// The batch computes the sections side by side in vector lanes, in both
+// forms this processor runs; every value must be exactly the one
+// compute_elements gives the section on its own, for every batch size (so
+// that sections left over after the full vectors are taken too).
 TEST(ComputeSectionBatch, GivesExactlyWhatComputeElementsGives) {
+  using BatchForm = void (*)(const DerivedCoefficients&, SectionBatch&);
+  std::vector<std::pair<const char*, BatchForm>> forms{{"default", compute_section_batch}};
+  if (wide_section_batch_available()) forms.emplace_back("wide", compute_section_batch_wide);
   const DerivedCoefficients c = derive_coefficients();
   const std::vector<TubeSection> sections{{0.001f, 0.001f}, {3.0f, 0.4375f}, {100.0f, 17.5f},
                                           {0.25f, 1.0f},    {7.3f, 0.001f},  {0.0137f, 2.9f},
-                                          {1.0f, 1.0f}};
-  for (std::size_t count = 1; count <= sections.size(); ++count) {
-    SectionBatch batch;
-    batch.count = count;
-    for (std::size_t j = 0; j < count; ++j) {
-      batch.area[j] = sections[j].area;
-      batch.length[j] = sections[j].length;
-    }
-    compute_section_batch(c, batch);
-    for (std::size_t j = 0; j < count; ++j) {
-      std::vector<ElementRecord> records(2);
-      compute_elements(ChainKind::tract, c, std::span(&sections[j], 1), records);
-      const ElementRecord& node = records[1];
-      EXPECT_EQ(batch.resistance[j], records[0].series_resistance) << count << ", " << j;
-      EXPECT_EQ(batch.inductance[j], records[0].series_inductance) << count << ", " << j;
-      EXPECT_EQ(batch.shunt_capacitance[j], node.shunt_capacitance) << count << ", " << j;
-      EXPECT_EQ(batch.wall_resistance[j], node.wall_resistance) << count << ", " << j;
-      EXPECT_EQ(batch.wall_inertance[j], node.wall_inertance) << count << ", " << j;
-      EXPECT_EQ(batch.wall_stiffness[j], node.wall_stiffness) << count << ", " << j;
-      EXPECT_EQ(batch.wall_admittance[j], node.wall_admittance) << count << ", " << j;
+                                          {1.0f, 1.0f},     {0.6f, 0.4375f}, {2.2222f, 0.7f},
+                                          {40.0f, 0.02f},   {0.001f, 5.0f}};
+  for (const auto& [name, form] : forms) {
+    for (std::size_t count = 1; count <= sections.size(); ++count) {
+      SectionBatch batch;
+      batch.count = count;
+      for (std::size_t j = 0; j < count; ++j) {
+        batch.area[j] = sections[j].area;
+        batch.length[j] = sections[j].length;
+      }
+      form(c, batch);
+      for (std::size_t j = 0; j < count; ++j) {
+        std::vector<ElementRecord> records(2);
+        compute_elements(ChainKind::tract, c, std::span(&sections[j], 1), records);
+        const ElementRecord& node = records[1];
+        SCOPED_TRACE(::testing::Message() << name << " form, count " << count << ", section " << j);
+        EXPECT_EQ(batch.resistance[j], records[0].series_resistance);
+        EXPECT_EQ(batch.inductance[j], records[0].series_inductance);
+        EXPECT_EQ(batch.shunt_capacitance[j], node.shunt_capacitance);
+        EXPECT_EQ(batch.wall_resistance[j], node.wall_resistance);
+        EXPECT_EQ(batch.wall_inertance[j], node.wall_inertance);
+        EXPECT_EQ(batch.wall_stiffness[j], node.wall_stiffness);
+        EXPECT_EQ(batch.wall_admittance[j], node.wall_admittance);
+      }
     }
   }
 }
