@@ -22,14 +22,32 @@ constexpr int warm_up_steps = 4;
 // The glottal source is ten times weaker than the constriction source.
 constexpr double glottal_source_weight = 0.1;
 
-double generator_step(NoiseGenerator& generator, RandomSequence& random) {
-  const std::int32_t r = random.next();
+[[gnu::always_inline]] inline void stage_step(std::array<float, 3>& input_history,
+                                              std::array<float, 3>& output_history,
+                                              const std::array<float, 2>& feedback,
+                                              const std::array<float, 3>& feed_forward) {
+  output_history[2] = output_history[1];
+  output_history[1] = output_history[0];
+  const double x0 = input_history[0];
+  const double x1 = input_history[1];
+  const double x2 = input_history[2];
+  const double y1 = output_history[1];
+  const double y2 = output_history[2];
+  output_history[0] =
+      to_float32(((feed_forward[2] * x2 + feed_forward[1] * x1) + x0 * feed_forward[0]) -
+                 y1 * feedback[0] - feedback[1] * y2);
+  input_history[2] = input_history[1];
+  input_history[1] = input_history[0];
+}
+
+// One step of a generator from the random value r.
+[[gnu::always_inline]] inline double shaped_noise(NoiseGenerator& generator, std::int32_t r) {
   generator.input_history[0][0] = to_float32(r * static_cast<double>(random_scale) - 1.0);
-  filter_stage(generator.input_history[0], generator.output_history[0], stage_feedback[0],
-               stage_feed_forward[0]);
+  stage_step(generator.input_history[0], generator.output_history[0], stage_feedback[0],
+             stage_feed_forward[0]);
   generator.input_history[1][0] = generator.output_history[0][0];
-  filter_stage(generator.input_history[1], generator.output_history[1], stage_feedback[1],
-               stage_feed_forward[1]);
+  stage_step(generator.input_history[1], generator.output_history[1], stage_feedback[1],
+             stage_feed_forward[1]);
   const double t =
       static_cast<double>(tilt_coefficient) * generator.tilt + generator.output_history[1][0];
   generator.tilt = to_float32(t);
@@ -53,24 +71,13 @@ double power_two_and_a_half(float area) {
 
 void filter_stage(std::array<float, 3>& input_history, std::array<float, 3>& output_history,
                   const std::array<float, 2>& feedback, const std::array<float, 3>& feed_forward) {
-  output_history[2] = output_history[1];
-  output_history[1] = output_history[0];
-  const double x0 = input_history[0];
-  const double x1 = input_history[1];
-  const double x2 = input_history[2];
-  const double y1 = output_history[1];
-  const double y2 = output_history[2];
-  output_history[0] =
-      to_float32(((feed_forward[2] * x2 + feed_forward[1] * x1) + x0 * feed_forward[0]) -
-                 y1 * feedback[0] - feedback[1] * y2);
-  input_history[2] = input_history[1];
-  input_history[1] = input_history[0];
+  stage_step(input_history, output_history, feedback, feed_forward);
 }
 
 double noise_sample(bool warm_up, NoiseGenerator& generator, RandomSequence& random) {
   const int steps = warm_up ? warm_up_steps : 1;
   double value = 0.0;
-  for (int step = 0; step < steps; ++step) value = generator_step(generator, random);
+  for (int step = 0; step < steps; ++step) value = shaped_noise(generator, random.next());
   return value;
 }
 
@@ -79,7 +86,12 @@ void place_noise_sources(SimulationState& state, double quasi_static_flow) {
   const double flow_cubed = quasi_static_flow * quasi_static_flow * quasi_static_flow;
   const double gain = noise_gain;
 
-  const double constriction_noise = noise_sample(false, state.constriction_noise, state.random);
+  // Both values are drawn first, in the order of the sequence, so that the
+  // two filter chains, which do not depend on each other, run side by side.
+  const std::int32_t constriction_draw = state.random.next();
+  const std::int32_t glottal_draw = state.random.next();
+  const double constriction_noise = shaped_noise(state.constriction_noise, constriction_draw);
+  const double glottal_noise = shaped_noise(state.glottal_noise, glottal_draw);
   // Formed in 64 bits: an offset near the 32-bit limit must not wrap.
   const std::int64_t index = state.constriction.index;
   std::int64_t position = index + state.noise_offset + 1;
@@ -88,7 +100,6 @@ void place_noise_sources(SimulationState& state, double quasi_static_flow) {
       (constriction_noise * gain) *
       (flow_cubed / power_two_and_a_half<arithmetic>(state.constriction.area));
 
-  const double glottal_noise = noise_sample(false, state.glottal_noise, state.random);
   state.glottis_elements[1].series_source =
       ((flow_cubed / power_two_and_a_half<arithmetic>(state.glottis.area)) * glottal_noise) * gain *
       glottal_source_weight;
