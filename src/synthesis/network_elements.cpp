@@ -209,14 +209,15 @@ void update_tract_elements(SimulationState& state) {
     // divisions and roots of several sections share vector instructions.
     SectionBatch& batch = state.section_batch;
     batch.count = 0;
+    // Every section is written at the end of the batch, which only a moved
+    // one extends: no branch to mispredict when some sections move and
+    // others rest.
     for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
       const TubeSection section = state.tract_sections[i];
-      if (!same_section(state.section_halves[i].computed_for, section)) {
-        batch.index[batch.count] = i;
-        batch.area[batch.count] = section.area;
-        batch.length[batch.count] = section.length;
-        ++batch.count;
-      }
+      batch.index[batch.count] = i;
+      batch.area[batch.count] = section.area;
+      batch.length[batch.count] = section.length;
+      batch.count += same_section(state.section_halves[i].computed_for, section) ? 0 : 1;
     }
     if (state.wide_vectors) {
       compute_section_batch_wide(state.coefficients, batch);
