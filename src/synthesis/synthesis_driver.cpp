@@ -76,10 +76,9 @@ CallCheck check_track(const MatrixView& track, const char* name, std::size_t kin
   return CallCheck::pass();
 }
 
-const MatrixView& input_matrix(const SynthesisInput& input, int index) {
-  const std::array<const MatrixView*, input_count> matrices{
-      &input.nss, &input.TAg0, &input.TAgP, &input.TF0, &input.TAF1, &input.TAF2, &input.dx};
-  return *matrices[static_cast<std::size_t>(index)];
+// The seven inputs in the order of the call.
+std::array<const MatrixView*, input_count> input_matrices(const SynthesisInput& input) {
+  return {&input.nss, &input.TAg0, &input.TAgP, &input.TF0, &input.TAF1, &input.TAF2, &input.dx};
 }
 
 }  // namespace
@@ -106,17 +105,18 @@ CallCheck check_arguments(int nlhs, int nrhs, std::span<const ArgumentShape> inp
 }
 
 CallCheck check_input(const SynthesisInput& input) {
+  const auto matrices = input_matrices(input);
   // The shape test again, so that a caller that skipped it is refused too.
   if (input.nss.size() != 1) return refuse(std::string(reasons::nss_not_scalar));
-  for (int i = 1; i <= 4; ++i) {
-    if (input_matrix(input, i).rows != 3) {
-      return refuse(input_names[static_cast<std::size_t>(i)] + std::string(reasons::track_rows));
+  for (std::size_t i = 1; i <= 4; ++i) {
+    if (matrices[i]->rows != 3) {
+      return refuse(input_names[i] + std::string(reasons::track_rows));
     }
   }
-  for (int i = 0; i < input_count; ++i) {
-    const MatrixView& matrix = input_matrix(input, i);
+  for (std::size_t i = 0; i < input_count; ++i) {
+    const MatrixView& matrix = *matrices[i];
     if (matrix.size() > 0 && matrix.data == nullptr) {
-      return refuse(input_names[static_cast<std::size_t>(i)] + std::string(reasons::missing_data));
+      return refuse(input_names[i] + std::string(reasons::missing_data));
     }
   }
 
@@ -129,9 +129,8 @@ CallCheck check_input(const SynthesisInput& input) {
   }
   if (input.dx.size() == 0) return refuse(std::string(reasons::dx_empty));
 
-  for (int i = 1; i <= 3; ++i) {
-    CallCheck track =
-        check_track(input_matrix(input, i), input_names[static_cast<std::size_t>(i)], 2);
+  for (std::size_t i = 1; i <= 3; ++i) {
+    CallCheck track = check_track(*matrices[i], input_names[i], 2);
     if (!track.passed) return track;
   }
   CallCheck area = check_track(input.TAF1, "TAF1", 1);
