@@ -35,8 +35,26 @@ TEST(SearchFormants, MonotonicLevelHasNoFormants) {
   FormantSearch out;
   search_formants([](float f) { return -static_cast<double>(f) / 50.0; }, 8, out);
   EXPECT_TRUE(out.formant_freqs.empty());
-  EXPECT_GT(out.levels.size(), 100u);  // steep: the step has dropped below 40 Hz
+  EXPECT_GT(out.levels.size(), 100u);
   EXPECT_LE(out.levels.size(), 10000u);
+}
+
+TEST(SearchFormants, KeepsEveryPointOfAScanAtTheFinestStep) {
+  // 1.5 dB per half hertz: once the step has shrunk to its 0.5 Hz floor it
+  // stays there, and the scan takes nearly ten thousand points.
+  std::vector<float> visited;
+  FormantSearch out;
+  search_formants(
+      [&visited](float f) {
+        visited.push_back(f);
+        return 3.0 * f;
+      },
+      8, out);
+  EXPECT_GT(visited.size(), 9000u);
+  ASSERT_EQ(out.levels.size(), visited.size());
+  EXPECT_LE(visited.back(), 5000.0f);
+  EXPECT_GT(visited.back(), 4999.0f);
+  EXPECT_EQ(out.levels.back(), static_cast<float>(3.0 * visited.back()));
 }
 
 TEST(SearchFormants, EarliestPeakIsAtEightyHertzAndTheFloorIsMinusForty) {
