@@ -211,27 +211,59 @@ void fill_and_sweep_tract(std::int32_t row, std::span<ElementRecord> records,
   sweep(rows[first + 2 * sections + 1]);
 }
 
+namespace {
+
+// The solution of row r from that of row r + 1, which it returns.
+template <Arithmetic arithmetic>
+double back_substitute_row(std::size_t r, double next_solution, std::span<SystemRow> rows) {
+  if constexpr (arithmetic == Arithmetic::quick) {
+    // Written as x = offset - x_next * factor, with offset and factor
+    // formed from the sweep alone (one reciprocal, no division), the chain
+    // from row to row is one multiply and one subtraction; the rest runs
+    // ahead of it. This changes the solution only in its last bits.
+    const double reciprocal = 1.0 / rows[r].continuant;
+    const double offset = rows[r].sweep_sum * reciprocal;
+    const double factor = rows[r - 1].continuant * reciprocal;
+    next_solution = offset - next_solution * factor;
+  } else {
+    next_solution =
+        (rows[r].sweep_sum - next_solution * rows[r - 1].continuant) / rows[r].continuant;
+  }
+  rows[r].solution = next_solution;
+  return next_solution;
+}
+
+// The quick solutions of rows r and r - 1 from that of row r + 1; returns
+// that of row r - 1. Row r - 1 is formed from row r + 1 directly,
+//   x[r-1] = (offset[r-1] - offset[r] factor[r-1]) + x[r+1] factor[r] factor[r-1],
+// so that the chain takes one multiply and one addition per two rows, not
+// per row; this changes the solution only in its last bits.
+double back_substitute_two_rows(std::size_t r, double next_solution, std::span<SystemRow> rows) {
+  const double reciprocal = 1.0 / rows[r].continuant;
+  const double offset = rows[r].sweep_sum * reciprocal;
+  const double factor = rows[r - 1].continuant * reciprocal;
+  const double lower_reciprocal = 1.0 / rows[r - 1].continuant;
+  const double lower_offset = rows[r - 1].sweep_sum * lower_reciprocal;
+  const double lower_factor = rows[r - 2].continuant * lower_reciprocal;
+  rows[r].solution = offset - next_solution * factor;
+  const double solution =
+      (lower_offset - offset * lower_factor) + next_solution * (factor * lower_factor);
+  rows[r - 1].solution = solution;
+  return solution;
+}
+
+}  // namespace
+
 template <Arithmetic arithmetic>
 void network_back_substitution(std::int32_t last_row, std::span<SystemRow> rows) {
   // Each row waits for the solution of the row after it; that solution is
   // carried in a local rather than reloaded from the row just stored.
   double next_solution = rows[static_cast<std::size_t>(last_row) + 1].solution;
-  for (auto r = static_cast<std::size_t>(last_row); r >= 1; --r) {
-    if constexpr (arithmetic == Arithmetic::quick) {
-      // Written as x = offset - x_next * factor, with offset and factor
-      // formed from the sweep alone (one reciprocal, no division), the chain
-      // from row to row is one multiply and one subtraction; the rest runs
-      // ahead of it. This changes the solution only in its last bits.
-      const double reciprocal = 1.0 / rows[r].continuant;
-      const double offset = rows[r].sweep_sum * reciprocal;
-      const double factor = rows[r - 1].continuant * reciprocal;
-      next_solution = offset - next_solution * factor;
-    } else {
-      next_solution =
-          (rows[r].sweep_sum - next_solution * rows[r - 1].continuant) / rows[r].continuant;
-    }
-    rows[r].solution = next_solution;
+  auto r = static_cast<std::size_t>(last_row);
+  if constexpr (arithmetic == Arithmetic::quick) {
+    for (; r >= 2; r -= 2) next_solution = back_substitute_two_rows(r, next_solution, rows);
   }
+  for (; r >= 1; --r) next_solution = back_substitute_row<arithmetic>(r, next_solution, rows);
 }
 
 template double simulation_step<Arithmetic::quick>(SimulationState&, float,

@@ -414,3 +414,37 @@ TEST(SimulationStep, GivesExactlyWhatTheStagesTakenInTurnGive) {
 
 }  // namespace
 }  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// The quick back substitution takes the rows two at a time; row by row, on
+// systems of every chain length parity and of a tract in mid-transition,
+// it must stay within rounding of plain division.
+TEST(NetworkBackSubstitution, RowPairsStayWithinRoundingOfPlainDivisionWhileTheTractMoves) {
+  for (const std::int32_t sections : {1, 2, 6, 40}) {
+    SimulationState state = uniform_state(sections, 3.0f, 0.1f);
+    std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {3.0f, 1.0f});
+    for (int k = 0; k < 150; ++k) {
+      for (std::int32_t i = 0; i < sections; ++i) {
+        targets[static_cast<std::size_t>(i)].area =
+            static_cast<float>(1.5 + 1.2 * std::sin(0.07 * k + 0.5 * i));
+      }
+      simulation_step(state, k % 50 < 20 ? 0.3f : 0.05f, targets);
+    }
+    for (const std::int32_t last_row : {2 * sections + 3, 2 * sections + 2}) {
+      std::vector<SystemRow> plain = state.system_rows;
+      network_back_substitution<Arithmetic::plain>(last_row, plain);
+      std::vector<SystemRow> quick = state.system_rows;
+      network_back_substitution<Arithmetic::quick>(last_row, quick);
+      for (std::size_t r = 1; r <= static_cast<std::size_t>(last_row); ++r) {
+        EXPECT_NEAR(quick[r].solution, plain[r].solution,
+                    1e-12 * std::abs(plain[r].solution) + 1e-12)
+            << sections << " sections, last row " << last_row << ", row " << r;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
