@@ -5,9 +5,12 @@
 tractus_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tractus_build="${TRACTUS_BUILD_DIR:-$tractus_root/build}"
 
-# Compiler, build tools, test and benchmark libraries, and the Octave host
-# with its MEX headers.
-tractus_packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev)
+# Compiler, build tools, test and benchmark libraries, the Octave host with
+# its MEX headers, the command-line tool's libraries (options, JSON, sound
+# files, resampling) and the Python module's (pybind11, numpy, pytest, Dask).
+tractus_packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev
+  libcli11-dev nlohmann-json3-dev libsndfile1-dev libsoxr-dev
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed python3-dask)
 
 install_packages() {
   local missing=() package
