@@ -64,6 +64,7 @@ struct AnalysisResult {
   /// after the nasal coupling adjustment.
   std::array<TubeSection, area_function_size> area_function{};
   std::vector<float> levels;         ///< `TransF`: level in dB at each scan point
+  std::vector<float> scan_freqs;     ///< Hz of each scan point, in scan order
   std::vector<float> formant_freqs;  ///< `Fmts`, Hz, ascending
   std::vector<float> bandwidths;     ///< `BW`, Hz
   std::vector<float> amplitudes;     ///< `Ampl`, dB
@@ -111,6 +112,53 @@ class Analysis {
   AnalysisResult analyse(const AnalysisInput& input, TextSink& console, TextSink& process_output);
 
   [[nodiscard]] const AcousticConfig& config() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+/// The data files of the analysis read once, for any number of parameter
+/// vectors: the articulatory model (read, normalised, its grid built), the
+/// nasal sections and, when the switches select the table radiation load,
+/// the radiation table. The contents never change once read, so copies
+/// share them and any number of threads may evaluate against them at once.
+class AnalysisData {
+ public:
+  /// Reads the files that a call of `Analysis::analyse` with the switches
+  /// `tractcfg` reads, from the first of `data_folders` that holds each, and
+  /// writes the readers' messages to `process_output`. Throws
+  /// `AnalysisError` with the message of that call where it would refuse.
+  AnalysisData(const std::vector<std::filesystem::path>& data_folders,
+               const std::array<double, 4>& tractcfg, TextSink& process_output);
+  ~AnalysisData();
+  AnalysisData(const AnalysisData&);
+  AnalysisData& operator=(const AnalysisData&);
+
+ private:
+  friend class AnalysisEvaluator;
+  struct Contents;
+  std::shared_ptr<const Contents> contents_;
+};
+
+/// Evaluates parameter vectors against data files read once, with working
+/// storage of its own that it reuses from one evaluation to the next. One
+/// evaluator serves one thread; give every thread its own.
+class AnalysisEvaluator {
+ public:
+  explicit AnalysisEvaluator(AnalysisData data);
+  ~AnalysisEvaluator();
+  AnalysisEvaluator(AnalysisEvaluator&&) noexcept;
+  AnalysisEvaluator& operator=(AnalysisEvaluator&&) noexcept;
+
+  /// The outputs that `Analysis::analyse` returns for `input` when it reads
+  /// the files that `data` holds, without the console trace. Writes into
+  /// `result`, whose vectors keep their capacity, so that a series of
+  /// evaluations stops allocating. Throws `AnalysisError` with the message
+  /// of that call when the switches of `input` need data that was not read
+  /// (a nasal branch without nasal sections, the table radiation load
+  /// without the table).
+  void evaluate(const AnalysisInput& input, AnalysisResult& result);
 
  private:
   struct State;

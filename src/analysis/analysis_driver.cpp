@@ -13,6 +13,8 @@
 #include "model_spec_file.hpp"
 #include "numeric.hpp"
 #include "outline.hpp"
+#include "transfer_function.hpp"
+#include "tube_elements.hpp"
 
 namespace tractus::analysis {
 
@@ -59,6 +61,149 @@ int radiation_selector(int truncated) {
   return truncated == 0 || truncated == 1 || truncated == 2 ? truncated : 0;
 }
 
+namespace {
+
+// Switches: truncated toward zero, then reduced to the values each uses.
+void set_switches(const std::array<double, 4>& tractcfg, AcousticConfig& config) {
+  config.Rad_boundary = radiation_selector(truncate_to_int(tractcfg[0]));
+  config.wall = truncate_to_int(tractcfg[1]) == 1 ? 1 : 0;
+  config.nasal_tract = truncate_to_int(tractcfg[2]) == 1 ? 1 : 0;
+  config.glt_boundary = truncate_to_int(tractcfg[3]) != 0 ? 1 : 0;
+}
+
+void set_constants(const std::array<double, 5>& phycons, AcousticConfig& config) {
+  config.air_density = to_float32(phycons[0]);
+  config.sound_velocity = to_float32(phycons[1]);
+  config.wall_resi = to_float32(phycons[2]);
+  config.wall_mass = to_float32(phycons[3]);
+  config.wall_comp = to_float32(phycons[4]);
+}
+
+using ArticulatoryParameters = std::array<float, articulatory_parameter_count>;
+
+// The seven model parameters of `p3cfg`; its eighth value, the coupling
+// area, goes into the configuration.
+ArticulatoryParameters set_parameters(const std::array<double, 8>& p3cfg, AcousticConfig& config) {
+  ArticulatoryParameters AMpar{};
+  for (int i = 0; i < articulatory_parameter_count; ++i) AMpar[i] = to_float32(p3cfg[i]);
+  config.nasal_coupling_area = to_float32(p3cfg[7]);
+  return AMpar;
+}
+
+// An unreadable nasal tract file is reported and leaves no sections; the
+// call goes on without them.
+void read_nasal_sections(const DataFileAccess& files, std::string& bytes,
+                         std::vector<TubeSection>& sections, TextSink& process_output) {
+  sections.clear();
+  const std::string shown = platform_path(nasal_tract_path);
+  if (!files.read(nasal_tract_path, bytes)) {
+    process_output.write(messages::could_not_read(shown));
+    return;
+  }
+  if (const auto problem = read_nasal_tract_file(bytes, sections)) {
+    process_output.write(messages::could_not_read(shown, *problem));
+  }
+}
+
+void require_nasal_sections(const AcousticConfig& config,
+                            const std::vector<TubeSection>& nasal_sections) {
+  if (config.nasal_tract == 1 && nasal_sections.empty()) {
+    throw AnalysisError(messages::nasal_branch_without_sections(platform_path(nasal_tract_path)));
+  }
+}
+
+// The model file read and converted to model units, and its grid.
+void read_model(const DataFileAccess& files, std::string& bytes, ModelSpec& spec,
+                SemipolarGrid& grid) {
+  if (!files.read(model_spec_path, bytes)) {
+    throw AnalysisError(std::string(messages::model_file_not_opened));
+  }
+  spec = read_model_spec(bytes, platform_path(model_spec_path));
+  normalise_model_spec(spec);
+  build_grid(spec, grid);
+}
+
+void read_radiation(const DataFileAccess& files, std::string& bytes, RadiationTable& table,
+                    TextSink& process_output) {
+  const std::string shown = platform_path(radiation_table_path);
+  if (!files.read(radiation_table_path, bytes)) {
+    process_output.write(messages::could_not_read(shown));
+    throw AnalysisError(messages::radiation_table_unusable(shown, "the file cannot be read"));
+  }
+  if (const auto problem = read_radiation_table(bytes, table)) {
+    throw AnalysisError(messages::radiation_table_unusable(shown, *problem));
+  }
+}
+
+/// Working storage of the drawing and the acoustics of one parameter vector.
+struct Workspace {
+  Outline outline;
+  std::array<TubeSection, outline_capacity> outline_sections{};
+  std::array<TubeSection, area_function_size> area_function{};
+  AcousticWorkspace acoustics;
+  FormantSearch formants;
+  std::vector<float> probed_freqs;
+};
+
+// Outline, tube sections and the 17-section area function of `AMpar`, with
+// the velopharyngeal port cut out of it when the nasal branch is on.
+void draw_area_function(const ModelSpec& spec, const SemipolarGrid& grid,
+                        const ArticulatoryParameters& AMpar, AcousticConfig& config,
+                        Workspace& work) {
+  work.outline_sections.fill({});
+  config.glottal_section_count = 9;
+  config.oral_section_count = 8;
+  work.area_function.fill({});
+  build_outline(spec, grid, AMpar, work.outline);
+  const int section_count = outline_to_sections(work.outline, spec, work.outline_sections);
+  resample_sections(std::span<const TubeSection>(work.outline_sections.data(),
+                                                 static_cast<std::size_t>(section_count)),
+                    work.area_function);
+
+  // The velopharyngeal port takes its area from the first section in front
+  // of the coupling point, and never more than that section has.
+  if (config.nasal_tract == 1) {
+    float& coupled_area = work.area_function[config.glottal_section_count].area;
+    if (!(config.nasal_coupling_area < coupled_area)) config.nasal_coupling_area = coupled_area;
+    coupled_area = to_float32(static_cast<double>(coupled_area) - config.nasal_coupling_area);
+  }
+}
+
+// The acoustic part: setup, scan, bandwidths, release, as in
+// `find_formants`, with the frequency of every evaluation noted. The scan
+// comes first, so the first frequencies noted are those of the levels.
+void search_with_frequencies(const AcousticConfig& config,
+                             std::span<const TubeSection> nasal_sections, Workspace& work) {
+  AcousticWorkspace& acoustics = work.acoustics;
+  setup_acoustics(config, work.area_function, nasal_sections, acoustics);
+  work.probed_freqs.clear();
+  search_formants(
+      [&work, &acoustics](float f) {
+        work.probed_freqs.push_back(f);
+        return level_of(evaluate_transfer(acoustics, f));
+      },
+      config.max_formants, work.formants);
+  release_acoustics(acoustics);
+}
+
+void copy_result(const Workspace& work, AnalysisResult& result) {
+  result.area_function = work.area_function;
+  result.levels = work.formants.levels;
+  result.scan_freqs.assign(
+      work.probed_freqs.begin(),
+      work.probed_freqs.begin() + static_cast<std::ptrdiff_t>(work.formants.levels.size()));
+  result.formant_freqs = work.formants.formant_freqs;
+  result.bandwidths = work.formants.bandwidths;
+  result.amplitudes = work.formants.amplitudes;
+  result.inner_outline = work.outline.inner_outline;
+  result.outer_outline = work.outline.outer_outline;
+  result.outline_point_count = work.outline.outline_point_count;
+  result.lip_half_width = work.outline.lip_half_width;
+  result.lip_half_height = work.outline.lip_half_height;
+}
+
+}  // namespace
+
 struct Analysis::State {
   explicit State(std::vector<std::filesystem::path> folders) : files(std::move(folders)) {}
 
@@ -72,38 +217,8 @@ struct Analysis::State {
   std::vector<TubeSection> nasal_sections;
   ModelSpec spec;
   SemipolarGrid grid;
-  Outline outline;
-  std::array<TubeSection, outline_capacity> outline_sections{};
-  std::array<TubeSection, area_function_size> area_function{};
-  AcousticWorkspace workspace;
-  FormantSearch formants;
-
-  void read_nasal_tract(TextSink& process_output);
-  void read_radiation_table_file(TextSink& process_output);
+  Workspace work;
 };
-
-void Analysis::State::read_nasal_tract(TextSink& process_output) {
-  nasal_sections.clear();
-  const std::string shown = platform_path(nasal_tract_path);
-  if (!files.read(nasal_tract_path, nasal_bytes)) {
-    process_output.write(messages::could_not_read(shown));
-    return;
-  }
-  if (const auto problem = read_nasal_tract_file(nasal_bytes, nasal_sections)) {
-    process_output.write(messages::could_not_read(shown, *problem));
-  }
-}
-
-void Analysis::State::read_radiation_table_file(TextSink& process_output) {
-  const std::string shown = platform_path(radiation_table_path);
-  if (!files.read(radiation_table_path, radiation_bytes)) {
-    process_output.write(messages::could_not_read(shown));
-    throw AnalysisError(messages::radiation_table_unusable(shown, "the file cannot be read"));
-  }
-  if (const auto problem = read_radiation_table(radiation_bytes, workspace.radiation_table)) {
-    throw AnalysisError(messages::radiation_table_unusable(shown, *problem));
-  }
-}
 
 Analysis::Analysis(std::vector<std::filesystem::path> data_folders)
     : state_(std::make_unique<State>(std::move(data_folders))) {}
@@ -123,86 +238,107 @@ AnalysisResult Analysis::analyse(const AnalysisInput& input, TextSink& console,
   AcousticConfig& config = state.config;
 
   console.write(messages::reading_nasal_tract);
-  state.read_nasal_tract(process_output);
+  read_nasal_sections(state.files, state.nasal_bytes, state.nasal_sections, process_output);
   console.write(messages::finished_nasal_tract);
 
-  // Switches: truncated toward zero, then reduced to the values each uses.
-  const auto& tractcfg = input.tractcfg;
-  config.Rad_boundary = radiation_selector(truncate_to_int(tractcfg[0]));
+  set_switches(input.tractcfg, config);
   console.write(formatted(messages::rad_boundary_format, config.Rad_boundary));
-  config.wall = truncate_to_int(tractcfg[1]) == 1 ? 1 : 0;
   console.write(formatted(messages::wall_format, config.wall));
-  config.nasal_tract = truncate_to_int(tractcfg[2]) == 1 ? 1 : 0;
   console.write(formatted(messages::nasal_tract_format, config.nasal_tract));
-  config.glt_boundary = truncate_to_int(tractcfg[3]) != 0 ? 1 : 0;
   console.write(formatted(messages::glt_boundary_format, config.glt_boundary));
 
   const auto& phycons = input.phycons;
-  config.air_density = to_float32(phycons[0]);
+  set_constants(phycons, config);
   console.write(formatted(messages::air_density_format, phycons[0]));
-  config.sound_velocity = to_float32(phycons[1]);
   console.write(formatted(messages::sound_velocity_format, phycons[1]));
-  config.wall_resi = to_float32(phycons[2]);
   console.write(formatted(messages::wall_resi_format, phycons[2]));
-  config.wall_mass = to_float32(phycons[3]);
   console.write(formatted(messages::wall_mass_format, phycons[3]));
-  config.wall_comp = to_float32(phycons[4]);
   console.write(formatted(messages::wall_comp_format, phycons[4]));
 
-  std::array<float, articulatory_parameter_count> AMpar{};
+  const ArticulatoryParameters AMpar = set_parameters(input.p3cfg, config);
   for (int i = 0; i < articulatory_parameter_count; ++i) {
-    AMpar[i] = to_float32(input.p3cfg[i]);
     console.write(formatted(messages::articulatory_parameter_format, i, input.p3cfg[i]));
   }
-  config.nasal_coupling_area = to_float32(input.p3cfg[7]);
   console.write(formatted(messages::nasal_area_format, input.p3cfg[7]));
 
-  const std::string nasal_shown = platform_path(nasal_tract_path);
-  if (config.nasal_tract == 1 && state.nasal_sections.empty()) {
-    throw AnalysisError(messages::nasal_branch_without_sections(nasal_shown));
+  require_nasal_sections(config, state.nasal_sections);
+  read_model(state.files, state.model_bytes, state.spec, state.grid);
+  draw_area_function(state.spec, state.grid, AMpar, config, state.work);
+  if (config.Rad_boundary == 2) {
+    read_radiation(state.files, state.radiation_bytes, state.work.acoustics.radiation_table,
+                   process_output);
   }
-
-  if (!state.files.read(model_spec_path, state.model_bytes)) {
-    throw AnalysisError(std::string(messages::model_file_not_opened));
-  }
-  state.spec = read_model_spec(state.model_bytes, platform_path(model_spec_path));
-
-  state.outline_sections.fill({});
-  config.glottal_section_count = 9;
-  config.oral_section_count = 8;
-  state.area_function.fill({});
-  normalise_model_spec(state.spec);
-  build_grid(state.spec, state.grid);
-  build_outline(state.spec, state.grid, AMpar, state.outline);
-  const int section_count = outline_to_sections(state.outline, state.spec, state.outline_sections);
-  resample_sections(std::span<const TubeSection>(state.outline_sections.data(),
-                                                 static_cast<std::size_t>(section_count)),
-                    state.area_function);
-
-  // The velopharyngeal port takes its area from the first section in front
-  // of the coupling point, and never more than that section has.
-  if (config.nasal_tract == 1) {
-    float& coupled_area = state.area_function[config.glottal_section_count].area;
-    if (!(config.nasal_coupling_area < coupled_area)) config.nasal_coupling_area = coupled_area;
-    coupled_area = to_float32(static_cast<double>(coupled_area) - config.nasal_coupling_area);
-  }
-
-  if (config.Rad_boundary == 2) state.read_radiation_table_file(process_output);
-  find_formants(config, state.area_function, state.nasal_sections, state.workspace, state.formants);
+  search_with_frequencies(config, state.nasal_sections, state.work);
   console.write(messages::finished_calculations);
 
   AnalysisResult result;
-  result.area_function = state.area_function;
-  result.levels = state.formants.levels;
-  result.formant_freqs = state.formants.formant_freqs;
-  result.bandwidths = state.formants.bandwidths;
-  result.amplitudes = state.formants.amplitudes;
-  result.inner_outline = state.outline.inner_outline;
-  result.outer_outline = state.outline.outer_outline;
-  result.outline_point_count = state.outline.outline_point_count;
-  result.lip_half_width = state.outline.lip_half_width;
-  result.lip_half_height = state.outline.lip_half_height;
+  copy_result(state.work, result);
   return result;
+}
+
+struct AnalysisData::Contents {
+  std::vector<TubeSection> nasal_sections;
+  ModelSpec spec;
+  SemipolarGrid grid;
+  bool radiation_read = false;
+  RadiationTable radiation_table;
+};
+
+AnalysisData::AnalysisData(const std::vector<std::filesystem::path>& data_folders,
+                           const std::array<double, 4>& tractcfg, TextSink& process_output) {
+  // The files in the order a call reads them, refused where it refuses.
+  const DataFileAccess files(data_folders);
+  std::string bytes;
+  auto contents = std::make_shared<Contents>();
+  AcousticConfig config;
+  set_switches(tractcfg, config);
+  read_nasal_sections(files, bytes, contents->nasal_sections, process_output);
+  require_nasal_sections(config, contents->nasal_sections);
+  read_model(files, bytes, contents->spec, contents->grid);
+  if (config.Rad_boundary == 2) {
+    read_radiation(files, bytes, contents->radiation_table, process_output);
+    contents->radiation_read = true;
+  }
+  contents_ = std::move(contents);
+}
+
+AnalysisData::~AnalysisData() = default;
+AnalysisData::AnalysisData(const AnalysisData&) = default;
+AnalysisData& AnalysisData::operator=(const AnalysisData&) = default;
+
+struct AnalysisEvaluator::State {
+  explicit State(AnalysisData read) : data(std::move(read)) {}
+
+  AnalysisData data;
+  Workspace work;
+};
+
+AnalysisEvaluator::AnalysisEvaluator(AnalysisData data)
+    : state_(std::make_unique<State>(std::move(data))) {}
+AnalysisEvaluator::~AnalysisEvaluator() = default;
+AnalysisEvaluator::AnalysisEvaluator(AnalysisEvaluator&&) noexcept = default;
+AnalysisEvaluator& AnalysisEvaluator::operator=(AnalysisEvaluator&&) noexcept = default;
+
+void AnalysisEvaluator::evaluate(const AnalysisInput& input, AnalysisResult& result) {
+  State& state = *state_;
+  const AnalysisData::Contents& data = *state.data.contents_;
+  // A fresh configuration holds the initial words; the inputs rewrite the
+  // same words that a call of `Analysis::analyse` rewrites.
+  AcousticConfig config;
+  set_switches(input.tractcfg, config);
+  set_constants(input.phycons, config);
+  const ArticulatoryParameters AMpar = set_parameters(input.p3cfg, config);
+  require_nasal_sections(config, data.nasal_sections);
+  if (config.Rad_boundary == 2 && !data.radiation_read) {
+    throw AnalysisError(
+        messages::radiation_table_unusable(platform_path(radiation_table_path), "it was not read"));
+  }
+  draw_area_function(data.spec, data.grid, AMpar, config, state.work);
+  // The acoustic release empties the table, so every evaluation takes its
+  // own copy; after the first the copy reuses the workspace's storage.
+  if (config.Rad_boundary == 2) state.work.acoustics.radiation_table = data.radiation_table;
+  search_with_frequencies(config, data.nasal_sections, state.work);
+  copy_result(state.work, result);
 }
 
 }  // namespace tractus::analysis
