@@ -1,130 +1,195 @@
 function tractus_demo(output_folder)
-%TRACTUS_DEMO Analyses a few articulations and synthesises a vowel sequence.
-%   TRACTUS_DEMO(OUTPUT_FOLDER) prints the formants of a neutral tract and of
-%   articulations that move one parameter at a time, draws their outlines,
-%   area functions and transfer functions into analysis.png, synthesises a
-%   sequence of three vowels into vowels.wav and draws it into synthesis.png,
-%   all in OUTPUT_FOLDER (default: the current folder).
+%TRACTUS_DEMO Formants of the vowel presets beside their targets, a figure and a sound.
+%   TRACTUS_DEMO(OUTPUT_FOLDER) analyses every articulation of
+%   data/presets.json with Zandrel and prints its first three formants
+%   beside the formants of data/vowel_targets.json. It draws each vowel's
+%   outline, area function and transfer function into vowels.png and
+%   synthesises the sequence AA IY UW with tollvex into aiu.wav, both in
+%   OUTPUT_FOLDER (default: out/ in the current folder). Run it from the
+%   folder that holds data/.
   if nargin < 1
-    output_folder = pwd();
+    output_folder = fullfile(pwd(), 'out');
   end
+  if ~exist(output_folder, 'dir')
+    mkdir(output_folder);
+  end
+  presets = jsondecode(fileread(fullfile('data', 'presets.json')));
+  targets = jsondecode(fileread(fullfile('data', 'vowel_targets.json')));
+  names = fieldnames(presets);
+
+  % Nasal branch off, so the eighth preset element (the velum) is unused.
   tractcfg = [1 1 0 0];
   phycons = [0.00114 35000 1600 1.5 300000];
+  results = struct('AreaF', {}, 'TransF', {}, 'Fmts', {}, 'Ampl', {}, 'pdat1', {});
+  for i = 1:numel(names)
+    results(i) = analyse(tractcfg, phycons, presets.(names{i}));
+  end
+  print_table(names, results, targets);
 
-  articulations = {
-    'neutral',          [0 0 0 0 0 0 0];
-    'jaw open',         [2 0 0 0 0 0 0];
-    'tongue back',      [0 2 0 0 0 0 0];
-    'tongue front',     [0 -2 0 0 0 0 0];
-    'lips protruded',   [0 0 0 0 0 2 0]};
-  count = rows(articulations);
-  results = cell(count, 7);
-  printf('\n%-16s %8s %8s %8s %8s   %s\n', 'articulation', 'F1', 'F2', 'F3', 'F4', 'length (cm)');
-  for i = 1:count
-    % The analysis echoes its inputs; keep the demo's own table readable.
-    evalc('[results{i, :}] = Zandrel(tractcfg, phycons, [articulations{i, 2} 0]);');
-    Fmts = results{i, 3};
-    shown = nan(1, 4);
-    shown(1:min(4, numel(Fmts))) = Fmts(1:min(4, numel(Fmts)));
-    printf('%-16s %8.0f %8.0f %8.0f %8.0f   %.1f\n', articulations{i, 1}, shown, sum(results{i, 1}(2, :)));
+  figure_file = fullfile(output_folder, 'vowels.png');
+  if draw_vowels(names, results, targets, figure_file)
+    printf('\nfigure: %s\n', figure_file);
+  else
+    printf('\nno figure: Octave has no gnuplot graphics toolkit here\n');
   end
 
-  % Open the velum of the neutral tract: a nasalised vowel.
-  [~, ~, nasal_formants] = evalc_outputs(@() Zandrel([1 1 1 0], phycons, [0 0 0 0 0 0 0 0.3]));
-  printf('%-16s %s Hz\n', 'nasalised', mat2str(round(nasal_formants(1:min(5, end))')));
-
-  can_plot = any(strcmp(available_graphics_toolkits(), 'gnuplot'));
-  if can_plot
-    warning('off', 'all');
-    graphics_toolkit('gnuplot');
-    figure_handle = figure('visible', 'off', 'position', [0 0 1200 400]);
-    subplot(1, 3, 1); hold on;
-    for i = 1:count
-      pdat1 = results{i, 6};
-      used = any(pdat1 ~= 0, 1);
-      plot(pdat1(1, used), pdat1(2, used), '-', pdat1(3, used), pdat1(4, used), '-');
-    end
-    axis equal; title('outlines (model units)');
-    subplot(1, 3, 2); hold on;
-    for i = 1:count
-      AreaF = results{i, 1};
-      stairs([0 cumsum(AreaF(2, :))], [AreaF(1, :) AreaF(1, end)]);
-    end
-    xlabel('distance from the glottis (cm)'); ylabel('area (cm^2)'); title('area functions');
-    subplot(1, 3, 3); hold on;
-    for i = 1:count
-      plot(scan_frequencies(results{i, 2}), results{i, 2});
-    end
-    xlabel('frequency (Hz)'); ylabel('level (dB)'); title('transfer functions');
-    legend(articulations(:, 1));
-    print(figure_handle, '-dpngcairo', fullfile(output_folder, 'analysis.png'));
-    close(figure_handle);
-  end
-
-  % Synthesis: /neutral/ -> /jaw open/ -> /tongue front/, 300 ms each, with
-  % half-cosine transitions, F0 falling from 130 to 100 Hz.
-  nss = 17;
-  dx = mean(results{1, 1}(2, :));
-  vowels = [1 2 4];
-  times = [0 300 400 700 800 1100];
-  TAF1 = [times; 1 1 2 1 2 1; 1 -1 -1 -1 -1 -1];
-  TAF2 = zeros(nss, numel(times));
-  for j = 1:numel(times)
-    TAF2(:, j) = results{vowels(ceil(j / 2)), 1}(1, :)';
-  end
-  TAg0 = [0 30 1070 1100; 0 0.05 0.05 0; 0 1 1 1];
-  TAgP = [0 40 1060 1100; 0 0.2 0.2 0; 0 1 1 1];
-  TF0 = [0 1100; 130 100; 0 1];
-  tic;
-  SIG = tollvex(nss, TAg0, TAgP, TF0, TAF1, TAF2, dx);
-  seconds = toc;
-  printf('\nsynthesised %.2f s of speech in %.1f ms (%.0f times faster than real time)\n', ...
-         numel(SIG) / 10000, 1000 * seconds, numel(SIG) / 10000 / seconds);
-  audiowrite(fullfile(output_folder, 'vowels.wav'), 0.9 * SIG / max(abs(SIG)), 10000);
-
-  if can_plot
-    figure_handle = figure('visible', 'off', 'position', [0 0 1200 600]);
-    subplot(2, 1, 1);
-    plot((0:numel(SIG) - 1) / 10, SIG);
-    xlabel('time (ms)'); title('synthesised signal');
-    subplot(2, 1, 2);
-    steady = SIG(1001:3000);
-    spectrum = 20 * log10(abs(fft(steady .* hanning(numel(steady)))) + eps);
-    half = 1:numel(steady) / 2;
-    plot((half - 1) * 10000 / numel(steady), spectrum(half));
-    xlabel('frequency (Hz)'); ylabel('dB'); title('spectrum of the first vowel');
-    print(figure_handle, '-dpngcairo', fullfile(output_folder, 'synthesis.png'));
-    close(figure_handle);
-    printf('figures: %s, %s\n', fullfile(output_folder, 'analysis.png'), fullfile(output_folder, 'synthesis.png'));
-  end
-  printf('sound:   %s\n', fullfile(output_folder, 'vowels.wav'));
+  sound_file = fullfile(output_folder, 'aiu.wav');
+  [SIG, seconds] = synthesise_sequence({'AA', 'IY', 'UW'}, names, results);
+  audiowrite(sound_file, 0.9 * SIG / max(abs(SIG)), 10000);
+  printf('sound:  %s (AA IY UW, %.2f s of speech synthesised in %.0f ms)\n', ...
+         sound_file, numel(SIG) / 10000, 1000 * seconds);
 end
 
-function varargout = evalc_outputs(call)
-  % Calls CALL quietly and returns its outputs.
+function result = analyse(tractcfg, phycons, p3cfg)
+  % Zandrel echoes its inputs on the console; evalc keeps the table readable.
   outputs = cell(1, 7);
-  evalc('[outputs{:}] = call();');
-  varargout = outputs(1:nargout);
+  evalc('[outputs{:}] = Zandrel(tractcfg, phycons, p3cfg);');
+  result = struct('AreaF', outputs{1}, 'TransF', outputs{2}, 'Fmts', outputs{3}, ...
+                  'Ampl', outputs{5}, 'pdat1', outputs{6});
+end
+
+function print_table(names, results, targets)
+  printf('\nFormants of the presets (Hz), each beside its target in brackets\n\n');
+  printf('%-8s %12s %12s %12s  %11s\n', 'preset', 'F1', 'F2', 'F3', 'length (cm)');
+  for i = 1:numel(names)
+    Fmts = results(i).Fmts;
+    model = nan(1, 3);
+    model(1:min(3, numel(Fmts))) = Fmts(1:min(3, numel(Fmts)));
+    if isfield(targets, names{i})
+      target = targets.(names{i})(:)';
+    else
+      target = nan(1, 3);
+    end
+    cells = cell(1, 3);
+    for k = 1:3
+      if isnan(target(k))
+        cells{k} = sprintf('%5.0f       ', model(k));
+      else
+        cells{k} = sprintf('%5.0f (%4.0f)', model(k), target(k));
+      end
+    end
+    printf('%-8s %12s %12s %12s  %11.1f\n', names{i}, cells{:}, sum(results(i).AreaF(2, :)));
+  end
+end
+
+function drawn = draw_vowels(names, results, targets, figure_file)
+  % One panel per preset, in two bands: the outline (model units) above its
+  % area function (cm^2 over cm from the glottis) above its transfer
+  % function (dB over kHz) with the formants marked and the targets dashed.
+  drawn = any(strcmp(available_graphics_toolkits(), 'gnuplot'));
+  if ~drawn
+    return;
+  end
+  % The only toolkit that draws without a display; it warns that it is
+  % not maintained, and print warns that Ghostscript is missing, which a
+  % PNG does not need.
+  warning('off', 'Octave:gnuplot-graphics');
+  warning('off', 'print:nogs');
+  graphics_toolkit('gnuplot');
+  count = numel(names);
+  columns = ceil(count / 2);
+  bands = ceil(count / columns);
+  handle = figure('visible', 'off', 'position', [0 0 260 * columns 230 * 3 * bands]);
+  for i = 1:count
+    band = floor((i - 1) / columns);
+    column = mod(i - 1, columns) + 1;
+    top = 3 * band * columns + column;
+    r = results(i);
+
+    subplot(3 * bands, columns, top);
+    used = any(r.pdat1 ~= 0, 1);
+    plot(r.pdat1(1, used), r.pdat1(2, used), 'b-', r.pdat1(3, used), r.pdat1(4, used), 'k-');
+    axis equal; axis off;
+    text(min(r.pdat1(1, used)), max(r.pdat1(4, used)), names{i}, 'fontweight', 'bold', ...
+         'verticalalignment', 'top');
+
+    subplot(3 * bands, columns, top + columns);
+    edges = [0 cumsum(r.AreaF(2, :))];
+    stairs(edges, [r.AreaF(1, :) r.AreaF(1, end)], 'b-');
+    xlim([0 edges(end)]);
+    if column == 1
+      ylabel('area (cm^2)');
+    end
+    xlabel('cm from the glottis');
+
+    subplot(3 * bands, columns, top + 2 * columns);
+    plot(scan_frequencies(r.TransF) / 1000, r.TransF, 'b-', r.Fmts / 1000, r.Ampl, 'rv');
+    if isfield(targets, names{i})
+      hold on;
+      levels = ylim();
+      for f = targets.(names{i})(:)' / 1000
+        plot([f f], levels, 'k--');
+      end
+      hold off;
+    end
+    xlim([0 5]);
+    if column == 1
+      ylabel('level (dB)');
+    end
+    xlabel('kHz');
+  end
+  print(handle, '-dpngcairo', figure_file);
+  close(handle);
+end
+
+function [SIG, seconds] = synthesise_sequence(sequence, names, results)
+  % Each vowel is held for 200 ms and glides into the next in 100 ms along
+  % a half cosine. The tract runs through one section length for all
+  % vowels: the mean of theirs.
+  nss = 17;
+  hold_ms = 200;
+  glide_ms = 100;
+  areas = zeros(nss, numel(sequence));
+  lengths = zeros(1, numel(sequence));
+  for j = 1:numel(sequence)
+    r = results(strcmp(names, sequence{j}));
+    areas(:, j) = r.AreaF(1, :)';
+    lengths(j) = sum(r.AreaF(2, :));
+  end
+  dx = mean(lengths) / nss;
+
+  starts = (0:numel(sequence) - 1) * (hold_ms + glide_ms);
+  times = reshape([starts; starts + hold_ms], 1, []);
+  TAF1 = [times; 2 * ones(size(times)); 1 -ones(1, numel(times) - 1)];
+  TAF2 = areas(:, ceil((1:numel(times)) / 2));
+
+  % Voicing: the glottis opens and the pulses grow over the first tens of
+  % milliseconds and fade over the last; F0 falls from 120 to 100 Hz.
+  total = times(end);
+  TAg0 = [0 30 total-30 total; 0 0.05 0.05 0; 0 2 2 2];
+  TAgP = [0 50 total-50 total; 0 0.2 0.2 0; 0 2 2 2];
+  TF0 = [0 total; 120 100; 0 1];
+  tic();
+  SIG = tollvex(nss, TAg0, TAgP, TF0, TAF1, TAF2, dx);
+  seconds = toc();
 end
 
 function frequencies = scan_frequencies(levels)
-  % The scan frequencies are not returned, but they follow from the levels:
-  % 40, 80, 120 Hz, then a step that shrinks by 8 Hz (to 0.5 Hz at least)
-  % where the level changes by more than 1 dB and grows by 8 Hz (to 40 Hz at
-  % most) elsewhere. The levels are rounded, so a change of almost exactly
-  % 1 dB may be judged differently; for a plot that does not matter.
+  % Zandrel returns the levels of its scan but not the frequencies, which
+  % follow from the levels: 40, 80 and 120 Hz, then a step that shrinks by
+  % 8 Hz (to 0.5 Hz at the least) where the level changed by more than 1 dB
+  % since the point before and grows by 8 Hz (to 40 Hz at the most)
+  % elsewhere, all in single precision. The scan judged the change from the
+  % unrounded level, so a change of almost exactly 1 dB may come out
+  % differently here; for a plot that does not matter.
   frequencies = zeros(size(levels));
-  f = 40;
-  step = 40;
+  f = single(40);
+  step = single(40);
   for i = 1:numel(levels)
     frequencies(i) = f;
     if i >= 3
       if abs(levels(i) - levels(i - 1)) > 1
-        step = max(step - 8, 0.5);
+        step = step - 8;
+        if step <= 0.5
+          step = single(0.5);
+        end
       else
-        step = min(step + 8, 40);
+        step = step + 8;
+        if step >= 40
+          step = single(40);
+        end
       end
     end
-    f = f + step;
+    f = single(f + step);
   end
 end
