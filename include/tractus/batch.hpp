@@ -1,0 +1,84 @@
+// Many analyses or syntheses at once, spread over the cores: the analysis
+// of N parameter vectors against data files read once per batch, and the
+// synthesis of a list of calls, each as the first call of a fresh process.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "tractus/analysis.hpp"
+#include "tractus/synthesis.hpp"
+#include "tractus/text_sink.hpp"
+#include "tractus/thread_pool.hpp"
+#include "tractus/tube_section.hpp"
+
+namespace tractus::batch {
+
+/// Values in one row of a batch: the seven articulatory parameters and the
+/// nasal coupling area (cm^2), as in `p3cfg`.
+inline constexpr std::size_t row_width = 8;
+
+/// N analyses that share their switches, constants and data files.
+struct AnalysisBatch {
+  std::array<double, 4> tractcfg{1, 1, 0, 0};  ///< Rad_boundary, wall, nasal_tract, glt_boundary
+  /// air_density (g/cm^3), sound_velocity (cm/s), wall_resi, wall_mass, wall_comp
+  std::array<double, 5> phycons{0.00114, 35000, 1600, 1.5, 300000};
+  /// The N rows one after the other: row r is `rows[8r]` to `rows[8r + 7]`.
+  std::span<const double> rows;
+  /// Keep the area function of every row as well.
+  bool keep_area_functions = false;
+  /// Folders against which the data file paths are resolved, in order; an
+  /// empty path is the current directory.
+  std::vector<std::filesystem::path> data_folders{std::filesystem::path{}};
+};
+
+/// The outputs of a batch, row after row; every value is the float32 result
+/// of the analysis widened to double.
+struct AnalysisBatchResult {
+  std::size_t row_count = 0;
+  /// Columns of the formant arrays: the capacity of the formant outputs.
+  std::size_t max_formants = 0;
+  /// Row r, formant k at `r * max_formants + k`: Hz, Hz and dB. Past the
+  /// row's formant count the entries are NaN.
+  std::vector<double> formant_freqs;
+  std::vector<double> bandwidths;
+  std::vector<double> amplitudes;
+  std::vector<int> formant_counts;
+  /// Row r, section j (glottis first) at `r * area_function_size + j`, after
+  /// the nasal coupling adjustment; empty unless `keep_area_functions`.
+  std::vector<TubeSection> area_functions;
+};
+
+/// Analyses every row of `batch` on the workers of `pool`, reading the data
+/// files once; each worker has its own working storage. Row r gives exactly
+/// what `Analysis::analyse` gives for the inputs (`tractcfg`, `phycons`, row
+/// r). The data-file readers' messages go to `process_output`. Throws
+/// `std::invalid_argument` when the rows do not come in whole rows of 8
+/// values, and `analysis::AnalysisError` when the data files refuse the
+/// batch; nothing is computed then.
+[[nodiscard]] AnalysisBatchResult analyse_batch(const AnalysisBatch& batch,
+                                                TextSink& process_output, ThreadPool& pool);
+
+/// The same on a pool of `thread_count` workers made for the call (0: one
+/// per core).
+[[nodiscard]] AnalysisBatchResult analyse_batch(const AnalysisBatch& batch,
+                                                TextSink& process_output,
+                                                std::size_t thread_count = 0);
+
+/// Synthesises every input on a fresh `Synthesiser`, so that each signal is
+/// the one a fresh process gives for its first call, on the workers of
+/// `pool`; the signals come back in the order of the inputs. Every input is
+/// tested before any is synthesised: throws `std::invalid_argument` naming
+/// the first refused input and the reason, with nothing synthesised.
+[[nodiscard]] std::vector<std::vector<float>> synthesise_batch(
+    std::span<const synthesis::SynthesisInput> inputs, ThreadPool& pool);
+
+/// The same on a pool of `thread_count` workers made for the call (0: one
+/// per core).
+[[nodiscard]] std::vector<std::vector<float>> synthesise_batch(
+    std::span<const synthesis::SynthesisInput> inputs, std::size_t thread_count = 0);
+
+}  // namespace tractus::batch

@@ -1,0 +1,146 @@
+#include "tractus/batch.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <future>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace tractus::batch {
+
+namespace {
+
+using analysis::AnalysisData;
+using analysis::AnalysisEvaluator;
+using analysis::AnalysisInput;
+using analysis::AnalysisResult;
+using analysis::area_function_size;
+
+// Rows handed to a worker at a time: enough to make the shared counter
+// rare, few enough that the workers finish close together.
+constexpr std::size_t rows_per_chunk = 32;
+
+// Waits for every task, then throws the first failure, so that no task
+// outlives the storage it writes into.
+void wait_for_all(std::vector<std::future<void>>& tasks) {
+  std::exception_ptr failure;
+  for (auto& task : tasks) {
+    try {
+      task.get();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Writes the outputs of row `row` into the batch arrays.
+void store_row(const AnalysisResult& result, std::size_t row, bool keep_area_functions,
+               AnalysisBatchResult& out) {
+  const std::size_t first = row * out.max_formants;
+  const std::size_t count = std::min(result.formant_freqs.size(), out.max_formants);
+  for (std::size_t k = 0; k < count; ++k) {
+    out.formant_freqs[first + k] = result.formant_freqs[k];
+    out.bandwidths[first + k] = result.bandwidths[k];
+    out.amplitudes[first + k] = result.amplitudes[k];
+  }
+  out.formant_counts[row] = static_cast<int>(count);
+  if (keep_area_functions) {
+    std::copy(result.area_function.begin(), result.area_function.end(),
+              out.area_functions.begin() + static_cast<std::ptrdiff_t>(row * area_function_size));
+  }
+}
+
+}  // namespace
+
+AnalysisBatchResult analyse_batch(const AnalysisBatch& batch, TextSink& process_output,
+                                  ThreadPool& pool) {
+  if (batch.rows.size() % row_width != 0) {
+    throw std::invalid_argument("analyse_batch: the rows hold " +
+                                std::to_string(batch.rows.size()) +
+                                " values, which is not a whole number of rows of 8");
+  }
+  const AnalysisData data(batch.data_folders, batch.tractcfg, process_output);
+
+  AnalysisBatchResult out;
+  out.row_count = batch.rows.size() / row_width;
+  out.max_formants = static_cast<std::size_t>(analysis::AcousticConfig{}.max_formants);
+  const std::size_t cells = out.row_count * out.max_formants;
+  constexpr double padding = std::numeric_limits<double>::quiet_NaN();
+  out.formant_freqs.assign(cells, padding);
+  out.bandwidths.assign(cells, padding);
+  out.amplitudes.assign(cells, padding);
+  out.formant_counts.assign(out.row_count, 0);
+  if (batch.keep_area_functions) out.area_functions.assign(out.row_count * area_function_size, {});
+
+  const std::size_t chunk_count = (out.row_count + rows_per_chunk - 1) / rows_per_chunk;
+  const std::size_t worker_count = std::min(pool.thread_count(), chunk_count);
+  std::atomic<std::size_t> next_chunk{0};
+  std::atomic<bool> failed{false};
+  std::vector<std::future<void>> tasks;
+  tasks.reserve(worker_count);
+  for (std::size_t w = 0; w < worker_count; ++w) {
+    tasks.push_back(pool.submit([&] {
+      AnalysisEvaluator evaluator(data);
+      AnalysisInput input;
+      input.tractcfg = batch.tractcfg;
+      input.phycons = batch.phycons;
+      AnalysisResult result;
+      try {
+        for (std::size_t chunk = next_chunk++; chunk < chunk_count && !failed;
+             chunk = next_chunk++) {
+          const std::size_t end = std::min(out.row_count, (chunk + 1) * rows_per_chunk);
+          for (std::size_t row = chunk * rows_per_chunk; row < end; ++row) {
+            std::copy_n(batch.rows.begin() + static_cast<std::ptrdiff_t>(row * row_width),
+                        row_width, input.p3cfg.begin());
+            evaluator.evaluate(input, result);
+            store_row(result, row, batch.keep_area_functions, out);
+          }
+        }
+      } catch (...) {
+        failed = true;
+        throw;
+      }
+    }));
+  }
+  wait_for_all(tasks);
+  return out;
+}
+
+AnalysisBatchResult analyse_batch(const AnalysisBatch& batch, TextSink& process_output,
+                                  std::size_t thread_count) {
+  ThreadPool pool(thread_count);
+  return analyse_batch(batch, process_output, pool);
+}
+
+std::vector<std::vector<float>> synthesise_batch(std::span<const synthesis::SynthesisInput> inputs,
+                                                 ThreadPool& pool) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const CallCheck check = synthesis::check_input(inputs[i]);
+    if (!check.passed) {
+      throw std::invalid_argument("synthesise_batch: input " + std::to_string(i) +
+                                  " is refused: " + check.reason);
+    }
+  }
+  std::vector<std::vector<float>> signals(inputs.size());
+  std::vector<std::future<void>> tasks;
+  tasks.reserve(inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    tasks.push_back(pool.submit([&signals, &inputs, i] {
+      synthesis::Synthesiser fresh;
+      signals[i] = fresh.synthesise(inputs[i]);
+    }));
+  }
+  wait_for_all(tasks);
+  return signals;
+}
+
+std::vector<std::vector<float>> synthesise_batch(std::span<const synthesis::SynthesisInput> inputs,
+                                                 std::size_t thread_count) {
+  ThreadPool pool(thread_count);
+  return synthesise_batch(inputs, pool);
+}
+
+}  // namespace tractus::batch
