@@ -1,6 +1,8 @@
 #include "model_spec_file.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -80,7 +82,15 @@ class ModelReader {
  public:
   ModelReader(std::string_view bytes, std::string_view file) : scanner_(bytes), file_(file) {}
 
-  void skip(int lines) { scanner_.skip_lines(lines); }
+  /// Skips `lines` lines. Counts come from the file, so a count plus the
+  /// lines that follow it may pass the int range.
+  void skip(long long lines) {
+    while (lines > 0) {
+      const int chunk = static_cast<int>(std::min<long long>(lines, INT_MAX));
+      scanner_.skip_lines(chunk);
+      lines -= chunk;
+    }
+  }
 
   /// One record of integers ending in a line end ("%d %d ...\n").
   void integers(std::initializer_list<int*> fields, std::string_view what) {
@@ -161,7 +171,7 @@ void read_group_body(ModelReader& reader, const GroupHeader& header, int loading
                      FactorGroup& group, float* lip_ref_x, float* lip_ref_y) {
   const int count = header.variable_count;
   group.variable_count = count;
-  reader.skip(header.comment_lines + 2);
+  reader.skip(static_cast<long long>(header.comment_lines) + 2);
   reader.words(count, "variable names");
   reader.skip(1);
   reader.words(loading_width, "factor names");
@@ -256,7 +266,7 @@ ModelSpec read_model_spec(std::string_view bytes, std::string_view file) {
                   std::to_string(tongue_lines) + " to " + std::to_string(wall_distance_capacity) +
                   ".");
   }
-  reader.skip(comment_lines + 2);
+  reader.skip(static_cast<long long>(comment_lines) + 2);
   reader.words(spec.wall_count, "wall names");
   reader.skip(3);
   for (int j = 0; j < spec.wall_count; ++j) {

@@ -199,6 +199,31 @@ INSTANTIATE_TEST_SUITE_P(
                                   "expected a number (scales) at line 12"}),
     [](const auto& case_info) { return case_info.param.name; });
 
+// The fixture text with the comment-line count of the header `header` (a
+// whole line) raised to the largest int, so that the count plus the lines
+// skipped after it passes the int range: the skip runs to the end and the
+// file ends early.
+std::function<std::string(const ModelFixture&)> largest_comment_count(std::string header) {
+  return [header](const ModelFixture& m) {
+    std::string model_text = m.text();
+    const std::size_t line_end = model_text.find("\n" + header + "\n") + 1 + header.size();
+    const std::size_t count_start = model_text.rfind(' ', line_end) + 1;
+    return model_text.replace(count_start, line_end - count_start, "2147483647");
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommentCounts, RefusalTest,
+    ::testing::Values(RefusalCase{"Lip", nullptr, largest_comment_count("4 1 0 0 3 1"),
+                                  "ends early (variable names)"},
+                      RefusalCase{"Tongue", nullptr, largest_comment_count("9 1 3 10 4 2"),
+                                  "ends early (variable names)"},
+                      RefusalCase{"Larynx", nullptr, largest_comment_count("5 1 0 0 2 0"),
+                                  "ends early (variable names)"},
+                      RefusalCase{"Wall", nullptr, largest_comment_count("8 0 0 0 0 0"),
+                                  "ends early (wall names)"}),
+    [](const auto& case_info) { return case_info.param.name; });
+
 TEST(ModelSpecFile, TwentyFiveTongueLinesFitTheOutlineTwentySixDoNot) {
   const auto model_with_tongue_lines = [](int lines) {
     ModelFixture m;
