@@ -230,10 +230,10 @@ ModelSpec read_model_spec(std::string_view bytes, std::string_view file) {
 
   const GroupHeader tongue = read_group_header(reader, "tongue group header");
   test_factors(tongue, 4, messages::tongue_factors_missing);
-  spec.first_tongue_line = tongue.first_field - 1;
-  spec.last_tongue_line = tongue.second_field - 1;
-  const int first = spec.first_tongue_line;
-  const int last = spec.last_tongue_line;
+  // The lines of the file may be any int, so they are made 0-based in a
+  // wider type and stored once they lie within the grid.
+  const long long first = static_cast<long long>(tongue.first_field) - 1;
+  const long long last = static_cast<long long>(tongue.second_field) - 1;
   // The two sections before the first tongue line use the power laws of the
   // two grid lines before it; an empty range (last = first - 1) is allowed.
   if (first < 2 || first >= line_count || last < first - 1 || last >= line_count) {
@@ -241,7 +241,9 @@ ModelSpec read_model_spec(std::string_view bytes, std::string_view file) {
                   std::to_string(tongue.second_field) + " must lie within grid lines 3 to " +
                   std::to_string(line_count) + ".");
   }
-  const int tongue_lines = last - first + 1;
+  spec.first_tongue_line = static_cast<int>(first);
+  spec.last_tongue_line = static_cast<int>(last);
+  const int tongue_lines = static_cast<int>(last - first + 1);
   if (tongue_lines > max_tongue_lines) {
     reader.refuse(std::to_string(tongue_lines) + " tongue lines exceed the outline capacity of " +
                   std::to_string(max_tongue_lines) + ".");

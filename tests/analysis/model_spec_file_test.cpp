@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -212,16 +213,23 @@ std::function<std::string(const ModelFixture&)> largest_comment_count(std::strin
   };
 }
 
+// Counts and line numbers at the ends of the int range, where one more or
+// one less cannot be formed in an int.
 INSTANTIATE_TEST_SUITE_P(
-    CommentCounts, RefusalTest,
-    ::testing::Values(RefusalCase{"Lip", nullptr, largest_comment_count("4 1 0 0 3 1"),
-                                  "ends early (variable names)"},
-                      RefusalCase{"Tongue", nullptr, largest_comment_count("9 1 3 10 4 2"),
-                                  "ends early (variable names)"},
-                      RefusalCase{"Larynx", nullptr, largest_comment_count("5 1 0 0 2 0"),
-                                  "ends early (variable names)"},
-                      RefusalCase{"Wall", nullptr, largest_comment_count("8 0 0 0 0 0"),
-                                  "ends early (wall names)"}),
+    IntLimits, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"LipCommentCount", nullptr, largest_comment_count("4 1 0 0 3 1"),
+                    "ends early (variable names)"},
+        RefusalCase{"TongueCommentCount", nullptr, largest_comment_count("9 1 3 10 4 2"),
+                    "ends early (variable names)"},
+        RefusalCase{"LarynxCommentCount", nullptr, largest_comment_count("5 1 0 0 2 0"),
+                    "ends early (variable names)"},
+        RefusalCase{"WallCommentCount", nullptr, largest_comment_count("8 0 0 0 0 0"),
+                    "ends early (wall names)"},
+        RefusalCase{"FirstTongueLine", [](ModelFixture& m) { m.tongue.first_field = INT_MIN; },
+                    nullptr, "tongue lines -2147483648 to 10 must lie within"},
+        RefusalCase{"LastTongueLine", [](ModelFixture& m) { m.tongue.second_field = INT_MIN; },
+                    nullptr, "tongue lines 3 to -2147483648 must lie within"}),
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST(ModelSpecFile, TwentyFiveTongueLinesFitTheOutlineTwentySixDoNot) {
