@@ -1,8 +1,8 @@
 function tractus_demo(output_folder)
 %TRACTUS_DEMO Formants of the vowel presets beside their targets, a figure and a sound.
-%   TRACTUS_DEMO(OUTPUT_FOLDER) analyses every articulation of
-%   data/presets.json with Zandrel and prints its first three formants
-%   beside the formants of data/vowel_targets.json. It draws each vowel's
+%   TRACTUS_DEMO(OUTPUT_FOLDER) analyses every preset that tractus_preset
+%   lists with Zandrel and prints its first three formants beside the
+%   formants of data/vowel_targets.json. It draws each vowel's
 %   outline, area function and transfer function into vowels.png and
 %   synthesises the sequence AA IY UW with tollvex into aiu.wav, both in
 %   OUTPUT_FOLDER (default: out/ in the current folder). Run it from the
@@ -13,16 +13,15 @@ function tractus_demo(output_folder)
   if ~exist(output_folder, 'dir')
     mkdir(output_folder);
   end
-  presets = jsondecode(fileread(fullfile('data', 'presets.json')));
+  names = tractus_preset();
   targets = jsondecode(fileread(fullfile('data', 'vowel_targets.json')));
-  names = fieldnames(presets);
 
   % Nasal branch off, so the eighth preset element (the velum) is unused.
   tractcfg = [1 1 0 0];
   phycons = [0.00114 35000 1600 1.5 300000];
   results = struct('AreaF', {}, 'TransF', {}, 'Fmts', {}, 'Ampl', {}, 'pdat1', {});
   for i = 1:numel(names)
-    results(i) = analyse(tractcfg, phycons, presets.(names{i}));
+    results(i) = analyse(tractcfg, phycons, tractus_preset(names{i}));
   end
   print_table(names, results, targets);
 
@@ -63,9 +62,9 @@ function print_table(names, results, targets)
     cells = cell(1, 3);
     for k = 1:3
       if isnan(target(k))
-        cells{k} = sprintf('%5.0f       ', model(k));
+        cells{k} = sprintf('%5.0f       ', round(model(k)));
       else
-        cells{k} = sprintf('%5.0f (%4.0f)', model(k), target(k));
+        cells{k} = sprintf('%5.0f (%4.0f)', round(model(k)), target(k));
       end
     end
     printf('%-8s %12s %12s %12s  %11.1f\n', names{i}, cells{:}, sum(results(i).AreaF(2, :)));
