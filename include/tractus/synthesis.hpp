@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -48,6 +49,23 @@ struct SynthesisInput {
 /// what the data model cannot hold or what would never end the sample loop.
 [[nodiscard]] CallCheck check_input(const SynthesisInput& input);
 
+/// How far a synthesis has come, in output samples.
+struct SynthesisProgress {
+  std::size_t samples_done = 0;   ///< samples computed so far
+  std::size_t total_samples = 0;  ///< samples the call returns
+};
+
+/// Receives progress reports during a synthesis. It must not throw.
+using ProgressCallback = std::function<void(const SynthesisProgress&)>;
+
+/// Output samples between two progress reports: 0.1 s of signal.
+inline constexpr std::size_t progress_interval = 1000;
+
+/// The number of samples a call that passed `check_input` returns: one past
+/// the sample of the later of the last `TAg0` and `TAgP` breakpoints (1 when
+/// both are empty).
+[[nodiscard]] std::size_t signal_length(const SynthesisInput& input);
+
 /// One synthesiser: owns the state that lasts from call to call (the noise
 /// generators, the random sequence, the noise offset) and the working
 /// storage reused by every call. Instances are independent of each other;
@@ -67,6 +85,11 @@ class Synthesiser {
   /// `std::invalid_argument` (with the reason of `check_input`) when the
   /// input is refused; the state is then unchanged.
   std::vector<float> synthesise(const SynthesisInput& input);
+
+  /// The same call, reporting to `progress` after every `progress_interval`
+  /// samples and once when the signal is complete. The signal is the same
+  /// as without reports.
+  std::vector<float> synthesise(const SynthesisInput& input, const ProgressCallback& progress);
 
   /// The noise offset now in force (1 at load).
   [[nodiscard]] std::int32_t noise_offset() const;

@@ -1,5 +1,6 @@
 #include "synthesis_driver.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -203,9 +204,20 @@ float smooth_glottal_area(float pulse, float slow_area, float previous_area) {
       smoothing_gain);
 }
 
+std::size_t signal_length(const SynthesisInput& input) {
+  // The loop ends at the sample of the later glottal track's last
+  // breakpoint; a track without columns ends at sample 0.
+  const auto last_sample = [](const MatrixView& track) -> std::size_t {
+    if (track.columns == 0) return 0;
+    return static_cast<std::size_t>(sample_of_time(to_float32(track.at(0, track.columns - 1))));
+  };
+  return std::max(last_sample(input.TAg0), last_sample(input.TAgP)) + 1;
+}
+
 template <Arithmetic arithmetic>
 std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& simulation,
-                                 std::vector<TubeSection>& target_sections) {
+                                 std::vector<TubeSection>& target_sections,
+                                 const ProgressCallback& progress) {
   const std::int32_t sections = truncate_to_int(input.nss.data[0]);
   ControlTrack slow_area_track = copy_control_track(input.TAg0);
   ControlTrack pulse_amplitude_track = copy_control_track(input.TAgP);
@@ -218,6 +230,8 @@ std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& s
   std::int32_t next_pulse = 0;
   std::int32_t pending_period = 0;
   float glottal_area = 0.0f;
+  SynthesisProgress report;
+  if (progress) report.total_samples = signal_length(input);
 
   for (std::uint32_t k = 0;; ++k) {
     const float slow_area = control_track_value(k, slow_area_track);
@@ -233,6 +247,14 @@ std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& s
     if (signal.size() == signal.capacity()) signal.reserve(signal.capacity() + signal_growth);
     signal.push_back(sample);
     if (slow_area_track.end_flag != 0 && pulse_amplitude_track.end_flag != 0) break;
+    if (progress && signal.size() % progress_interval == 0) {
+      report.samples_done = signal.size();
+      progress(report);
+    }
+  }
+  if (progress) {
+    report.samples_done = signal.size();
+    progress(report);
   }
   release_simulation(simulation);
   target_sections.clear();
@@ -241,10 +263,12 @@ std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& s
 
 template std::vector<float> run_synthesis<Arithmetic::quick>(const SynthesisInput&,
                                                              SimulationState&,
-                                                             std::vector<TubeSection>&);
+                                                             std::vector<TubeSection>&,
+                                                             const ProgressCallback&);
 template std::vector<float> run_synthesis<Arithmetic::plain>(const SynthesisInput&,
                                                              SimulationState&,
-                                                             std::vector<TubeSection>&);
+                                                             std::vector<TubeSection>&,
+                                                             const ProgressCallback&);
 
 struct Synthesiser::State {
   SimulationState simulation;
@@ -257,11 +281,16 @@ Synthesiser::Synthesiser(Synthesiser&&) noexcept = default;
 Synthesiser& Synthesiser::operator=(Synthesiser&&) noexcept = default;
 
 std::vector<float> Synthesiser::synthesise(const SynthesisInput& input) {
+  return synthesise(input, ProgressCallback{});
+}
+
+std::vector<float> Synthesiser::synthesise(const SynthesisInput& input,
+                                           const ProgressCallback& progress) {
   const CallCheck check = check_input(input);
   if (!check.passed) throw std::invalid_argument(check.reason);
   // A moved-from synthesiser starts afresh.
   if (!state_) state_ = std::make_unique<State>();
-  return run_synthesis(input, state_->simulation, state_->target_sections);
+  return run_synthesis(input, state_->simulation, state_->target_sections, progress);
 }
 
 std::int32_t Synthesiser::noise_offset() const {

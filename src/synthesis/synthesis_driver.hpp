@@ -35,8 +35,11 @@ void pulse_schedule(std::uint32_t k, float f0, const ControlTrack& f0_track,
 
 /// Runs one checked call on the given simulation state and returns the
 /// signal. `target_sections` is the working storage of the area function.
+/// A non-empty `progress` hears after every `progress_interval` samples and
+/// at the end.
 template <Arithmetic arithmetic = Arithmetic::quick>
 std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& simulation,
-                                 std::vector<TubeSection>& target_sections);
+                                 std::vector<TubeSection>& target_sections,
+                                 const ProgressCallback& progress = {});
 
 }  // namespace tractus::synthesis

@@ -371,3 +371,70 @@ TEST(RunSynthesis, QuickFormsStayWithinSinglePrecisionOfThePlainForms) {
 
 }  // namespace
 }  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// Progress reports come every 0.1 s of signal and once at the end, count up
+// to the length of the signal, and leave the signal as it is without them.
+TEST(SynthesisProgress, ReportsEveryTenthOfASecondAndChangesNothing) {
+  struct ProgressCase {
+    double slow_end_ms;
+    double pulse_end_ms;
+    std::size_t samples;
+  };
+  for (const ProgressCase& c :
+       {ProgressCase{250, 120, 2501}, ProgressCase{120, 300, 3001}, ProgressCase{0.7, 0.1, 7}}) {
+    testing::CallData call = testing::moving_vowel(8, 300.0, {1, 2});
+    call.TAg0 = {{0, 0.05, 1}, {c.slow_end_ms, 0.05, 1}};
+    call.TAgP = {{0, 0.2, 1}, {c.pulse_end_ms, 0.2, 1}};
+    EXPECT_EQ(signal_length(call.input()), c.samples);
+
+    std::vector<SynthesisProgress> reports;
+    const std::vector<float> reported = Synthesiser{}.synthesise(
+        call.input(), [&](const SynthesisProgress& p) { reports.push_back(p); });
+    const std::vector<float> plain = Synthesiser{}.synthesise(call.input());
+    ASSERT_EQ(reported.size(), c.samples);
+    EXPECT_EQ(reported, plain);
+
+    std::vector<std::size_t> expected;
+    for (std::size_t done = progress_interval; done < c.samples; done += progress_interval) {
+      expected.push_back(done);
+    }
+    expected.push_back(c.samples);
+    std::vector<std::size_t> done;
+    for (const SynthesisProgress& p : reports) {
+      done.push_back(p.samples_done);
+      EXPECT_EQ(p.total_samples, c.samples);
+    }
+    EXPECT_EQ(done, expected) << c.samples << " samples";
+  }
+}
+
+TEST(SynthesisProgress, EmptyGlottalTracksGiveOneSampleAndOneReport) {
+  testing::CallData call = testing::steady_vowel(4, 2.0, 10.0, 20.0);
+  call.TAg0 = {};
+  call.TAgP = {};
+  EXPECT_EQ(signal_length(call.input()), 1u);
+  int reports = 0;
+  const std::vector<float> signal =
+      Synthesiser{}.synthesise(call.input(), [&](const SynthesisProgress& p) {
+        ++reports;
+        EXPECT_EQ(p.samples_done, 1u);
+        EXPECT_EQ(p.total_samples, 1u);
+      });
+  EXPECT_EQ(signal.size(), 1u);
+  EXPECT_EQ(reports, 1);
+}
+
+TEST(SynthesisProgress, RefusedCallReportsNothing) {
+  testing::CallData call = testing::steady_vowel(4, 2.0, 10.0, 20.0);
+  call.nss = 0;
+  int reports = 0;
+  EXPECT_THROW(Synthesiser{}.synthesise(call.input(), [&](const SynthesisProgress&) { ++reports; }),
+               std::invalid_argument);
+  EXPECT_EQ(reports, 0);
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
