@@ -1,0 +1,242 @@
+// The compiled part of the Python package: thin conversions between numpy
+// arrays and the core's inputs and outputs. The package's __init__.py turns
+// the user's arguments into the contiguous double arrays taken here.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tractus/analysis.hpp"
+#include "tractus/batch.hpp"
+#include "tractus/synthesis.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+using namespace py::literals;
+
+using CArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using FortranArray = py::array_t<double, py::array::f_style | py::array::forcecast>;
+
+template <std::size_t N>
+std::array<double, N> fixed_elements(const CArray& values, const char* name) {
+  if (static_cast<std::size_t>(values.size()) != N) {
+    throw std::invalid_argument(std::string(name) + " needs " + std::to_string(N) +
+                                " values, it has " + std::to_string(values.size()));
+  }
+  std::array<double, N> elements{};
+  std::copy_n(values.data(), N, elements.begin());
+  return elements;
+}
+
+template <class Value>
+py::array_t<Value> array_of(const std::vector<Value>& values) {
+  py::array_t<Value> array(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), array.mutable_data());
+  return array;
+}
+
+// One analysis on a fresh instance, so that no configuration word lasts from
+// one Python call to the next. Returns the outputs, the console trace and
+// the data-file readers' messages.
+py::tuple analyse(const CArray& tractcfg, const CArray& phycons, const CArray& p3cfg,
+                  const std::string& model_dir) {
+  tractus::analysis::AnalysisInput input;
+  input.tractcfg = fixed_elements<4>(tractcfg, "tractcfg");
+  input.phycons = fixed_elements<5>(phycons, "phycons");
+  input.p3cfg = fixed_elements<8>(p3cfg, "p3cfg");
+  tractus::StringSink console;
+  tractus::StringSink process_output;
+  tractus::analysis::AnalysisResult result;
+  {
+    py::gil_scoped_release unlocked;
+    tractus::analysis::Analysis analysis({std::filesystem::path(model_dir)});
+    result = analysis.analyse(input, console, process_output);
+  }
+
+  using tractus::analysis::area_function_size;
+  using tractus::analysis::outline_capacity;
+  py::array_t<double> areas(area_function_size);
+  py::array_t<double> lengths(area_function_size);
+  for (int j = 0; j < area_function_size; ++j) {
+    areas.mutable_at(j) = result.area_function[j].area;
+    lengths.mutable_at(j) = result.area_function[j].length;
+  }
+  py::array_t<double> inner({outline_capacity, 2});
+  py::array_t<double> outer({outline_capacity, 2});
+  for (int k = 0; k < outline_capacity; ++k) {
+    inner.mutable_at(k, 0) = result.inner_outline[k].x;
+    inner.mutable_at(k, 1) = result.inner_outline[k].y;
+    outer.mutable_at(k, 0) = result.outer_outline[k].x;
+    outer.mutable_at(k, 1) = result.outer_outline[k].y;
+  }
+  const auto widened = [](const std::vector<float>& values) {
+    return array_of(std::vector<double>(values.begin(), values.end()));
+  };
+  py::dict outputs(
+      "areas"_a = areas, "lengths"_a = lengths, "frequencies"_a = widened(result.scan_freqs),
+      "levels"_a = widened(result.levels), "formants"_a = widened(result.formant_freqs),
+      "bandwidths"_a = widened(result.bandwidths), "amplitudes"_a = widened(result.amplitudes),
+      "inner"_a = inner, "outer"_a = outer, "outline_point_count"_a = result.outline_point_count,
+      "lip_half_width"_a = static_cast<double>(result.lip_half_width),
+      "lip_half_height"_a = static_cast<double>(result.lip_half_height));
+  return py::make_tuple(outputs, console.text(), process_output.text());
+}
+
+// The rows arrive as an N x 8 C-ordered array; the batch runs without the
+// interpreter lock.
+py::tuple analyse_batch(const CArray& tractcfg, const CArray& phycons, const CArray& rows,
+                        const std::string& model_dir, std::size_t threads, bool area_functions) {
+  using tractus::batch::row_width;
+  if (rows.ndim() != 2 || static_cast<std::size_t>(rows.shape(1)) != row_width) {
+    throw std::invalid_argument("the parameter rows must form an N x 8 array");
+  }
+  tractus::batch::AnalysisBatch batch;
+  batch.tractcfg = fixed_elements<4>(tractcfg, "tractcfg");
+  batch.phycons = fixed_elements<5>(phycons, "phycons");
+  batch.rows = {rows.data(), static_cast<std::size_t>(rows.size())};
+  batch.keep_area_functions = area_functions;
+  batch.data_folders = {std::filesystem::path(model_dir)};
+  tractus::StringSink process_output;
+  tractus::batch::AnalysisBatchResult result;
+  {
+    py::gil_scoped_release unlocked;
+    result = tractus::batch::analyse_batch(batch, process_output, threads);
+  }
+
+  const auto count = static_cast<py::ssize_t>(result.row_count);
+  const auto columns = static_cast<py::ssize_t>(result.max_formants);
+  const auto table = [&](const std::vector<double>& values) {
+    py::array_t<double> array({count, columns});
+    std::copy(values.begin(), values.end(), array.mutable_data());
+    return array;
+  };
+  py::dict outputs(
+      "formants"_a = table(result.formant_freqs), "bandwidths"_a = table(result.bandwidths),
+      "amplitudes"_a = table(result.amplitudes), "counts"_a = array_of(result.formant_counts));
+  if (area_functions) {
+    const py::ssize_t sections = tractus::analysis::area_function_size;
+    py::array_t<double> areas({count, sections});
+    py::array_t<double> lengths({count, sections});
+    double* area = areas.mutable_data();
+    double* length = lengths.mutable_data();
+    for (const tractus::TubeSection& section : result.area_functions) {
+      *area++ = section.area;
+      *length++ = section.length;
+    }
+    outputs["areas"] = areas;
+    outputs["lengths"] = lengths;
+  }
+  return py::make_tuple(outputs, process_output.text());
+}
+
+// A matrix as the host would see it: a scalar is 1 x 1, a vector a column.
+tractus::synthesis::MatrixView view_of(const FortranArray& array, const char* name) {
+  if (array.ndim() > 2) {
+    throw std::invalid_argument(std::string(name) + " has " + std::to_string(array.ndim()) +
+                                " dimensions; give a scalar, a vector or a matrix");
+  }
+  const auto rows = array.ndim() >= 1 ? static_cast<std::size_t>(array.shape(0)) : 1;
+  const auto columns = array.ndim() == 2 ? static_cast<std::size_t>(array.shape(1)) : 1;
+  return {array.data(), rows, columns};
+}
+
+// The seven inputs of one synthesis call, kept alive with their views.
+struct SynthesisArguments {
+  std::vector<FortranArray> arrays;
+  tractus::synthesis::SynthesisInput input;
+
+  explicit SynthesisArguments(const py::sequence& values) {
+    static constexpr std::array<const char*, 7> names{"nss",  "TAg0", "TAgP", "TF0",
+                                                      "TAF1", "TAF2", "dx"};
+    if (values.size() != names.size()) {
+      throw std::invalid_argument(
+          "a synthesis takes the 7 inputs nss, TAg0, TAgP, TF0, TAF1, "
+          "TAF2, dx; " +
+          std::to_string(values.size()) + " were given");
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      arrays.push_back(values[i].cast<FortranArray>());
+    }
+    input = {view_of(arrays[0], names[0]), view_of(arrays[1], names[1]),
+             view_of(arrays[2], names[2]), view_of(arrays[3], names[3]),
+             view_of(arrays[4], names[4]), view_of(arrays[5], names[5]),
+             view_of(arrays[6], names[6])};
+  }
+};
+
+py::array_t<float> signal_array(const std::vector<float>& signal) { return array_of(signal); }
+
+// A synthesiser for Python: the noise carries over from call to call of one
+// object. Calls on one object wait for each other, since the interpreter
+// lock is released while a call runs.
+class PythonSynthesiser {
+ public:
+  py::array_t<float> synthesise(const py::sequence& inputs) {
+    const SynthesisArguments arguments(inputs);
+    std::vector<float> signal;
+    {
+      py::gil_scoped_release unlocked;
+      const std::lock_guard lock(mutex_);
+      signal = synthesiser_.synthesise(arguments.input);
+    }
+    return signal_array(signal);
+  }
+
+  [[nodiscard]] std::int32_t noise_offset() {
+    const std::lock_guard lock(mutex_);
+    return synthesiser_.noise_offset();
+  }
+
+ private:
+  std::mutex mutex_;
+  tractus::synthesis::Synthesiser synthesiser_;
+};
+
+py::list synthesise_batch(const py::sequence& calls, std::size_t threads) {
+  std::vector<SynthesisArguments> arguments;
+  arguments.reserve(calls.size());
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    try {
+      arguments.emplace_back(calls[i].cast<py::sequence>());
+    } catch (const std::invalid_argument& error) {
+      throw std::invalid_argument("input " + std::to_string(i) + ": " + error.what());
+    }
+  }
+  std::vector<tractus::synthesis::SynthesisInput> inputs;
+  for (const SynthesisArguments& call : arguments) inputs.push_back(call.input);
+  std::vector<std::vector<float>> signals;
+  {
+    py::gil_scoped_release unlocked;
+    signals = tractus::batch::synthesise_batch(inputs, threads);
+  }
+  py::list out;
+  for (const auto& signal : signals) out.append(signal_array(signal));
+  return out;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_tractus, module) {
+  module.doc() = "Compiled core of the tractus package; use the functions of tractus itself.";
+  py::register_exception<tractus::analysis::AnalysisError>(module, "AnalysisError",
+                                                           PyExc_ValueError);
+  module.def("analyse", &analyse, "tractcfg"_a, "phycons"_a, "p3cfg"_a, "model_dir"_a);
+  module.def("analyse_batch", &analyse_batch, "tractcfg"_a, "phycons"_a, "rows"_a, "model_dir"_a,
+             "threads"_a, "area_functions"_a);
+  module.def("synthesise_batch", &synthesise_batch, "calls"_a, "threads"_a);
+  module.def("all_cores", &tractus::all_cores);
+  py::class_<PythonSynthesiser>(module, "Synthesiser")
+      .def(py::init<>())
+      .def("synthesise", &PythonSynthesiser::synthesise, "inputs"_a)
+      .def_property_readonly("noise_offset", &PythonSynthesiser::noise_offset);
+}

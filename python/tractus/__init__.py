@@ -1,0 +1,340 @@
+"""Vocal-tract analysis and synthesis.
+
+analyse(params, ...)          one articulatory vector -> area function,
+                              transfer function, formants, outline
+analyse_batch(P, ...)         N vectors -> N x 8 formants, bandwidths and
+                              amplitudes, on all cores
+Synthesiser().synthesise(...) control tracks -> speech signal at 10000 Hz
+synthesise_batch(calls)       many syntheses, each on a fresh synthesiser
+presets()                     named articulatory vectors
+
+Units are CGS: cm, cm^2, g/cm^3, cm/s; frequencies in Hz, levels in dB,
+times of the control tracks in ms. Every refused call raises ValueError
+(AnalysisError, a ValueError, when the data files refuse it).
+"""
+
+import json
+import os
+import sys
+import warnings
+
+import numpy as np
+
+from . import _tractus
+from ._tractus import AnalysisError
+
+__all__ = [
+    "AnalysisError",
+    "AnalysisResult",
+    "BatchResult",
+    "Synthesiser",
+    "analyse",
+    "analyse_batch",
+    "default_constants",
+    "default_model_dir",
+    "presets",
+    "synthesise_batch",
+]
+
+#: Folder holding the data/ tree that the analysis reads by default: the copy
+#: that comes with the package.
+default_model_dir = os.path.dirname(os.path.abspath(__file__))
+
+#: Names of the five physical constants, in the order of the `phycons` input.
+constant_names = ("air_density", "sound_velocity", "wall_resi", "wall_mass", "wall_comp")
+
+#: Their values at rest air: g/cm^3, cm/s, then the wall resistance, mass and
+#: compliance parameters per unit wall area.
+default_constants = {
+    "air_density": 0.00114,
+    "sound_velocity": 35000.0,
+    "wall_resi": 1600.0,
+    "wall_mass": 1.5,
+    "wall_comp": 300000.0,
+}
+
+
+def _real_array(value, name):
+    """`value` as a float64 array; integers and float32 are converted, other
+    kinds (bool, complex, object, text) refused."""
+    try:
+        array = np.asarray(value)
+    except ValueError as error:  # ragged nested lists
+        raise ValueError(f"{name} is not a numeric array: {error}") from None
+    if array.dtype.kind not in "iuf":
+        raise ValueError(f"{name} must hold real numbers, not {array.dtype} values")
+    return array.astype(np.float64, copy=False)
+
+
+def _switches(radiation, walls, nasal):
+    if isinstance(radiation, bool) or radiation not in (0, 1, 2):
+        raise ValueError(
+            "radiation must be 0 (ideal open end), 1 (piston formula) or 2 (table), "
+            f"not {radiation!r}"
+        )
+    return np.array([radiation, 1 if walls else 0, 1 if nasal else 0, 0], dtype=np.float64)
+
+
+def _constants(constants):
+    if constants is None:
+        return np.array([default_constants[n] for n in constant_names])
+    if isinstance(constants, dict):
+        unknown = set(constants) - set(constant_names)
+        if unknown:
+            raise ValueError(
+                f"unknown constants {sorted(unknown)}; the names are {list(constant_names)}"
+            )
+        values = [constants.get(n, default_constants[n]) for n in constant_names]
+        return _real_array(values, "constants")
+    values = _real_array(constants, "constants").ravel()
+    if values.size != 5:
+        raise ValueError(
+            f"constants needs 5 values {list(constant_names)}, it has {values.size}"
+        )
+    return values
+
+
+def _model_dir(folder):
+    return os.fspath(default_model_dir if folder is None else folder)
+
+
+def _report(messages):
+    """The data-file readers' messages become warnings: the call went on."""
+    if messages:
+        warnings.warn(messages, RuntimeWarning, stacklevel=3)
+
+
+class AnalysisResult:
+    """The outputs of one analysis, as numpy arrays of float64.
+
+    areas, lengths      area (cm^2) and length (cm) of the 17 sections,
+                        glottis first, after the nasal coupling adjustment
+    frequencies, levels the transfer function: scan frequencies (Hz) and
+                        levels (dB), in scan order
+    formants, bandwidths, amplitudes
+                        Hz, Hz and dB of each formant found (at most 8)
+    inner, outer        29 x 2 outline points (x, y) in model units, larynx
+                        to lips; rows past outline_point_count are zero
+    outline_point_count points of the outline in use
+    lip_half_width, lip_half_height
+                        half-sizes of the lip opening, model units
+    """
+
+    __slots__ = (
+        "areas",
+        "lengths",
+        "frequencies",
+        "levels",
+        "formants",
+        "bandwidths",
+        "amplitudes",
+        "inner",
+        "outer",
+        "outline_point_count",
+        "lip_half_width",
+        "lip_half_height",
+    )
+
+    def __init__(self, **fields):
+        for name in self.__slots__:
+            setattr(self, name, fields[name])
+
+    def __repr__(self):
+        return f"AnalysisResult(formants={np.array2string(self.formants, precision=1)})"
+
+
+class BatchResult:
+    """The outputs of a batch of N analyses.
+
+    formants, bandwidths, amplitudes  N x 8 arrays (Hz, Hz, dB), NaN past
+                                      each row's count
+    counts                            N formant counts (int)
+    areas, lengths                    N x 17 area functions (cm^2, cm), or
+                                      None unless asked for
+    """
+
+    __slots__ = ("formants", "bandwidths", "amplitudes", "counts", "areas", "lengths")
+
+    def __init__(self, formants, bandwidths, amplitudes, counts, areas=None, lengths=None):
+        self.formants = formants
+        self.bandwidths = bandwidths
+        self.amplitudes = amplitudes
+        self.counts = counts
+        self.areas = areas
+        self.lengths = lengths
+
+    def __len__(self):
+        return len(self.counts)
+
+    def __repr__(self):
+        return f"BatchResult({len(self)} rows)"
+
+
+def _p3cfg(params, nasal_area, name="params"):
+    values = _real_array(params, name).ravel()
+    if values.size == 7:
+        return np.append(values, float(_real_array(nasal_area, "nasal_area")))
+    if values.size == 8:
+        if nasal_area != 0:
+            raise ValueError(
+                "the nasal coupling area is given twice: as the 8th parameter and as nasal_area"
+            )
+        return values
+    raise ValueError(
+        f"{name} needs the 7 articulatory parameters (or 8 with the nasal coupling area), "
+        f"it has {values.size}"
+    )
+
+
+def analyse(
+    params,
+    nasal_area=0,
+    radiation=1,
+    walls=True,
+    nasal=False,
+    constants=None,
+    model_dir=None,
+    verbose=False,
+):
+    """Analyses one articulatory vector.
+
+    params      the 7 articulatory parameters (or 8, the last the nasal
+                coupling area in cm^2)
+    nasal_area  velopharyngeal coupling area, cm^2 (used with nasal=True)
+    radiation   lip radiation load: 0 ideal open end, 1 piston formula,
+                2 the radiation table of the data files
+    walls       yielding walls (True) or rigid walls
+    nasal       couple the nasal tract at section 9
+    constants   None, 5 values or a dict by name (see constant_names)
+    model_dir   folder holding data/ (default: the package's own copy)
+    verbose     print the input trace of the call on sys.stdout
+
+    Returns an AnalysisResult.
+    """
+    tractcfg = _switches(radiation, walls, nasal)
+    outputs, console, messages = _tractus.analyse(
+        tractcfg, _constants(constants), _p3cfg(params, nasal_area), _model_dir(model_dir)
+    )
+    if verbose:
+        sys.stdout.write(console)
+    _report(messages)
+    return AnalysisResult(**outputs)
+
+
+def analyse_batch(
+    P,
+    nasal_area=0,
+    radiation=1,
+    walls=True,
+    nasal=False,
+    constants=None,
+    model_dir=None,
+    threads=None,
+    area_functions=False,
+):
+    """Analyses N articulatory vectors on all cores (or `threads` of them),
+    reading the data files once; the interpreter lock is released meanwhile.
+
+    P is N x 8 (7 parameters and the nasal coupling area per row) or N x 7
+    (then every row takes `nasal_area`). The other arguments are those of
+    analyse(); area_functions=True keeps the N x 17 area functions as well.
+    Row r equals analyse(P[r], ...) exactly. Returns a BatchResult.
+    """
+    rows = _real_array(P, "P")
+    if rows.ndim == 1:
+        rows = rows.reshape(1, -1)
+    if rows.ndim != 2 or rows.shape[1] not in (7, 8):
+        raise ValueError(f"P must be an N x 8 (or N x 7) array, not of shape {rows.shape}")
+    if rows.shape[1] == 7:
+        column = np.full((rows.shape[0], 1), float(_real_array(nasal_area, "nasal_area")))
+        rows = np.hstack([rows, column])
+    elif nasal_area != 0:
+        raise ValueError(
+            "the nasal coupling area is given twice: as the 8th column and as nasal_area"
+        )
+    if threads is None:
+        threads = 0
+    elif isinstance(threads, bool) or not isinstance(threads, (int, np.integer)) or threads < 1:
+        raise ValueError(f"threads must be a positive integer or None, not {threads!r}")
+    outputs, messages = _tractus.analyse_batch(
+        _switches(radiation, walls, nasal),
+        _constants(constants),
+        np.ascontiguousarray(rows),
+        _model_dir(model_dir),
+        int(threads),
+        bool(area_functions),
+    )
+    _report(messages)
+    return BatchResult(**outputs)
+
+
+_synthesis_inputs = ("nss", "TAg0", "TAgP", "TF0", "TAF1", "TAF2", "dx")
+
+
+def _synthesis_arrays(call):
+    """The seven inputs of a call, from a dict by name or a sequence."""
+    if isinstance(call, dict):
+        missing = [n for n in _synthesis_inputs if n not in call]
+        unknown = sorted(set(call) - set(_synthesis_inputs))
+        if missing or unknown:
+            raise ValueError(
+                f"a synthesis needs the inputs {list(_synthesis_inputs)}; "
+                f"missing {missing}, unknown {unknown}"
+            )
+        call = [call[n] for n in _synthesis_inputs]
+    call = list(call)
+    if len(call) != 7:
+        raise ValueError(
+            f"a synthesis takes the 7 inputs {list(_synthesis_inputs)}; {len(call)} were given"
+        )
+    return [np.asfortranarray(_real_array(v, n)) for n, v in zip(_synthesis_inputs, call)]
+
+
+class Synthesiser:
+    """A synthesiser whose noise carries over from one call to the next, as
+    it does within one host process; a new object starts afresh.
+
+    synthesise(nss, TAg0, TAgP, TF0, TAF1, TAF2, dx) -> float32 signal at
+    10000 Hz. The tracks are 3 x N matrices (time in ms, value, transition
+    kind; TAF1: time, kind, noise offset); TAF2 holds nss areas (cm^2) per
+    TAF1 column; dx is the section length (cm). Matrices are read by columns;
+    a 1-D sequence is one column.
+    """
+
+    def __init__(self):
+        self._core = _tractus.Synthesiser()
+
+    def synthesise(self, nss, TAg0, TAgP, TF0, TAF1, TAF2, dx):
+        return self._core.synthesise(_synthesis_arrays([nss, TAg0, TAgP, TF0, TAF1, TAF2, dx]))
+
+    @property
+    def noise_offset(self):
+        """The noise offset now in force (1 for a new synthesiser)."""
+        return self._core.noise_offset
+
+
+def synthesise_batch(calls, threads=None):
+    """Synthesises every call on a fresh synthesiser, on all cores (or
+    `threads` of them). Each call is a dict with the seven inputs by name or
+    a sequence of them in order. Returns the float32 signals in order; every
+    input is tested first, and a refused one raises ValueError naming it."""
+    arrays = []
+    for i, call in enumerate(calls):
+        try:
+            arrays.append(_synthesis_arrays(call))
+        except ValueError as error:
+            raise ValueError(f"input {i}: {error}") from None
+    if threads is None:
+        threads = 0
+    elif isinstance(threads, bool) or not isinstance(threads, (int, np.integer)) or threads < 1:
+        raise ValueError(f"threads must be a positive integer or None, not {threads!r}")
+    return _tractus.synthesise_batch(arrays, int(threads))
+
+
+def presets(model_dir=None):
+    """Named articulatory vectors (8 values: 7 parameters and the nasal
+    coupling area) from data/presets.json."""
+    path = os.path.join(_model_dir(model_dir), "data", "presets.json")
+    with open(path, encoding="utf-8") as file:
+        table = json.load(file)
+    return {name: np.asarray(values, dtype=np.float64) for name, values in table.items()}
