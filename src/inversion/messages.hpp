@@ -1,0 +1,38 @@
+// The texts of the inversion that a caller sees when a fit is refused.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace tractus::inversion::messages {
+
+namespace detail {
+inline std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+}  // namespace detail
+
+/// A target that is not a finite positive frequency; `formant` counts from 1.
+inline std::string target_not_positive(int formant, double value) {
+  return "the target of F" + std::to_string(formant) +
+         " must be a finite frequency above 0 Hz, it is " + detail::number(value);
+}
+/// Two targets out of order; `formant` is the higher one, counted from 1.
+inline std::string targets_not_ascending(int formant, double lower, double value) {
+  return "the targets must rise from F1 to F3, but F" + std::to_string(formant) + " (" +
+         detail::number(value) + " Hz) is not above F" + std::to_string(formant - 1) + " (" +
+         detail::number(lower) + " Hz)";
+}
+inline std::string start_count_too_small(int start_count) {
+  return "the fit needs at least one starting point, start_count is " + std::to_string(start_count);
+}
+inline std::string plausibility_weight_invalid(double weight) {
+  return "plausibility_weight must be finite and not negative, it is " + detail::number(weight);
+}
+inline std::string evaluation_limit_too_small(int limit) {
+  return "the fit needs at least one analysis, max_evaluations is " + std::to_string(limit);
+}
+
+}  // namespace tractus::inversion::messages
