@@ -1,0 +1,129 @@
+"""tractus.analyse: the outputs, the arguments it converts and those it
+refuses, and that a refused call loses nothing."""
+
+import shutil
+
+import numpy as np
+import pytest
+
+import tractus
+
+neutral = [0.0] * 7
+# Values that float32 and integers hold exactly, so every layout below gives
+# exactly the same inputs.
+vowel = [1.0, 1.0, -1.0, 0.0, 2.0, 0.0, 0.0]
+
+
+def test_outputs_have_their_shapes_and_a_plausible_tract():
+    result = tractus.analyse(vowel)
+    assert result.areas.shape == result.lengths.shape == (17,)
+    assert result.frequencies.shape == result.levels.shape
+    assert result.frequencies[0] == 40.0 and result.frequencies[-1] <= 5000.0
+    assert np.all(np.diff(result.frequencies) > 0)
+    count = len(result.formants)
+    assert 3 <= count <= 8
+    assert result.bandwidths.shape == result.amplitudes.shape == (count,)
+    assert np.all(np.diff(result.formants) > 0)
+    # Every formant is a scan point and its amplitude the level there.
+    for formant, amplitude in zip(result.formants, result.amplitudes):
+        (where,) = np.nonzero(result.frequencies == formant)
+        assert result.levels[where[0]] == amplitude
+    assert result.inner.shape == result.outer.shape == (29, 2)
+    assert np.all(result.inner[result.outline_point_count :] == 0)
+    assert 15.0 < result.lengths.sum() < 20.0  # an adult tract, cm
+    assert result.lip_half_width > 0 and result.lip_half_height > 0
+
+
+def test_switches_reach_the_analysis():
+    closed = tractus.analyse(vowel)
+    nasal = tractus.analyse(vowel, nasal_area=0.4, nasal=True)
+    # The port is cut out of section 9 (0-based) only.
+    assert nasal.areas[9] == pytest.approx(closed.areas[9] - 0.4, abs=1e-6)
+    assert np.array_equal(np.delete(nasal.areas, 9), np.delete(closed.areas, 9))
+    assert not np.array_equal(nasal.levels, closed.levels)
+    for options in ({"walls": False}, {"radiation": 0}, {"radiation": 2},
+                    {"constants": {"sound_velocity": 34000.0}}):
+        assert not np.array_equal(tractus.analyse(vowel, **options).levels, closed.levels), options
+    # Constants given by position equal those given by name.
+    by_position = tractus.analyse(vowel, constants=[0.00114, 34000, 1600, 1.5, 300000])
+    by_name = tractus.analyse(vowel, constants={"sound_velocity": 34000})
+    assert np.array_equal(by_position.levels, by_name.levels)
+
+
+@pytest.mark.parametrize(
+    "params",
+    [
+        pytest.param(np.array(vowel), id="float64"),
+        pytest.param(np.array(vowel, dtype=np.float32), id="float32"),
+        pytest.param([1, 1, -1, 0, 2, 0, 0], id="int list"),
+        pytest.param(np.array(vowel + [0.0]), id="eight values"),
+        pytest.param(np.array([vowel, vowel]).T[:, 0], id="strided"),
+        pytest.param(np.asfortranarray(np.array(vowel).reshape(7, 1)), id="Fortran column"),
+        pytest.param(tuple(vowel), id="tuple"),
+    ],
+)
+def test_any_numeric_layout_gives_the_same_analysis(params):
+    expected = tractus.analyse(vowel)
+    result = tractus.analyse(params)
+    assert np.array_equal(result.levels, expected.levels)
+    assert np.array_equal(result.formants, expected.formants)
+
+
+@pytest.mark.parametrize(
+    "arguments, message",
+    [
+        ({"params": np.array(vowel, dtype=complex)}, "real numbers"),
+        ({"params": [True] * 7}, "real numbers"),
+        ({"params": np.array(vowel, dtype=object)}, "real numbers"),
+        ({"params": ["a"] * 7}, "real numbers"),
+        ({"params": [[1, 2], [3]]}, "not a numeric array"),
+        ({"params": [0.0] * 6}, "7 articulatory parameters"),
+        ({"params": [0.0] * 8, "nasal_area": 0.5}, "given twice"),
+        ({"params": vowel, "radiation": 3}, "radiation must be"),
+        ({"params": vowel, "constants": [1, 2, 3]}, "5 values"),
+        ({"params": vowel, "constants": {"density": 1}}, "unknown constants"),
+    ],
+)
+def test_refusals_raise_value_error_and_the_next_call_is_right(arguments, message):
+    expected = tractus.analyse(vowel)
+    with pytest.raises(ValueError, match=message):
+        tractus.analyse(**arguments)
+    assert np.array_equal(tractus.analyse(vowel).levels, expected.levels)
+
+
+def test_missing_files_raise_analysis_error_with_the_message(tmp_path):
+    shutil.copytree(tractus.default_model_dir + "/data", tmp_path / "data")
+    (tmp_path / "data/specdata/trelm_spec.dat").unlink()
+    with pytest.raises(tractus.AnalysisError, match="Impossible to open the input file"):
+        tractus.analyse(vowel, model_dir=tmp_path)
+    assert issubclass(tractus.AnalysisError, ValueError)
+
+    # Without the nasal file the oral tract is analysed with a warning; only
+    # the nasal branch is refused.
+    shutil.copy(tractus.default_model_dir + "/data/specdata/trelm_spec.dat",
+                tmp_path / "data/specdata/trelm_spec.dat")
+    (tmp_path / "data/area/Nt.are").unlink()
+    with pytest.warns(RuntimeWarning, match="Could not read file"):
+        oral = tractus.analyse(vowel, model_dir=tmp_path)
+    assert np.array_equal(oral.levels, tractus.analyse(vowel).levels)
+    with pytest.raises(tractus.AnalysisError, match="no nasal tract sections"), \
+            pytest.warns(RuntimeWarning):
+        tractus.analyse(vowel, nasal=True, nasal_area=0.3, model_dir=tmp_path)
+
+
+def test_the_trace_is_printed_only_when_asked(capsys):
+    tractus.analyse(neutral)
+    assert capsys.readouterr().out == ""
+    tractus.analyse(neutral, nasal_area=0.25, verbose=True)
+    out = capsys.readouterr().out
+    assert out.startswith("Reading nasal tract file.\n")
+    assert "AMpar[6][0.000000]\nnasal area[0.250000]\n" in out
+    assert out.endswith("Finished calculations.\n")
+
+
+def test_presets_are_named_vectors_of_eight():
+    table = tractus.presets()
+    assert "neutral" in table
+    for name, values in table.items():
+        assert values.shape == (8,), name
+        assert len(tractus.analyse(values).formants) >= 3, name
