@@ -1,16 +1,64 @@
-// Uses both installed libraries once: a refused analysis call and a short
-// synthesis. Exits non-zero when either does not behave.
+// Uses the installed libraries as another project would: a refused analysis
+// call, an analysis and a fit against the installed data files, and a short
+// synthesis. Run as `consume <folder that holds data/>`; exits non-zero when
+// any of them does not behave.
+#include <cmath>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <vector>
 
 #include "tractus/analysis.hpp"
+#include "tractus/inversion.hpp"
 #include "tractus/synthesis.hpp"
 
-int main() {
+namespace {
+
+bool analysis_and_fit_work(const std::filesystem::path& data_folder) {
+  tractus::analysis::Analysis analysis({data_folder});
+  tractus::NullSink console;
+  tractus::NullSink process_output;
+  const tractus::analysis::AnalysisInput neutral{
+      {1, 1, 0, 0}, {0.00114, 35000, 1600, 1.5, 300000}, {0, 0, 0, 0, 0, 0, 0, 0}};
+  const tractus::analysis::AnalysisResult result =
+      analysis.analyse(neutral, console, process_output);
+  if (result.formant_freqs.size() < 3) {
+    std::printf("the neutral tract gave %zu formants\n", result.formant_freqs.size());
+    return false;
+  }
+  // The neutral tract's own formants are reachable, so the fit must come
+  // close to them.
+  const std::array<double, 3> targets{result.formant_freqs[0], result.formant_freqs[1],
+                                      result.formant_freqs[2]};
+  const tractus::inversion::FitResult fit = tractus::inversion::fit_formants(analysis, targets);
+  for (const double error : fit.relative_error) {
+    if (!(std::abs(error) < 0.05)) {
+      std::printf("the fit of the neutral formants is off by %g\n", error);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::puts("usage: consume <folder that holds data/>");
+    return 1;
+  }
   const std::vector<tractus::ArgumentShape> shapes(3, tractus::ArgumentShape{1, 1, true});
   const tractus::CallCheck analysis_check = tractus::analysis::check_arguments(7, 3, shapes);
   if (analysis_check.passed) {
     std::puts("a call with one-element inputs passed the analysis check");
+    return 1;
+  }
+  try {
+    if (!analysis_and_fit_work(argv[1])) {
+      return 1;
+    }
+  } catch (const std::exception& error) {
+    std::printf("the analysis or the fit failed: %s\n", error.what());
     return 1;
   }
 
