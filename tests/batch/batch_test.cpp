@@ -221,6 +221,26 @@ TEST_F(RefusedBatchTest, AMissingNasalFileRefusesOnlyTheNasalBranch) {
   EXPECT_EQ(process_output.text(), "Could not read file [data/area/Nt.are]");
 }
 
+TEST_F(RefusedBatchTest, DataReadOnceServesEveryEvaluationAfterTheFilesAreGone) {
+  NullSink sink;
+  const std::array<double, 4> tractcfg{2, 1, 1, 0};
+  AnalysisInput input{tractcfg, batch.phycons, {}};
+  std::copy_n(rows.begin(), row_width, input.p3cfg.begin());
+  Analysis single({folder});
+  const AnalysisResult expected = single.analyse(input, sink, sink);
+
+  const analysis::AnalysisData data({folder}, tractcfg, sink);
+  fs::remove_all(folder / "data");
+  analysis::AnalysisEvaluator evaluator(data);
+  AnalysisResult result;
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    evaluator.evaluate(input, result);
+    EXPECT_EQ(result.levels, expected.levels);
+    EXPECT_EQ(result.formant_freqs, expected.formant_freqs);
+    EXPECT_EQ(result.bandwidths, expected.bandwidths);
+  }
+}
+
 TEST_F(RefusedBatchTest, RowsThatAreNotWholeAreRefused) {
   NullSink process_output;
   const std::vector<double> ragged(rows.begin(), rows.begin() + 13);
