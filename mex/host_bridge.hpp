@@ -43,8 +43,13 @@ class ProcessOutputSink final : public TextSink {
 
 /// Rows, columns, and whether the data can be read as real doubles.
 inline ArgumentShape shape_of(const mxArray* input) {
-  return {mxGetM(input), mxGetN(input),
-          mxIsDouble(input) && !mxIsComplex(input) && !mxIsSparse(input)};
+  const bool real_double = mxIsDouble(input) && !mxIsComplex(input) && !mxIsSparse(input);
+  // Octave keeps a range or a diagonal matrix in compact form until its data
+  // is asked for, and loses the dimension list that the column count builds
+  // when that form is later expanded: 16 bytes per input and call. Asking
+  // for the data first expands it before any dimension list exists.
+  if (real_double) static_cast<void>(mxGetPr(input));
+  return {mxGetM(input), mxGetN(input), real_double};
 }
 
 /// The shapes of the `count` inputs of a call.

@@ -22,6 +22,12 @@ function memcheck_session(mex_folder, source_folder)
   first = analyse(tractcfg, phycons, p3cfg);
   analyse([2 1 1 0], phycons, [0.5 -1 0 0 0 0 2 0.25]);
   analyse([1 0 0 1], [NaN Inf -1 0 1e30], [NaN(1, 7) Inf]);
+  % Octave keeps ranges and diagonal matrices in a compact form that the
+  % MEX interface converts on demand.
+  expect_equal(analyse(0:3, phycons, zeros(1, 8)), analyse([0 1 2 3], phycons, zeros(1, 8)), ...
+               'analysis of a range');
+  expect_equal(analyse(tractcfg, phycons, 0.5 * eye(1, 8)), ...
+               analyse(tractcfg, phycons, full(0.5 * eye(1, 8))), 'analysis of a diagonal matrix');
   refused_call(@() seven_outputs(@() Zandrel(tractcfg, phycons)), analysis_refusal);
   refused_call(@() seven_outputs(@() Zandrel(int32(tractcfg), phycons, p3cfg)), analysis_refusal);
   refused_call(@() seven_outputs(@() Zandrel(tractcfg, phycons, p3cfg(1:7))), analysis_refusal);
@@ -65,6 +71,16 @@ function memcheck_session(mex_folder, source_folder)
   odd = good;
   odd{6} = NaN(size(good{6}));
   odd_signal = tollvex(odd{:});
+  compact = good;
+  compact([5 6]) = {[0 50 100; 1 1 1; 1 -1 -1], 3 * eye(17, 3)};
+  compact_signal = tollvex(compact{:});
+  compact{5} = [0:50:100; 1 1 1; 1 -1 -1];
+  compact_signal = tollvex(compact{:});
+  for sections = [1 40]
+    edge = good;
+    edge([1 5 6 7]) = {sections, [0 100; 1 1; sections -1], 3 * ones(sections, 2), 17.5 / sections};
+    edge_signal = tollvex(edge{:});
+  end
   expect_equal([size(long_signal); size(odd_signal)], [11001 1; 1001 1], 'signal sizes');
   refused_call(@() tollvex(good{1:6}), synthesis_refusal);
   refused_call(@() tollvex(good{:}), synthesis_refusal);
