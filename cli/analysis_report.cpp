@@ -1,0 +1,98 @@
+#include "analysis_report.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tractus::cli {
+
+namespace {
+
+// The step rule of the scan: finer by 8 Hz (down to 0.5 Hz) where the level
+// changed by more than 1 dB, coarser by 8 Hz (up to 40 Hz) elsewhere.
+constexpr float first_frequency_hz = 40.0f;
+constexpr float coarsest_step_hz = 40.0f;
+constexpr float finest_step_hz = 0.5f;
+constexpr double step_change_hz = 8.0;
+constexpr double level_change_db = 1.0;
+
+template <class Values>
+nlohmann::ordered_json widened(const Values& values) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto value : values) list.push_back(static_cast<double>(value));
+  return list;
+}
+
+}  // namespace
+
+std::vector<float> scan_frequencies(std::span<const float> levels) {
+  std::vector<float> frequencies;
+  frequencies.reserve(levels.size());
+  float frequency = first_frequency_hz;
+  float step = coarsest_step_hz;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    frequencies.push_back(frequency);
+    if (i >= 2) {
+      if (std::fabs(static_cast<double>(levels[i]) - levels[i - 1]) > level_change_db) {
+        step = static_cast<float>(static_cast<double>(step) - step_change_hz);
+        if (!(step > finest_step_hz)) step = finest_step_hz;
+      } else {
+        step = static_cast<float>(static_cast<double>(step) + step_change_hz);
+        if (!(step < coarsest_step_hz)) step = coarsest_step_hz;
+      }
+    }
+    frequency = static_cast<float>(static_cast<double>(frequency) + step);
+  }
+  return frequencies;
+}
+
+std::string formant_table(const analysis::AnalysisResult& result) {
+  std::string table = "Formant  Frequency (Hz)  Bandwidth (Hz)  Amplitude (dB)\n";
+  std::array<char, 128> row{};
+  for (std::size_t k = 0; k < result.formant_freqs.size(); ++k) {
+    std::snprintf(row.data(), row.size(), "F%-7zu %14.1f  %14.1f  %14.2f\n", k + 1,
+                  static_cast<double>(result.formant_freqs[k]),
+                  static_cast<double>(result.bandwidths[k]),
+                  static_cast<double>(result.amplitudes[k]));
+    table += row.data();
+  }
+  if (result.formant_freqs.empty()) table += "(no formant between 40 and 5000 Hz)\n";
+  return table;
+}
+
+nlohmann::ordered_json analysis_json(const analysis::AnalysisInput& input,
+                                     const analysis::AnalysisResult& result) {
+  nlohmann::ordered_json document;
+  document["tractcfg"] = input.tractcfg;
+  document["phycons"] = input.phycons;
+  document["p3cfg"] = input.p3cfg;
+
+  nlohmann::ordered_json areas = nlohmann::ordered_json::array();
+  nlohmann::ordered_json lengths = nlohmann::ordered_json::array();
+  for (const TubeSection& section : result.area_function) {
+    areas.push_back(static_cast<double>(section.area));
+    lengths.push_back(static_cast<double>(section.length));
+  }
+  document["area_function"] = {{"areas_cm2", areas}, {"lengths_cm", lengths}};
+  document["transfer_function"] = {{"frequencies_hz", widened(scan_frequencies(result.levels))},
+                                   {"levels_db", widened(result.levels)}};
+  document["formants"] = {{"frequencies_hz", widened(result.formant_freqs)},
+                          {"bandwidths_hz", widened(result.bandwidths)},
+                          {"amplitudes_db", widened(result.amplitudes)}};
+
+  const auto points = [&](const std::array<analysis::Point, analysis::outline_capacity>& line) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (int k = 0; k < std::min(result.outline_point_count, analysis::outline_capacity); ++k) {
+      list.push_back({static_cast<double>(line[k].x), static_cast<double>(line[k].y)});
+    }
+    return list;
+  };
+  document["outline"] = {{"point_count", result.outline_point_count},
+                         {"inner", points(result.inner_outline)},
+                         {"outer", points(result.outer_outline)}};
+  document["lips"] = {{"half_width", static_cast<double>(result.lip_half_width)},
+                      {"half_height", static_cast<double>(result.lip_half_height)}};
+  return document;
+}
+
+}  // namespace tractus::cli

@@ -1,0 +1,90 @@
+#include "app.hpp"
+
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "command_error.hpp"
+#include "commands.hpp"
+#include "data_folders.hpp"
+#include "messages.hpp"
+
+namespace tractus::cli {
+
+namespace {
+
+int status(ExitCode code) { return static_cast<int>(code); }
+
+}  // namespace
+
+int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                bool err_is_terminal) {
+  CLI::App app(std::string(messages::tool_description), "tractus");
+  app.set_version_flag("--version", std::string("tractus ") + TRACTUS_VERSION);
+  // At most one command; a missing one is reported below, so that an
+  // unknown word is named as such rather than as a missing command.
+  app.require_subcommand(0, 1);
+  // Options of the tool may follow the command, as in `tractus analyse --data DIR`.
+  app.fallthrough();
+  std::optional<std::string> data_option;
+  app.add_option("--data", data_option,
+                 "The folder that holds data/ (default: the current folder, then the "
+                 "installed share/tractus, then the source tree)");
+  app.footer(
+      "Exit status: 0 success, 1 unexpected failure, 2 bad option, 3 bad or unreadable "
+      "file,\n4 analysis, synthesis or fit refused, 5 output not written.");
+
+  AnalyseOptions analyse;
+  SynthOptions synth;
+  SayOptions say;
+  FitOptions fit;
+  CLI::App* analyse_command = add_analyse_command(app, analyse);
+  CLI::App* synth_command = add_synth_command(app, synth);
+  CLI::App* say_command = add_say_command(app, say);
+  CLI::App* fit_command = add_fit_command(app, fit);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error, out, err);
+    return code == 0 ? 0 : status(ExitCode::bad_option);
+  }
+
+  std::string command_name = "tractus";
+  try {
+    CommandContext context{out, err, err_is_terminal, {}};
+    const std::filesystem::path executable = executable_path(argc > 0 ? argv[0] : nullptr);
+    context.data_folders = data_folders(
+        data_option ? std::optional<std::filesystem::path>(*data_option) : std::nullopt, executable,
+        TRACTUS_SOURCE_TREE);
+    if (analyse_command->parsed()) {
+      command_name += " analyse";
+      run_analyse(analyse, context);
+    } else if (synth_command->parsed()) {
+      command_name += " synth";
+      run_synth(synth, context);
+    } else if (say_command->parsed()) {
+      command_name += " say";
+      run_say(say, context);
+    } else if (fit_command->parsed()) {
+      command_name += " fit";
+      run_fit(fit, context);
+    } else {
+      throw CommandError(ExitCode::bad_option, std::string(messages::command_required));
+    }
+    out.flush();
+    return status(ExitCode::success);
+  } catch (const CommandError& error) {
+    err << command_name << ": error: " << error.what() << '\n';
+    return status(error.code());
+  } catch (const std::bad_alloc&) {
+    err << command_name << ": error: out of memory\n";
+  } catch (const std::exception& error) {
+    err << command_name << ": error: " << error.what() << '\n';
+  }
+  return status(ExitCode::internal_failure);
+}
+
+}  // namespace tractus::cli

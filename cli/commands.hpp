@@ -1,0 +1,113 @@
+// The commands of the tool: their options, how they join the parser, and
+// what they run once the command line has been parsed.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "presets.hpp"
+#include "score_file.hpp"
+#include "sound_file.hpp"
+#include "tractus/analysis.hpp"
+
+namespace tractus::cli {
+
+/// What every command gets from the tool.
+struct CommandContext {
+  std::ostream& out;
+  std::ostream& err;
+  bool err_is_terminal = false;
+  /// Folders that hold `data/`, tried in order.
+  std::vector<std::filesystem::path> data_folders;
+};
+
+/// Options every command that runs an analysis shares.
+struct AcousticOptions {
+  std::vector<double> tractcfg{1, 1, 0, 0};
+  std::vector<double> phycons{0.00114, 35000, 1600, 1.5, 300000};
+  std::optional<double> nasal_area;
+  bool verbose = false;
+};
+
+/// Options of the commands that write sound.
+struct SoundOptions {
+  std::string output;
+  std::string format = "pcm16";
+  int rate_hz = synthesis::output_rate_hz;
+  bool raw = false;
+};
+
+struct AnalyseOptions {
+  AcousticOptions acoustics;
+  std::optional<std::string> preset;
+  std::vector<double> params;
+  bool json = false;
+  std::optional<std::string> plot;
+};
+
+struct SynthOptions {
+  std::string score;
+  SoundOptions sound;
+};
+
+struct SayOptions {
+  std::vector<std::string> vowels;
+  SoundOptions sound;
+  std::optional<std::string> score_out;
+  double vowel_ms = 350.0;
+  double transition_ms = 100.0;
+  int sections = 17;
+  bool verbose = false;
+};
+
+struct FitOptions {
+  AcousticOptions acoustics;
+  std::vector<double> formants;
+  int starts = 8;
+  bool json = false;
+};
+
+CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options);
+CLI::App* add_synth_command(CLI::App& app, SynthOptions& options);
+CLI::App* add_say_command(CLI::App& app, SayOptions& options);
+CLI::App* add_fit_command(CLI::App& app, FitOptions& options);
+
+void run_analyse(const AnalyseOptions& options, CommandContext& context);
+void run_synth(const SynthOptions& options, CommandContext& context);
+void run_say(const SayOptions& options, CommandContext& context);
+void run_fit(const FitOptions& options, CommandContext& context);
+
+// Pieces the commands share.
+
+/// The analysis input of the options and the eight articulatory values.
+[[nodiscard]] analysis::AnalysisInput analysis_input(const AcousticOptions& options,
+                                                     const std::array<double, 8>& p3cfg);
+
+/// Runs one analysis; the trace goes to stderr with --verbose, the data-file
+/// readers' messages always. A refusal becomes CommandError (refused).
+analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
+                                      const analysis::AnalysisInput& input, bool verbose,
+                                      CommandContext& context);
+
+/// The presets of the first data folder that has them.
+[[nodiscard]] PresetTable load_presets(const CommandContext& context);
+
+/// Synthesises a score, with a progress bar for long signals on a terminal.
+/// A refusal becomes CommandError (refused).
+[[nodiscard]] std::vector<float> synthesise_score(const Score& score, CommandContext& context);
+
+/// Resamples, scales and writes a signal at 10 kHz as the options say.
+void write_signal(std::vector<float> signal, const SoundOptions& options, CommandContext& context);
+
+/// Adds -o, --format, --rate and --raw to a command.
+void add_sound_options(CLI::App& command, SoundOptions& options, bool output_required);
+
+/// Adds --tractcfg, --phycons, --nasal-area and --verbose to a command.
+void add_acoustic_options(CLI::App& command, AcousticOptions& options);
+
+}  // namespace tractus::cli

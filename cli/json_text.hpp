@@ -1,0 +1,22 @@
+// JSON text in and out, with parse errors as FileFormatError.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace tractus::cli {
+
+/// Parses `text`; a syntax error becomes a FileFormatError with its line
+/// and column. Duplicate keys keep the last value, as JSON readers do.
+[[nodiscard]] nlohmann::json parse_json(std::string_view text);
+
+/// The same for documents whose key order matters when they are written
+/// back.
+[[nodiscard]] nlohmann::ordered_json parse_ordered_json(std::string_view text);
+
+/// The text of a whole file; a CommandError (bad file) when it cannot be
+/// read.
+[[nodiscard]] std::string read_text_file(const std::string& path);
+
+}  // namespace tractus::cli

@@ -1,0 +1,126 @@
+// Every text the command-line tool shows of its own: errors, warnings and
+// the descriptions of --help.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tractus::cli::messages {
+
+// Files.
+inline std::string cannot_read(std::string_view path) {
+  return "cannot read '" + std::string(path) + "'";
+}
+inline std::string cannot_write(std::string_view path, std::string_view reason) {
+  return "cannot write '" + std::string(path) + "'" +
+         (reason.empty() ? std::string() : ": " + std::string(reason));
+}
+inline std::string no_data_folder(std::string_view folder) {
+  return "--data: '" + std::string(folder) + "' holds no data/ folder";
+}
+inline std::string in_file(std::string_view path, std::string_view problem) {
+  return std::string(path) + ": " + std::string(problem);
+}
+
+// Presets.
+inline constexpr std::string_view presets_not_object =
+    "the presets must be one JSON object from names to 8 numbers";
+inline std::string preset_not_eight(std::string_view name) {
+  return "preset '" + std::string(name) +
+         "' is not a list of 8 numbers (seven parameters and the nasal coupling area)";
+}
+inline std::string unknown_preset(std::string_view name, std::string_view known) {
+  return "unknown preset '" + std::string(name) + "'; known presets: " + std::string(known);
+}
+inline std::string presets_not_found(std::string_view folders) {
+  return "no data/presets.json in " + std::string(folders);
+}
+
+// Scores.
+inline constexpr std::string_view score_not_object = "a score must be one JSON object";
+inline constexpr std::string_view expected_number = "expected a number";
+inline constexpr std::string_view expected_string = "expected a string";
+inline constexpr std::string_view expected_number_list = "expected a list of numbers";
+inline constexpr std::string_view expected_breakpoint_list =
+    "expected a list of [time_ms, value, kind] breakpoints";
+inline constexpr std::string_view expected_breakpoint = "expected [time_ms, value, kind]";
+inline constexpr std::string_view expected_area_list =
+    "expected a list of area functions {time_ms, kind, noise_offset, areas}";
+inline constexpr std::string_view expected_area_object =
+    "expected an object {time_ms, kind, noise_offset, areas}";
+inline std::string missing_key(std::string_view key) {
+  return "missing key '" + std::string(key) + "'";
+}
+inline std::string unknown_key(std::string_view key) {
+  return "unknown key '" + std::string(key) + "'";
+}
+inline std::string wrong_area_count(std::size_t given, std::size_t sections) {
+  return "holds " + std::to_string(given) + " areas; nss is " + std::to_string(sections);
+}
+
+// Utterances.
+inline constexpr std::string_view no_vowels = "no vowel to say";
+inline constexpr std::string_view vowel_duration_range =
+    "the time per vowel must lie between 20 and 10000 ms";
+inline constexpr std::string_view transition_range =
+    "the transition must last at least 1 ms and at most half the time per vowel";
+inline constexpr std::string_view sections_range = "the section count must lie between 1 and 40";
+inline constexpr std::string_view glottal_settings_range =
+    "the ramps and F0 must be positive and the glottal areas not negative";
+inline constexpr std::string_view vowel_without_length = "a vowel's area function has no length";
+
+// Refusals of the core.
+inline std::string analysis_refused(std::string_view reason) {
+  return "analysis refused: " + std::string(reason);
+}
+inline std::string synthesis_refused(std::string_view reason) {
+  return "synthesis refused: " + std::string(reason);
+}
+inline std::string fit_refused(std::string_view reason) {
+  return "fit refused: " + std::string(reason);
+}
+
+// Sound.
+inline std::string resampling_failed(std::string_view reason) {
+  return "resampling failed: " + std::string(reason);
+}
+inline std::string clipped_samples(std::size_t count) {
+  return "warning: " + std::to_string(count) +
+         " samples lie outside [-1, 1] and are clipped in the 16-bit file";
+}
+inline constexpr std::string_view silent_signal = "warning: the signal is silent";
+
+// Plots.
+inline std::string bad_plot_extension(std::string_view path) {
+  return "--plot: '" + std::string(path) + "' must end in .png or .svg";
+}
+inline constexpr std::string_view plot_path_line_break =
+    "--plot: a path with a line break cannot be handed to gnuplot";
+inline constexpr std::string_view no_such_folder = "no such folder";
+inline constexpr std::string_view gnuplot_not_started = "cannot start gnuplot";
+inline std::string gnuplot_failed(int status) {
+  return status == 127 ? "gnuplot was not found"
+                       : "gnuplot failed (exit status " + std::to_string(status) + ")";
+}
+
+// Options.
+inline constexpr std::string_view command_required =
+    "a command is required: analyse, synth, say or fit (see tractus --help)";
+inline constexpr std::string_view params_or_preset = "give --params or --preset";
+inline constexpr std::string_view no_output = "give -o OUT.wav, --score-out FILE.json or both";
+inline std::string not_finite(std::string_view option) {
+  return std::string(option) + ": every value must be a finite number";
+}
+
+// What the tool and its commands do (--help).
+inline constexpr std::string_view tool_description =
+    "tractus: vocal-tract analysis and synthesis from the command line";
+inline constexpr std::string_view analyse_description =
+    "Analyse one vocal-tract shape: area function, transfer function, formants";
+inline constexpr std::string_view synth_description = "Synthesise a score (JSON) into a WAV file";
+inline constexpr std::string_view say_description =
+    "Say a sequence of vowel presets, for example \"AA IY UW\"";
+inline constexpr std::string_view fit_description =
+    "Find the articulatory parameters whose formants match F1, F2 and F3";
+
+}  // namespace tractus::cli::messages

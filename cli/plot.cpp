@@ -1,0 +1,241 @@
+#include "plot.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "analysis_report.hpp"
+#include "command_error.hpp"
+#include "messages.hpp"
+
+extern char** environ;
+
+namespace tractus::cli {
+
+namespace fs = std::filesystem;
+
+PlotFormat plot_format_for(const fs::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  PlotFormat format = PlotFormat::png;
+  if (extension == ".svg") {
+    format = PlotFormat::svg;
+  } else if (extension != ".png") {
+    throw CommandError(ExitCode::bad_option, messages::bad_plot_extension(path.string()));
+  }
+  gnuplot_string(path.string());  // refuses a path that the script cannot name
+  return format;
+}
+
+std::string gnuplot_string(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\n' || c == '\r' || c == '\0') {
+      throw CommandError(ExitCode::bad_option, std::string(messages::plot_path_line_break));
+    }
+    // Inside single quotes gnuplot takes every character as it is, except
+    // the quote itself, which is written twice.
+    if (c == '\'') quoted += '\'';
+    quoted += c;
+  }
+  return quoted + "'";
+}
+
+namespace {
+
+std::ofstream open_data_file(const fs::path& path) {
+  std::ofstream file(path);
+  if (!file) throw CommandError(ExitCode::write_failed, messages::cannot_write(path.string(), ""));
+  file.precision(9);
+  return file;
+}
+
+void close_data_file(std::ofstream& file, const fs::path& path) {
+  file.close();
+  if (!file) throw CommandError(ExitCode::write_failed, messages::cannot_write(path.string(), ""));
+}
+
+// A folder only this process can read, removed with everything in it.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    std::error_code error;
+    fs::path base = fs::temp_directory_path(error);
+    if (error) base = "/tmp";
+    std::string pattern = (base / "tractus-plot-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw CommandError(ExitCode::write_failed,
+                         messages::cannot_write(pattern, std::strerror(errno)));
+    }
+    path_ = pattern;
+  }
+  ~PrivateFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  [[nodiscard]] const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct SpawnActions {
+  posix_spawn_file_actions_t actions{};
+  SpawnActions() { posix_spawn_file_actions_init(&actions); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+};
+
+// Runs gnuplot with `script` as its standard input; no shell is involved.
+void run_gnuplot(const fs::path& script) {
+  SpawnActions spawn;
+  // Where its output cannot be opened gnuplot draws on its standard output
+  // instead, which would land in ours; it goes nowhere.
+  if (posix_spawn_file_actions_addopen(&spawn.actions, 0, script.c_str(), O_RDONLY, 0) != 0 ||
+      posix_spawn_file_actions_addopen(&spawn.actions, 1, "/dev/null", O_WRONLY, 0) != 0) {
+    throw CommandError(ExitCode::write_failed, std::string(messages::gnuplot_not_started));
+  }
+  std::string program = "gnuplot";
+  std::vector<char*> arguments{program.data(), nullptr};
+  pid_t child = 0;
+  const int started =
+      posix_spawnp(&child, program.c_str(), &spawn.actions, nullptr, arguments.data(), environ);
+  if (started != 0) {
+    throw CommandError(ExitCode::write_failed,
+                       std::string(messages::gnuplot_not_started) + ": " + std::strerror(started));
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      throw CommandError(ExitCode::write_failed, std::string(messages::gnuplot_not_started));
+    }
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    // gnuplot cannot be found by the spawn on some systems; the child then
+    // exits with 127.
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    throw CommandError(ExitCode::write_failed, messages::gnuplot_failed(code));
+  }
+}
+
+}  // namespace
+
+void write_plot_data(const analysis::AnalysisResult& result, const PlotData& data) {
+  const int points = std::min(result.outline_point_count, analysis::outline_capacity);
+  std::ofstream outline = open_data_file(data.outline);
+  for (int k = 0; k < points; ++k) {
+    outline << result.inner_outline[k].x << ' ' << result.inner_outline[k].y << '\n';
+  }
+  outline << "\n\n";
+  for (int k = 0; k < points; ++k) {
+    outline << result.outer_outline[k].x << ' ' << result.outer_outline[k].y << '\n';
+  }
+  close_data_file(outline, data.outline);
+
+  // Each section from where it starts; a last point closes the last step.
+  std::ofstream area = open_data_file(data.area_function);
+  double distance = 0.0;
+  for (const TubeSection& section : result.area_function) {
+    area << distance << ' ' << section.area << '\n';
+    distance += section.length;
+  }
+  area << distance << ' ' << result.area_function.back().area << '\n';
+  close_data_file(area, data.area_function);
+
+  std::ofstream transfer = open_data_file(data.transfer_function);
+  const std::vector<float> frequencies = scan_frequencies(result.levels);
+  for (std::size_t i = 0; i < result.levels.size(); ++i) {
+    transfer << frequencies[i] << ' ' << result.levels[i] << '\n';
+  }
+  close_data_file(transfer, data.transfer_function);
+
+  std::ofstream formants = open_data_file(data.formants);
+  for (std::size_t k = 0; k < result.formant_freqs.size(); ++k) {
+    formants << result.formant_freqs[k] << ' ' << result.amplitudes[k] << '\n';
+  }
+  close_data_file(formants, data.formants);
+}
+
+std::string plot_script(const PlotData& data, const fs::path& output, PlotFormat format) {
+  std::string script;
+  if (format == PlotFormat::png) {
+    script +=
+        "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
+        "  set terminal pngcairo size 1500,500 font 'Sans,10'\n"
+        "} else {\n"
+        "  set terminal png size 1500,500\n"
+        "}\n";
+  } else {
+    script += "set terminal svg size 1500,500 font 'Sans,10'\n";
+  }
+  script += "set output " + gnuplot_string(output.string()) + "\n";
+  script +=
+      "set multiplot layout 1,3\n"
+      "set grid\n"
+      "set title 'Mid-sagittal outline'\n"
+      "set xlabel 'x (model units)'\n"
+      "set ylabel 'y (model units)'\n"
+      "set size ratio -1\n"
+      "set key bottom left\n";
+  script += "plot " + gnuplot_string(data.outline.string()) +
+            " index 0 with linespoints lw 2 pt 7 ps 0.4 title 'inner', '' index 1 with "
+            "linespoints lw 2 pt 7 ps 0.4 title 'outer'\n";
+  script +=
+      "set size noratio\n"
+      "unset key\n"
+      "set title 'Area function'\n"
+      "set xlabel 'distance from the glottis (cm)'\n"
+      "set ylabel 'area (cm^2)'\n"
+      "set yrange [0:*]\n";
+  script += "plot " + gnuplot_string(data.area_function.string()) + " with steps lw 2\n";
+  script +=
+      "set yrange [*:*]\n"
+      "set title 'Transfer function'\n"
+      "set xlabel 'frequency (Hz)'\n"
+      "set ylabel 'level (dB)'\n"
+      "set xrange [0:5000]\n";
+  script += "plot " + gnuplot_string(data.transfer_function.string()) + " with lines lw 2, " +
+            gnuplot_string(data.formants.string()) +
+            " using 1:2:(sprintf('F%d', $0 + 1)) with labels point pt 7 offset 0,1\n";
+  script += "unset multiplot\nset output\n";
+  return script;
+}
+
+void plot_analysis(const analysis::AnalysisResult& result, const fs::path& output) {
+  const PlotFormat format = plot_format_for(output);
+  std::error_code error;
+  const fs::path output_folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
+  if (!fs::is_directory(output_folder, error)) {
+    throw CommandError(ExitCode::write_failed,
+                       messages::cannot_write(output.string(), messages::no_such_folder));
+  }
+  PrivateFolder folder;
+  const PlotData data{folder.path() / "outline.dat", folder.path() / "area_function.dat",
+                      folder.path() / "transfer_function.dat", folder.path() / "formants.dat"};
+  write_plot_data(result, data);
+  const fs::path script = folder.path() / "plot.gp";
+  {
+    std::ofstream file(script);
+    file << plot_script(data, output, format);
+    file.close();
+    if (!file) {
+      throw CommandError(ExitCode::write_failed, messages::cannot_write(script.string(), ""));
+    }
+  }
+  run_gnuplot(script);
+}
+
+}  // namespace tractus::cli

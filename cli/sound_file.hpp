@@ -1,0 +1,31 @@
+// Writing signals as WAV files, and changing their sample rate for
+// listening.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace tractus::cli {
+
+enum class SampleFormat { pcm16, float32 };
+
+/// Writes a mono WAV file. 16-bit samples take values in [-1, 1] (larger
+/// values are clipped); float samples are written as they are. Throws
+/// CommandError (write failed) with the library's reason.
+void write_wav(const std::filesystem::path& path, std::span<const float> samples, int rate_hz,
+               SampleFormat format);
+
+/// The signal at `to_hz` instead of `from_hz`, by high-quality band-limited
+/// resampling; the length is round(size x to / from).
+[[nodiscard]] std::vector<float> resample(std::span<const float> samples, double from_hz,
+                                          double to_hz);
+
+/// The largest magnitude of the signal (0 for an empty one).
+[[nodiscard]] float peak_of(std::span<const float> samples);
+
+/// Scales the signal so that its peak is `target_peak`; a silent signal
+/// stays silent.
+void normalise(std::span<float> samples, float target_peak);
+
+}  // namespace tractus::cli

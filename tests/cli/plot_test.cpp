@@ -1,0 +1,128 @@
+// Plots: the format from the extension, quoting for gnuplot, and pictures
+// drawn by gnuplot from a real analysis.
+#include "plot.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "command_error.hpp"
+#include "tractus/text_sink.hpp"
+
+namespace tractus::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+TEST(PlotFormatFor, FollowsTheExtension) {
+  EXPECT_EQ(plot_format_for("a.png"), PlotFormat::png);
+  EXPECT_EQ(plot_format_for("dir.svg/b.PNG"), PlotFormat::png);
+  EXPECT_EQ(plot_format_for("c.Svg"), PlotFormat::svg);
+  for (const char* path : {"a.jpg", "a", "png", "a.png.txt", "line\nbreak.png"}) {
+    try {
+      (void)plot_format_for(path);
+      ADD_FAILURE() << "accepted " << path;
+    } catch (const CommandError& error) {
+      EXPECT_EQ(error.code(), ExitCode::bad_option) << path;
+    }
+  }
+}
+
+TEST(GnuplotString, DoublesQuotesAndRefusesLineBreaks) {
+  EXPECT_EQ(gnuplot_string("/tmp/a b.png"), "'/tmp/a b.png'");
+  EXPECT_EQ(gnuplot_string("it's \"x\" $HOME `id` \\n.png"), "'it''s \"x\" $HOME `id` \\n.png'");
+  EXPECT_THROW(gnuplot_string("a\nb"), CommandError);
+  EXPECT_THROW(gnuplot_string("a\rb"), CommandError);
+  EXPECT_THROW(gnuplot_string(std::string("a\0b", 3)), CommandError);
+}
+
+TEST(PlotScript, NamesTheOutputAndEveryDataFile) {
+  const PlotData data{"/t/o.dat", "/t/a.dat", "/t/t.dat", "/t/f.dat"};
+  const std::string png = plot_script(data, "/out/it's.png", PlotFormat::png);
+  EXPECT_THAT(png, HasSubstr("set output '/out/it''s.png'\n"));
+  EXPECT_THAT(png, HasSubstr("pngcairo"));
+  for (const char* file : {"'/t/o.dat'", "'/t/a.dat'", "'/t/t.dat'", "'/t/f.dat'"}) {
+    EXPECT_THAT(png, HasSubstr(file));
+  }
+  EXPECT_THAT(plot_script(data, "x.svg", PlotFormat::svg), HasSubstr("set terminal svg"));
+}
+
+analysis::AnalysisResult vowel() {
+  analysis::Analysis analysis({fs::path(TRACTUS_SOURCE_DIR)});
+  analysis::AnalysisInput input{
+      {1, 1, 0, 0}, {0.00114, 35000, 1600, 1.5, 300000}, {2, 2, -1, 0, 1, 0, 0, 0}};
+  NullSink sink;
+  return analysis.analyse(input, sink, sink);
+}
+
+std::string contents(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Runs in a temporary folder of its own, which is also the temporary folder
+// of the plot, so that what the plot leaves behind can be seen.
+class PlotAnalysis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("tractus-plot-test-" + std::to_string(getpid()));
+    fs::create_directories(folder_ / "tmp");
+    const char* previous = std::getenv("TMPDIR");
+    if (previous != nullptr) previous_tmpdir_ = previous;
+    setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    if (previous_tmpdir_) {
+      setenv("TMPDIR", previous_tmpdir_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    fs::remove_all(folder_);
+  }
+  bool temporary_folder_empty() const { return fs::is_empty(folder_ / "tmp"); }
+  fs::path folder_;
+  std::optional<std::string> previous_tmpdir_;
+};
+
+TEST_F(PlotAnalysis, DrawsPngAndSvgAndCleansUp) {
+  const analysis::AnalysisResult result = vowel();
+  const fs::path png = folder_ / "it's a vowel.png";
+  plot_analysis(result, png);
+  EXPECT_EQ(contents(png).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  const fs::path svg = folder_ / "vowel.svg";
+  plot_analysis(result, svg);
+  const std::string picture = contents(svg);
+  EXPECT_THAT(picture, HasSubstr("<svg"));
+  EXPECT_THAT(picture, HasSubstr("Transfer function"));
+  EXPECT_THAT(picture, HasSubstr("F3"));
+  EXPECT_TRUE(temporary_folder_empty());
+}
+
+TEST_F(PlotAnalysis, UnwritablePictureIsAWriteFailureAndCleansUp) {
+  // A missing folder is seen before gnuplot starts; a folder in place of
+  // the picture only by gnuplot.
+  fs::create_directories(folder_ / "taken.png");
+  const std::vector<std::pair<fs::path, const char*>> cases{
+      {folder_ / "missing" / "a.png", "no such folder"}, {folder_ / "taken.png", "gnuplot failed"}};
+  for (const auto& [path, message] : cases) {
+    try {
+      plot_analysis(vowel(), path);
+      ADD_FAILURE() << "drew " << path;
+    } catch (const CommandError& error) {
+      EXPECT_EQ(error.code(), ExitCode::write_failed);
+      EXPECT_THAT(error.what(), HasSubstr(message));
+    }
+    EXPECT_TRUE(temporary_folder_empty());
+  }
+}
+
+}  // namespace
+}  // namespace tractus::cli

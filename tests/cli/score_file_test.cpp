@@ -1,0 +1,149 @@
+// Scores: what a good score holds, the errors of malformed ones, and the
+// matrices they become.
+#include "score_file.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "command_error.hpp"
+
+namespace tractus::cli {
+namespace {
+
+using ::testing::HasSubstr;
+
+// Two sections, two area functions; the second area function keeps the
+// noise offset in force by leaving it out.
+constexpr const char* small_score = R"({
+  "description": "two sections",
+  "nss": 2,
+  "dx": 8.5,
+  "TAg0": [[0, 0.05, 1], [100, 0.05, 1]],
+  "TAgP": [[0, 0.2, 1], [100, 0.1, 2]],
+  "TF0": [[0, 120, 0], [100, 100, 1]],
+  "area_functions": [
+    {"time_ms": 0, "kind": 1, "noise_offset": 2, "areas": [1.5, 3]},
+    {"time_ms": 100, "kind": 2, "areas": [0.5, 4]}
+  ]
+})";
+
+TEST(ParseScore, ReadsEveryInput) {
+  const Score score = parse_score(small_score);
+  EXPECT_EQ(score.description, "two sections");
+  EXPECT_EQ(score.nss, 2.0);
+  EXPECT_EQ(score.dx, 8.5);
+  EXPECT_EQ(score.TAg0, (std::vector<Breakpoint>{{0, 0.05, 1}, {100, 0.05, 1}}));
+  EXPECT_EQ(score.TAgP, (std::vector<Breakpoint>{{0, 0.2, 1}, {100, 0.1, 2}}));
+  EXPECT_EQ(score.TF0, (std::vector<Breakpoint>{{0, 120, 0}, {100, 100, 1}}));
+  ASSERT_EQ(score.area_functions.size(), 2u);
+  EXPECT_EQ(score.area_functions[0], (AreaBreakpoint{0, 1, 2, {1.5, 3}}));
+  EXPECT_EQ(score.area_functions[1], (AreaBreakpoint{100, 2, -1, {0.5, 4}}));
+}
+
+TEST(ParseScore, WrittenScoreReadsBackTheSame) {
+  Score score = parse_score(small_score);
+  score.dx = 1.0 / 3.0;
+  score.TF0.push_back({123.456789, 99.99, 2});
+  score.area_functions[1].areas = {0.1f, 1e-7};
+  score.area_functions[1].noise_offset = -1;
+  EXPECT_EQ(parse_score(score_to_json(score)), score);
+  score.description.clear();
+  score.TAgP.clear();
+  EXPECT_EQ(parse_score(score_to_json(score)), score);
+}
+
+struct Malformed {
+  const char* name;
+  std::string text;
+  const char* message;  // part of the error
+};
+
+std::string with(std::string_view from, std::string_view to) {
+  std::string text = small_score;
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return text.replace(at, from.size(), to);
+}
+
+class MalformedScore : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedScore, IsRefusedWithThePlace) {
+  try {
+    (void)parse_score(GetParam().text);
+    FAIL() << "accepted";
+  } catch (const FileFormatError& error) {
+    EXPECT_THAT(error.what(), HasSubstr(GetParam().message));
+  }
+  // A refused score leaves nothing behind: the next good one parses.
+  EXPECT_EQ(parse_score(small_score).nss, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scores, MalformedScore,
+    ::testing::Values(
+        Malformed{"not_json", "{\"nss\": 2,", "parse error at line 1, column 11"},
+        Malformed{"not_an_object", "[1, 2]", "one JSON object"},
+        Malformed{"missing_track", with("\"TF0\": [[0, 120, 0], [100, 100, 1]],", ""),
+                  "score: missing key 'TF0'"},
+        Malformed{"missing_dx", with("\"dx\": 8.5,", ""), "missing key 'dx'"},
+        Malformed{"unknown_key", with("\"nss\"", "\"tempo\": 1, \"nss\""), "unknown key 'tempo'"},
+        Malformed{"short_breakpoint", with("[100, 0.1, 2]", "[100, 0.1]"),
+                  "TAgP[1]: expected [time_ms, value, kind]"},
+        Malformed{"text_value", with("[0, 120, 0]", "[0, \"high\", 0]"),
+                  "TF0[0]: expected a number"},
+        Malformed{"track_not_list", with("\"TAg0\": [[0, 0.05, 1], [100, 0.05, 1]]", "\"TAg0\": 1"),
+                  "TAg0: expected a list"},
+        Malformed{"nss_text", with("\"nss\": 2", "\"nss\": \"2\""), "nss: expected a number"},
+        Malformed{"wrong_area_count", with("[0.5, 4]", "[0.5, 4, 2]"),
+                  "area_functions[1].areas: holds 3 areas; nss is 2"},
+        Malformed{"area_not_number", with("[1.5, 3]", "[1.5, null]"),
+                  "area_functions[0].areas[1]: expected a number"},
+        Malformed{"area_without_time", with("\"time_ms\": 100, ", ""),
+                  "area_functions[1]: missing key 'time_ms'"},
+        Malformed{"area_unknown_key", with("\"kind\": 2,", "\"kind\": 2, \"shape\": 1,"),
+                  "area_functions[1]: unknown key 'shape'"},
+        Malformed{"area_not_object",
+                  with("{\"time_ms\": 100, \"kind\": 2, \"areas\": [0.5, 4]}", "[100]"),
+                  "area_functions[1]: expected an object"},
+        Malformed{"description_number", with("\"two sections\"", "2"),
+                  "description: expected a string"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(ScoreMatrices, LayOutTheSynthesisInputs) {
+  const Score score = parse_score(small_score);
+  const ScoreMatrices matrices(score);
+  const synthesis::SynthesisInput input = matrices.input();
+  EXPECT_EQ(input.nss.at(0, 0), 2.0);
+  EXPECT_EQ(input.dx.at(0, 0), 8.5);
+  ASSERT_EQ(input.TAgP.rows, 3u);
+  ASSERT_EQ(input.TAgP.columns, 2u);
+  EXPECT_EQ(input.TAgP.at(1, 1), 0.1);
+  EXPECT_EQ(input.TAgP.at(2, 1), 2.0);
+  ASSERT_EQ(input.TAF1.columns, 2u);
+  EXPECT_EQ(input.TAF1.at(0, 1), 100.0);  // time
+  EXPECT_EQ(input.TAF1.at(1, 1), 2.0);    // kind
+  EXPECT_EQ(input.TAF1.at(2, 0), 2.0);    // noise offset
+  EXPECT_EQ(input.TAF1.at(2, 1), -1.0);
+  // One area function per column, glottis first.
+  ASSERT_EQ(input.TAF2.rows, 2u);
+  ASSERT_EQ(input.TAF2.columns, 2u);
+  EXPECT_EQ(input.TAF2.at(0, 0), 1.5);
+  EXPECT_EQ(input.TAF2.at(1, 1), 4.0);
+  EXPECT_TRUE(synthesis::check_input(input).passed) << synthesis::check_input(input).reason;
+}
+
+TEST(ScoreMatrices, ValuesOutOfRangeAreTheSynthesissToRefuse) {
+  // A section count the synthesis cannot hold, and empty glottal tracks,
+  // still parse; the synthesis check names the problem.
+  Score score = parse_score(with("\"nss\": 2", "\"nss\": 0"));
+  EXPECT_THAT(synthesis::check_input(ScoreMatrices(score).input()).reason, HasSubstr("nss"));
+  score = parse_score(with("[100, 0.05, 1]", "[-100, 0.05, 1]"));
+  EXPECT_THAT(synthesis::check_input(ScoreMatrices(score).input()).reason,
+              HasSubstr("TAg0 column 2"));
+  score = parse_score(small_score);
+  score.area_functions.clear();
+  EXPECT_THAT(synthesis::check_input(ScoreMatrices(score).input()).reason, HasSubstr("TAF1"));
+}
+
+}  // namespace
+}  // namespace tractus::cli

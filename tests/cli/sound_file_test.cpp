@@ -1,0 +1,129 @@
+// WAV files written and read back, resampling, and peak scaling.
+#include "sound_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "command_error.hpp"
+
+namespace tractus::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ReadBack {
+  SF_INFO info{};
+  std::vector<float> samples;
+};
+
+ReadBack read_wav(const fs::path& path) {
+  ReadBack back;
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &back.info);
+  EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+  if (file == nullptr) return back;
+  back.samples.resize(static_cast<std::size_t>(back.info.frames));
+  sf_read_float(file, back.samples.data(), back.info.frames);
+  sf_close(file);
+  return back;
+}
+
+class SoundFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("tractus-sound-test-" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(SoundFileTest, SixteenBitRoundTripKeepsTheSamplesToOneStep) {
+  const std::vector<float> signal{0.0f, 0.5f, -0.25f, 0.999f, -1.0f, 1.5f, -3.0f};
+  write_wav(folder_ / "a.wav", signal, 10000, SampleFormat::pcm16);
+  const ReadBack back = read_wav(folder_ / "a.wav");
+  EXPECT_EQ(back.info.samplerate, 10000);
+  EXPECT_EQ(back.info.channels, 1);
+  EXPECT_EQ(back.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  ASSERT_EQ(back.samples.size(), signal.size());
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(back.samples[i], signal[i], 1.0 / 32768) << i;
+  // Beyond full scale the samples are clipped, not wrapped round.
+  EXPECT_NEAR(back.samples[5], 1.0f, 1.0 / 32768);
+  EXPECT_NEAR(back.samples[6], -1.0f, 1.0 / 32768);
+}
+
+TEST_F(SoundFileTest, FloatRoundTripIsExact) {
+  const std::vector<float> signal{0.0f, 1e-7f, -2.5f, 123.25f, 0.3333f};
+  write_wav(folder_ / "f.wav", signal, 44100, SampleFormat::float32);
+  const ReadBack back = read_wav(folder_ / "f.wav");
+  EXPECT_EQ(back.info.samplerate, 44100);
+  EXPECT_EQ(back.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  EXPECT_EQ(back.samples, signal);
+}
+
+TEST_F(SoundFileTest, UnwritablePathIsAWriteFailure) {
+  const std::vector<float> signal{0.0f, 0.5f};
+  for (const fs::path& path : {folder_ / "missing" / "a.wav", folder_}) {
+    try {
+      write_wav(path, signal, 10000, SampleFormat::pcm16);
+      ADD_FAILURE() << "wrote " << path;
+    } catch (const CommandError& error) {
+      EXPECT_EQ(error.code(), ExitCode::write_failed);
+      EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos);
+    }
+  }
+  write_wav(folder_ / "after.wav", signal, 10000, SampleFormat::pcm16);
+  EXPECT_EQ(read_wav(folder_ / "after.wav").samples.size(), 2u);
+}
+
+std::vector<float> sine(double frequency_hz, double rate_hz, std::size_t count) {
+  std::vector<float> x(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    x[k] = static_cast<float>(0.5 * std::sin(2 * 3.141592653589793 * frequency_hz * k / rate_hz));
+  }
+  return x;
+}
+
+// The frequency of a sine from its upward zero crossings, interpolated.
+double frequency_of(const std::vector<float>& x, double rate_hz) {
+  std::vector<double> crossings;
+  for (std::size_t k = 1; k < x.size(); ++k) {
+    if (x[k - 1] < 0.0f && x[k] >= 0.0f) {
+      crossings.push_back(static_cast<double>(k - 1) + x[k - 1] / (x[k - 1] - x[k]));
+    }
+  }
+  if (crossings.size() < 2) return 0.0;
+  return rate_hz * static_cast<double>(crossings.size() - 1) /
+         (crossings.back() - crossings.front());
+}
+
+TEST(Resample, LengthFollowsTheRatioAndASineKeepsItsFrequency) {
+  const std::vector<float> tone = sine(1000.0, 10000.0, 10001);
+  for (const int rate : {16000, 22050, 44100, 48000}) {
+    const std::vector<float> resampled = resample(tone, 10000, rate);
+    EXPECT_EQ(resampled.size(), static_cast<std::size_t>(std::llround(10001.0 * rate / 10000)))
+        << rate;
+    // Away from the edges, where the filter has settled.
+    const std::vector<float> middle(resampled.begin() + rate / 10, resampled.end() - rate / 10);
+    EXPECT_NEAR(frequency_of(middle, rate), 1000.0, 0.01) << rate;
+    EXPECT_NEAR(peak_of(middle), 0.5f, 0.005f) << rate;
+  }
+  EXPECT_TRUE(resample({}, 10000, 44100).empty());
+}
+
+TEST(Normalise, ScalesThePeakAndLeavesSilenceAlone) {
+  std::vector<float> signal{0.1f, -0.4f, 0.2f};
+  normalise(signal, 0.9f);
+  EXPECT_FLOAT_EQ(peak_of(signal), 0.9f);
+  EXPECT_FLOAT_EQ(signal[0], 0.225f);
+  std::vector<float> silence(4, 0.0f);
+  normalise(silence, 0.9f);
+  EXPECT_EQ(silence, std::vector<float>(4, 0.0f));
+}
+
+}  // namespace
+}  // namespace tractus::cli
