@@ -107,6 +107,7 @@ function tollvex_bad_input_test()
     6, Inf(17, 2), 'TAF2 Inf', [];
     6, 1e30 * TAF2, 'TAF2 1e30', [];
     6, [TAF2(:); 5; 6], 'TAF2 longer than needed', TAF2;
+    6, 3 * eye(17, 2), 'TAF2 stored as a diagonal matrix', full(3 * eye(17, 2));
     7, NaN, 'dx NaN', 0.001;
     7, -1, 'dx -1', 0.001;
     7, 0, 'dx 0', 0.001;
@@ -155,6 +156,22 @@ function tollvex_bad_input_test()
       call_inputs{input} = same_as;
       clear tollvex;
       assert(isequaln(tollvex(call_inputs{:}), SIG), 'the signal for %s differs', what);
+    end
+  end
+
+  % The edges of the range of section counts, with the noise source placed
+  % at the constriction, downstream of it, and past the lips.
+  for sections = [1 2 40 40.99]
+    for offset = [0 1 39 40 1000]
+      call_inputs = good;
+      n = fix(sections);
+      call_inputs([1 5 6 7]) = {sections, [0 100; 1 1; offset -1], 3 * ones(n, 2), 17.5 / n};
+      what = sprintf('nss %g and noise offset %d', sections, offset);
+      clear tollvex;
+      SIG = tollvex(call_inputs{:});
+      expect_equal(size(SIG), [expected_length 1], ['signal size for ' what]);
+      assert(all(isfinite(SIG)) && any(SIG ~= 0), 'signal for %s', what);
+      expect_equal(tollvex(good{:}), second, ['the good call after ' what]);
     end
   end
 

@@ -56,13 +56,15 @@ function zandrel_bad_input_test()
     check_next_good_call(reference, shapes{i, 3});
   end
 
-  % Any shape holding the right element count is read in column-major order.
+  % Any shape holding the right element count is read in column-major
+  % order, and Octave's lazy storage (a range) is read as its values.
   reshaped = {
-    {tractcfg', phycons, p3cfg}, 'a column tractcfg';
-    {reshape(tractcfg, 1, 1, 4), reshape(phycons, 5, 1, 1), reshape(p3cfg, 2, 2, 2)}, ...
-        'N-d arrays'};
+    {tractcfg', phycons, p3cfg}, good, 'a column tractcfg';
+    {reshape(tractcfg, 1, 1, 4), reshape(phycons, 5, 1, 1), reshape(p3cfg, 2, 2, 2)}, good, ...
+        'N-d arrays';
+    {tractcfg, phycons, (0:7) / 8}, {tractcfg, phycons, full((0:7) / 8)}, 'a range p3cfg'};
   for i = 1:rows(reshaped)
-    expect_equal(analyse(reshaped{i, 1}), reference, ['outputs for ' reshaped{i, 2}]);
+    expect_equal(analyse(reshaped{i, 1}), analyse(reshaped{i, 2}), ['outputs for ' reshaped{i, 3}]);
   end
 
   % Values are not tested: NaN, infinities, huge and negative values in every
@@ -141,7 +143,11 @@ function check_data_files(good, reference)
   rand('seed', 7);
   garbage = uint8(floor(rand(1, 3000) * 256));
   line_ends = find(model_text == "\n");
-  with_header = @(header) strrep(model_text, '8 6 4 0.8 0 15 0 0', header);
+  % The grid header is the first line after the nine lines of free text.
+  grid_header = model_text(line_ends(9) + 1:line_ends(10) - 1);
+  grid_values = sscanf(grid_header, '%f')';
+  with_first_region = @(lines) [model_text(1:line_ends(9)), ...
+      sprintf('%g ', [lines grid_values(2:end)]), model_text(line_ends(10):end)];
   table_head = @(step, count) [typecast(single(step), 'uint8'), typecast(int32(count), 'uint8')];
   model_refusal = 'Zandrel: Model file [data/specdata/trelm_spec.dat]: ';
   nasal_refusal = ['Zandrel: nasal_tract is 1 but there are no nasal tract sections: ' ...
@@ -158,9 +164,9 @@ function check_data_files(good, reference)
     model, garbage, [1 1 0 0], model_refusal;
     model, model_text(1:line_ends(40)), [1 1 0 0], model_refusal;
     model, model_text(1:2000), [1 1 0 0], model_refusal;
-    model, with_header('30 6 4 0.8 0 15 0 0'), [1 1 0 0], ...
+    model, with_first_region(40 - sum(grid_values(2:3))), [1 1 0 0], ...
         [model_refusal '40 grid lines exceed the capacity of 31.'];
-    model, with_header('-8 6 4 0.8 0 15 0 0'), [1 1 0 0], ...
+    model, with_first_region(-8), [1 1 0 0], ...
         [model_refusal 'a grid region has a negative number of lines.'];
     model, strrep(model_text, "\n", "\r\n"), [1 1 0 0], '';
     model, [model_text char(zeros(1, 64))], [1 1 0 0], '';
