@@ -43,8 +43,12 @@ void BM_analyse_batch(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(batch_rows) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
 }
+// 4 and 8 threads as well: on a shared machine they show how the rate
+// grows while free cores remain.
 BENCHMARK(BM_analyse_batch)
     ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
     ->Arg(static_cast<int64_t>(all_cores()))
     ->Iterations(1)
     ->Repetitions(3)
