@@ -33,7 +33,8 @@ void pass_on(const std::string& text, std::ostream& err) {
 
 }  // namespace
 
-void add_acoustic_options(CLI::App& command, AcousticOptions& options) {
+void add_acoustic_options(CLI::App& command, AcousticOptions& options,
+                          const std::string& nasal_area_help) {
   command
       .add_option("--tractcfg", options.tractcfg,
                   "Switches: radiation load (0 open end, 1 piston), yielding walls, nasal "
@@ -48,9 +49,7 @@ void add_acoustic_options(CLI::App& command, AcousticOptions& options) {
       ->delimiter(',')
       ->expected(5)
       ->capture_default_str();
-  command.add_option("--nasal-area", options.nasal_area,
-                     "Velopharyngeal coupling area, cm^2 (replaces the preset's)");
-  command.add_flag("-v,--verbose", options.verbose, "Print the analysis trace on stderr");
+  command.add_option("--nasal-area", options.nasal_area, nasal_area_help);
 }
 
 analysis::AnalysisInput analysis_input(const AcousticOptions& options,
@@ -112,7 +111,9 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options) {
                      ->delimiter(',')
                      ->expected(7);
   preset->excludes(params);
-  add_acoustic_options(*command, options.acoustics);
+  add_acoustic_options(*command, options.acoustics,
+                       "Velopharyngeal coupling area, cm^2 (default: the preset's, else 0)");
+  command->add_flag("-v,--verbose", options.verbose, "Print the analysis trace on stderr");
   command->add_flag("--json", options.json, "Print the whole result as JSON");
   command->add_option("--plot", options.plot,
                       "Draw outline, area function and transfer function into FILE.png or "
@@ -138,7 +139,7 @@ void run_analyse(const AnalyseOptions& options, CommandContext& context) {
   const analysis::AnalysisInput input = analysis_input(options.acoustics, p3cfg);
   analysis::Analysis analysis(context.data_folders);
   const analysis::AnalysisResult result =
-      run_analysis(analysis, input, options.acoustics.verbose, context);
+      run_analysis(analysis, input, options.verbose, context);
 
   if (options.json) {
     context.out << analysis_json(input, result).dump(2) << '\n';

@@ -31,7 +31,6 @@ struct AcousticOptions {
   std::vector<double> tractcfg{1, 1, 0, 0};
   std::vector<double> phycons{0.00114, 35000, 1600, 1.5, 300000};
   std::optional<double> nasal_area;
-  bool verbose = false;
 };
 
 /// Options of the commands that write sound.
@@ -46,6 +45,7 @@ struct AnalyseOptions {
   AcousticOptions acoustics;
   std::optional<std::string> preset;
   std::vector<double> params;
+  bool verbose = false;
   bool json = false;
   std::optional<std::string> plot;
 };
@@ -107,7 +107,8 @@ void write_signal(std::vector<float> signal, const SoundOptions& options, Comman
 /// Adds -o, --format, --rate and --raw to a command.
 void add_sound_options(CLI::App& command, SoundOptions& options, bool output_required);
 
-/// Adds --tractcfg, --phycons, --nasal-area and --verbose to a command.
-void add_acoustic_options(CLI::App& command, AcousticOptions& options);
+/// Adds --tractcfg, --phycons and --nasal-area to a command.
+void add_acoustic_options(CLI::App& command, AcousticOptions& options,
+                          const std::string& nasal_area_help);
 
 }  // namespace tractus::cli

@@ -54,7 +54,8 @@ CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
   command->add_option("--starts", options.starts, "Starting points of the search")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
-  add_acoustic_options(*command, options.acoustics);
+  add_acoustic_options(*command, options.acoustics,
+                       "Velopharyngeal coupling area held during the fit, cm^2");
   command->add_flag("--json", options.json, "Print the result as JSON");
   command->footer(
       "Examples:\n"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "command_error.hpp"
+#include "json_text.hpp"
 
 namespace tractus::cli {
 namespace {
@@ -57,6 +58,8 @@ struct Malformed {
   std::string text;
   const char* message;  // part of the error
 };
+
+void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
 
 std::string with(std::string_view from, std::string_view to) {
   std::string text = small_score;
@@ -143,6 +146,35 @@ TEST(ScoreMatrices, ValuesOutOfRangeAreTheSynthesissToRefuse) {
   score = parse_score(small_score);
   score.area_functions.clear();
   EXPECT_THAT(synthesis::check_input(ScoreMatrices(score).input()).reason, HasSubstr("TAF1"));
+}
+
+}  // namespace
+}  // namespace tractus::cli
+
+namespace tractus::cli {
+namespace {
+
+// The score of the format's documentation and the example scores are good
+// scores: they parse and the synthesis takes them.
+TEST(DocumentedScores, ParseAndPassTheSynthesisCheck) {
+  const std::string documentation =
+      read_text_file(std::string(TRACTUS_SOURCE_DIR) + "/docs/score_format.md");
+  const std::size_t start = documentation.find("```json\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = documentation.find("```", start + 8);
+  std::vector<std::pair<std::string, std::string>> scores{
+      {"docs/score_format.md", documentation.substr(start + 8, end - start - 8)}};
+  for (const char* name : {"steady_vowel.json", "diphthong.json"}) {
+    scores.emplace_back(
+        name, read_text_file(std::string(TRACTUS_SOURCE_DIR) + "/examples/scores/" + name));
+  }
+  for (const auto& [name, text] : scores) {
+    const Score score = parse_score(text);
+    const ScoreMatrices matrices(score);
+    const CallCheck check = synthesis::check_input(matrices.input());
+    EXPECT_TRUE(check.passed) << name << ": " << check.reason;
+    EXPECT_FALSE(score.description.empty()) << name;
+  }
 }
 
 }  // namespace

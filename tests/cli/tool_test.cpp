@@ -132,6 +132,8 @@ struct Failure {
   const char* message;  // part of stderr
 };
 
+void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
+
 class ToolFailure : public Tool, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {

@@ -19,6 +19,8 @@ struct Resampling {
   std::vector<double> expected;
 };
 
+void PrintTo(const Resampling& c, std::ostream* os) { *os << c.name; }
+
 class EqualLengthAreas : public ::testing::TestWithParam<Resampling> {};
 
 TEST_P(EqualLengthAreas, AveragesTheAreaOverEachStretch) {
