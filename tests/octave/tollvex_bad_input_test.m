@@ -56,7 +56,7 @@ function tollvex_bad_input_test()
     5, [], 'empty TAF1'; 5, TAF1(1:2, :), 'TAF1 with 2 rows';
     6, [], 'empty TAF2'; 6, TAF2(:, 1), 'TAF2 for one of two columns';
     5, [TAF1 [200; 1; -1]], 'TAF1 with a column that TAF2 lacks';
-    7, zeros(0, 1), 'dx 0 x 1'};
+    7, zeros(0, 1), 'dx 0 x 1'; 7, 1:0, 'an empty range for dx'; 1, 17:18, 'a range for nss'};
   bad_times = [NaN Inf -Inf -1 -1e-300 1e300 214748364.8];
   bad_integers = [NaN Inf -Inf 3e9 -3e9 2147483648];
   for t = 1:4

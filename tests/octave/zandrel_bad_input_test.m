@@ -47,7 +47,8 @@ function zandrel_bad_input_test()
     1, [], 'empty tractcfg'; 2, [], 'empty phycons'; 1, zeros(4, 0), 'tractcfg 4 x 0';
     2, zeros(0, 5), 'phycons 0 x 5'; 3, zeros(1, 0, 8), 'p3cfg 1 x 0 x 8';
     1, [tractcfg 0], 'tractcfg with 5 elements'; 2, [phycons 1], 'phycons with 6 elements';
-    3, [p3cfg 0], 'p3cfg with 9 elements'; 2, eye(5), 'phycons 5 x 5'};
+    3, [p3cfg 0], 'p3cfg with 9 elements'; 2, eye(5), 'phycons 5 x 5';
+    3, 1:0, 'an empty range for p3cfg'; 1, 1:5, 'a range of 5 elements for tractcfg'};
   for i = 1:rows(shapes)
     call_inputs = good;
     call_inputs{shapes{i, 1}} = shapes{i, 2};
