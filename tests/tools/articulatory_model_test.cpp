@@ -1,13 +1,20 @@
 // The committed articulatory model (data/specdata/trelm_spec.dat) and nasal
 // tract (data/area/Nt.are), run through the analysis: a neutral tract of
-// adult length and schwa-like formants, and each parameter moving the tract
-// and its formants the way the articulation it stands for does.
+// adult length and schwa-like formants, each parameter moving the tract and
+// its formants the way the articulation it stands for does, an open tract of
+// adult length at the ends of the parameter range, and the committed model
+// file being exactly what its generator writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tractus/analysis.hpp"
 #include "tractus/text_sink.hpp"
@@ -54,14 +61,14 @@ class ArticulatoryModel : public ::testing::Test {
   StringSink process_output_;
 };
 
-TEST_F(ArticulatoryModel, NeutralTractIsAnAdultSchwa) {
+TEST_F(ArticulatoryModel, NeutralTractIsAnAdultMaleSchwa) {
   const TractSummary neutral = run({});
-  EXPECT_GE(neutral.length, 16.0);
+  EXPECT_GE(neutral.length, 16.5);
   EXPECT_LE(neutral.length, 18.0);
   ASSERT_GE(neutral.formants.size(), 4u);
   const double targets[] = {500.0, 1500.0, 2500.0};
   for (std::size_t k = 0; k < 3; ++k) {
-    EXPECT_NEAR(neutral.formants[k], targets[k], 0.15 * targets[k]) << "F" << k + 1;
+    EXPECT_NEAR(neutral.formants[k], targets[k], 0.10 * targets[k]) << "F" << k + 1;
   }
 }
 
@@ -106,22 +113,32 @@ TEST_P(ParameterMovement, MovesFormantsAndLengthTheExpectedWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachParameter, ParameterMovement,
-                         ::testing::Values(Movement{1, "jaw_opening", 0, +1, -1, 0},
-                                           Movement{2, "tongue_back", 0, +1, -1, 0},
-                                           Movement{3, "dorsum_raised", 0, -1, 0, -1},
-                                           Movement{4, "tip_raised", 0, -1, +1, +1},
+                         ::testing::Values(Movement{1, "jaw_opening", 0, +1, -1, -1},
+                                           Movement{2, "tongue_back", +1, +1, -1, -1},
+                                           Movement{3, "dorsum_raised", +1, -1, -1, 0},
+                                           Movement{4, "blade_bunched", +1, 0, +1, -1},
                                            Movement{5, "lips_open", 0, +1, +1, 0},
                                            Movement{6, "lips_protruded", +1, -1, -1, -1},
                                            Movement{7, "larynx_raised", -1, +1, +1, +1}),
                          movement_name);
 
-TEST_F(ArticulatoryModel, StaysPhysicalAtThreeStandardDeviations) {
+// The bunched blade with the tip drawn back is how the model makes an
+// r-coloured vowel: alone at its limit it already brings F3 below 2 kHz while
+// F2 stays near the middle of its range.
+TEST_F(ArticulatoryModel, BunchedBladeGivesTheLowThirdFormantOfRColouring) {
+  const TractSummary bunched = run(with_parameter(4, 3.0));
+  ASSERT_GE(bunched.formants.size(), 3u);
+  EXPECT_LT(bunched.formants[2], 2000.0);
+  EXPECT_GT(bunched.formants[1], 1200.0);
+}
+
+TEST_F(ArticulatoryModel, StaysOpenAndAdultAtThreeStandardDeviations) {
   for (int parameter = 1; parameter <= 7; ++parameter) {
     for (double value : {-3.0, 3.0}) {
       const TractSummary tract = run(with_parameter(parameter, value));
       SCOPED_TRACE("parameter " + std::to_string(parameter) + " at " + std::to_string(value));
       EXPECT_GT(tract.smallest_area, 0.1);
-      EXPECT_LT(tract.largest_area, 10.0);
+      EXPECT_LT(tract.largest_area, 15.0);
       EXPECT_GT(tract.length, 15.0);
       EXPECT_LT(tract.length, 19.0);
       EXPECT_GE(tract.formants.size(), 3u);
@@ -139,6 +156,26 @@ TEST_F(ArticulatoryModel, NasalCouplingAddsANasalResonanceBelowFourKilohertz) {
                          [limit](float f) { return f < limit; });
   };
   EXPECT_GT(below(nasal, 4000.0), below(oral, 4000.0));
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The model file is written by a generator from its design numbers; an edit
+// of the file alone would leave the design and the file apart.
+TEST(ArticulatoryModelFile, IsWhatItsGeneratorWrites) {
+  const std::filesystem::path source(TRACTUS_SOURCE_DIR);
+  const std::filesystem::path fresh = "trelm_spec_regenerated.dat";
+  const std::string command = std::string("\"") + PYTHON_INTERPRETER + "\" \"" +
+                              (source / "tools" / "articulatory_model" / "make_model.py").string() +
+                              "\" \"" + fresh.string() + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string written = read_text(fresh);
+  std::filesystem::remove(fresh);
+  EXPECT_EQ(written, read_text(source / "data" / "specdata" / "trelm_spec.dat"))
+      << "run tools/articulatory_model/make_model.py after changing the design";
 }
 
 }  // namespace

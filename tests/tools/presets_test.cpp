@@ -1,0 +1,161 @@
+// The committed vowel presets (data/presets.json) and formant targets
+// (data/vowel_targets.json) through the real analysis on the committed model:
+// every preset reaches the formants of its vowel and keeps the shape of a
+// real tract (adult length, open everywhere, walls that do not cross).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+#include "tractus/analysis.hpp"
+#include "tractus/text_sink.hpp"
+
+namespace tractus::analysis {
+namespace {
+
+struct Preset {
+  const char* name;
+  std::array<double, 3> formants_hz;  // male averages of the vowel, F1-F3
+  std::array<double, 3> tolerance;    // relative
+};
+
+void PrintTo(const Preset& preset, std::ostream* out) { *out << preset.name; }
+
+constexpr std::array<double, 3> vowel_tolerance = {0.10, 0.08, 0.08};
+
+// Peterson and Barney (1952), men; the neutral tract is a uniform tube of
+// about 17.5 cm. The r-coloured vowel's F3 is the hardest to reach with a
+// mid-sagittal model and is allowed a wider margin.
+constexpr Preset presets[] = {
+    {"neutral", {500, 1500, 2500}, {0.10, 0.10, 0.10}}, {"IY", {270, 2290, 3010}, vowel_tolerance},
+    {"IH", {390, 1990, 2550}, vowel_tolerance},         {"EH", {530, 1840, 2480}, vowel_tolerance},
+    {"AE", {660, 1720, 2410}, vowel_tolerance},         {"AA", {730, 1090, 2440}, vowel_tolerance},
+    {"AO", {570, 840, 2410}, vowel_tolerance},          {"UH", {440, 1020, 2240}, vowel_tolerance},
+    {"UW", {300, 870, 2240}, vowel_tolerance},          {"AH", {640, 1190, 2390}, vowel_tolerance},
+    {"ER", {490, 1350, 1690}, {0.10, 0.08, 0.20}},
+};
+
+nlohmann::json read_json(const std::string& file_name) {
+  std::ifstream file(std::filesystem::path(TRACTUS_SOURCE_DIR) / "data" / file_name);
+  return nlohmann::json::parse(file);
+}
+
+TEST(PresetFiles, HoldExactlyTheNamedVowelsWithTheirTargets) {
+  const nlohmann::json preset_file = read_json("presets.json");
+  const nlohmann::json target_file = read_json("vowel_targets.json");
+  ASSERT_TRUE(preset_file.is_object());
+  ASSERT_TRUE(target_file.is_object());
+  EXPECT_EQ(preset_file.size(), std::size(presets));
+  EXPECT_EQ(target_file.size(), std::size(presets) - 1) << "a target for every vowel";
+  for (const Preset& preset : presets) {
+    SCOPED_TRACE(preset.name);
+    ASSERT_TRUE(preset_file.contains(preset.name));
+    const nlohmann::json& p3cfg = preset_file[preset.name];
+    ASSERT_TRUE(p3cfg.is_array());
+    ASSERT_EQ(p3cfg.size(), 8u);
+    for (std::size_t k = 0; k < 7; ++k) {
+      EXPECT_LE(std::abs(p3cfg[k].get<double>()), 3.0) << "parameter " << k + 1;
+    }
+    EXPECT_EQ(p3cfg[7].get<double>(), 0.0) << "oral vowels have no nasal coupling";
+    if (std::string(preset.name) == "neutral") {
+      for (std::size_t k = 0; k < 7; ++k) {
+        EXPECT_EQ(p3cfg[k].get<double>(), 0.0);
+      }
+      continue;
+    }
+    ASSERT_TRUE(target_file.contains(preset.name));
+    ASSERT_EQ(target_file[preset.name].size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(target_file[preset.name][k].get<double>(), preset.formants_hz[k]);
+    }
+  }
+}
+
+double cross(Point o, Point a, Point b) {
+  return (double{a.x} - o.x) * (double{b.y} - o.y) - (double{a.y} - o.y) * (double{b.x} - o.x);
+}
+
+// Whether segment p1-p2 passes through segment q1-q2. Touching (a closure,
+// or the shared corner of a closed lip tube) does not count.
+bool segments_cross(Point p1, Point p2, Point q1, Point q2) {
+  const double d1 = cross(q1, q2, p1);
+  const double d2 = cross(q1, q2, p2);
+  const double d3 = cross(p1, p2, q1);
+  const double d4 = cross(p1, p2, q2);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+TEST(SegmentsCross, TellsAPassingSegmentFromATouchingOne) {
+  EXPECT_TRUE(segments_cross({0, 0}, {2, 2}, {0, 2}, {2, 0}));
+  EXPECT_FALSE(segments_cross({0, 0}, {2, 0}, {0, 1}, {2, 1}));   // parallel walls
+  EXPECT_FALSE(segments_cross({0, 0}, {1, 1}, {1, 1}, {2, 0}));   // shared end point
+  EXPECT_FALSE(segments_cross({0, 0}, {1, 0}, {2, 1}, {2, -1}));  // would cross if longer
+}
+
+class VowelPreset : public ::testing::TestWithParam<Preset> {
+ protected:
+  AnalysisResult analyse(const char* name) {
+    const nlohmann::json p3cfg = read_json("presets.json").at(name);
+    AnalysisInput input;
+    input.tractcfg = {1, 1, 0, 0};  // piston radiation, yielding walls, no nasal branch
+    input.phycons = {0.00114, 35000, 1600, 1.5, 300000};
+    for (std::size_t k = 0; k < 8; ++k) {
+      input.p3cfg[k] = p3cfg.at(k).get<double>();
+    }
+    AnalysisResult result = analysis_.analyse(input, console_, process_output_);
+    EXPECT_EQ(process_output_.text(), "") << "a data file was not read";
+    return result;
+  }
+
+  Analysis analysis_{{std::filesystem::path(TRACTUS_SOURCE_DIR)}};
+  NullSink console_;
+  StringSink process_output_;
+};
+
+TEST_P(VowelPreset, ReachesTheFormantsOfItsVowel) {
+  const Preset preset = GetParam();
+  const AnalysisResult result = analyse(preset.name);
+  ASSERT_GE(result.formant_freqs.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(result.formant_freqs[k], preset.formants_hz[k],
+                preset.tolerance[k] * preset.formants_hz[k])
+        << "F" << k + 1;
+  }
+}
+
+TEST_P(VowelPreset, HasTheShapeOfAnAdultTract) {
+  const AnalysisResult result = analyse(GetParam().name);
+  double length = 0.0;
+  for (std::size_t j = 0; j < result.area_function.size(); ++j) {
+    const TubeSection& section = result.area_function[j];
+    length += section.length;
+    // The floor of 0.0001 cm^2 marks a closure; an open vowel has none.
+    EXPECT_GE(section.area, 0.1) << "section " << j;
+    EXPECT_LE(section.area, 15.0) << "section " << j;
+  }
+  EXPECT_GE(length, 15.0);
+  EXPECT_LE(length, 19.0);
+  const int count = result.outline_point_count;
+  ASSERT_GE(count, 3);
+  for (int i = 0; i + 1 < count; ++i) {
+    for (int j = 0; j + 1 < count; ++j) {
+      EXPECT_FALSE(segments_cross(result.inner_outline[i], result.inner_outline[i + 1],
+                                  result.outer_outline[j], result.outer_outline[j + 1]))
+          << "inner segment " << i << " crosses outer segment " << j;
+    }
+  }
+}
+
+std::string preset_name(const ::testing::TestParamInfo<Preset>& case_info) {
+  return case_info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPreset, VowelPreset, ::testing::ValuesIn(presets), preset_name);
+
+}  // namespace
+}  // namespace tractus::analysis
