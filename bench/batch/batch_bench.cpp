@@ -3,6 +3,7 @@
 // each figure is the median of three runs.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -34,11 +35,20 @@ void BM_analyse_batch(benchmark::State& state) {
   const auto threads = static_cast<std::size_t>(state.range(0));
   ThreadPool pool(threads);
   NullSink process_output;
+  // Processor time of the whole process, all threads together: rows per
+  // processor second stay level when the batch scales, so a rate below
+  // threads x the one-thread rate with a level figure here means that the
+  // cores were busy with other work.
+  double processor_seconds = 0.0;
   for (auto _ : state) {
+    const std::clock_t start = std::clock();
     const AnalysisBatchResult result = analyse_batch(batch, process_output, pool);
+    processor_seconds += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(result.formant_freqs.data());
   }
   state.counters["threads"] = static_cast<double>(pool.thread_count());
+  state.counters["rows_per_processor_second"] =
+      static_cast<double>(batch_rows) * static_cast<double>(state.iterations()) / processor_seconds;
   state.counters["rows_per_second"] =
       benchmark::Counter(static_cast<double>(batch_rows) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
