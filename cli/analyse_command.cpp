@@ -138,8 +138,7 @@ void run_analyse(const AnalyseOptions& options, CommandContext& context) {
   }
   const analysis::AnalysisInput input = analysis_input(options.acoustics, p3cfg);
   analysis::Analysis analysis(context.data_folders);
-  const analysis::AnalysisResult result =
-      run_analysis(analysis, input, options.verbose, context);
+  const analysis::AnalysisResult result = run_analysis(analysis, input, options.verbose, context);
 
   if (options.json) {
     context.out << analysis_json(input, result).dump(2) << '\n';
