@@ -75,12 +75,13 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
       throw CommandError(ExitCode::bad_option, std::string(messages::command_required));
     }
     out.flush();
+    if (!out) throw CommandError(ExitCode::write_failed, std::string(messages::output_failed));
     return status(ExitCode::success);
   } catch (const CommandError& error) {
     err << command_name << ": error: " << error.what() << '\n';
     return status(error.code());
   } catch (const std::bad_alloc&) {
-    err << command_name << ": error: out of memory\n";
+    err << command_name << ": error: " << messages::out_of_memory << '\n';
   } catch (const std::exception& error) {
     err << command_name << ": error: " << error.what() << '\n';
   }

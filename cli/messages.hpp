@@ -22,6 +22,9 @@ inline std::string in_file(std::string_view path, std::string_view problem) {
   return std::string(path) + ": " + std::string(problem);
 }
 
+inline constexpr std::string_view output_failed = "cannot write the standard output";
+inline constexpr std::string_view out_of_memory = "out of memory";
+
 // Presets.
 inline constexpr std::string_view presets_not_object =
     "the presets must be one JSON object from names to 8 numbers";

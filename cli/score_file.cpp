@@ -15,7 +15,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-const std::vector<std::string> track_keys{"TAg0", "TAgP", "TF0"};
 const std::vector<std::string> score_keys{"description", "nss",           "dx", "TAg0", "TAgP",
                                           "TF0",         "area_functions"};
 const std::vector<std::string> area_keys{"time_ms", "kind", "noise_offset", "areas"};

@@ -1,0 +1,38 @@
+// The progress bar: drawn only when enabled, redrawn only when the
+// percentage moves, and its line ended.
+#include "progress_bar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace tractus::cli {
+namespace {
+
+TEST(ProgressBar, DrawsEachPercentOnceAndEndsTheLine) {
+  std::ostringstream terminal;
+  {
+    ProgressBar bar(terminal, true);
+    for (std::size_t done = 1000; done <= 40000; done += 100) bar.show({done, 40000});
+  }
+  const std::string text = terminal.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'),
+            98);  // 2 % to 100 %, 1000 x 100 / 40000 = 2
+  EXPECT_NE(text.find("[########################################] 100%  4.0 of 4.0 s"),
+            std::string::npos);
+  EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(ProgressBar, SilentWhenDisabled) {
+  std::ostringstream terminal;
+  {
+    ProgressBar bar(terminal, false);
+    bar.show({500, 1000});
+    bar.show({1000, 1000});
+  }
+  EXPECT_TRUE(terminal.str().empty());
+}
+
+}  // namespace
+}  // namespace tractus::cli
