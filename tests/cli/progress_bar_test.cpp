@@ -17,8 +17,8 @@ TEST(ProgressBar, DrawsEachPercentOnceAndEndsTheLine) {
     for (std::size_t done = 1000; done <= 40000; done += 100) bar.show({done, 40000});
   }
   const std::string text = terminal.str();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'),
-            98);  // 2 % to 100 %, 1000 x 100 / 40000 = 2
+  // From 2 % (1000 of 40000) to 100 %: 99 percentages, each drawn once.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 99);
   EXPECT_NE(text.find("[########################################] 100%  4.0 of 4.0 s"),
             std::string::npos);
   EXPECT_EQ(text.back(), '\n');
