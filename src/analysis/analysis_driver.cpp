@@ -142,7 +142,6 @@ struct Workspace {
   std::array<TubeSection, area_function_size> area_function{};
   AcousticWorkspace acoustics;
   FormantSearch formants;
-  std::vector<float> probed_freqs;
 };
 
 // Outline, tube sections and the 17-section area function of `AMpar`, with
@@ -169,29 +168,10 @@ void draw_area_function(const ModelSpec& spec, const SemipolarGrid& grid,
   }
 }
 
-// The acoustic part: setup, scan, bandwidths, release, as in
-// `find_formants`, with the frequency of every evaluation noted. The scan
-// comes first, so the first frequencies noted are those of the levels.
-void search_with_frequencies(const AcousticConfig& config,
-                             std::span<const TubeSection> nasal_sections, Workspace& work) {
-  AcousticWorkspace& acoustics = work.acoustics;
-  setup_acoustics(config, work.area_function, nasal_sections, acoustics);
-  work.probed_freqs.clear();
-  search_formants(
-      [&work, &acoustics](float f) {
-        work.probed_freqs.push_back(f);
-        return level_of(evaluate_transfer(acoustics, f));
-      },
-      config.max_formants, work.formants);
-  release_acoustics(acoustics);
-}
-
 void copy_result(const Workspace& work, AnalysisResult& result) {
   result.area_function = work.area_function;
   result.levels = work.formants.levels;
-  result.scan_freqs.assign(
-      work.probed_freqs.begin(),
-      work.probed_freqs.begin() + static_cast<std::ptrdiff_t>(work.formants.levels.size()));
+  result.scan_freqs = work.formants.scan_freqs;
   result.formant_freqs = work.formants.formant_freqs;
   result.bandwidths = work.formants.bandwidths;
   result.amplitudes = work.formants.amplitudes;
@@ -268,7 +248,8 @@ AnalysisResult Analysis::analyse(const AnalysisInput& input, TextSink& console,
     read_radiation(state.files, state.radiation_bytes, state.work.acoustics.radiation_table,
                    process_output);
   }
-  search_with_frequencies(config, state.nasal_sections, state.work);
+  find_formants(config, state.work.area_function, state.nasal_sections, state.work.acoustics,
+                state.work.formants);
   console.write(messages::finished_calculations);
 
   AnalysisResult result;
@@ -337,7 +318,8 @@ void AnalysisEvaluator::evaluate(const AnalysisInput& input, AnalysisResult& res
   // The acoustic release empties the table, so every evaluation takes its
   // own copy; after the first the copy reuses the workspace's storage.
   if (config.Rad_boundary == 2) state.work.acoustics.radiation_table = data.radiation_table;
-  search_with_frequencies(config, data.nasal_sections, state.work);
+  find_formants(config, state.work.area_function, data.nasal_sections, state.work.acoustics,
+                state.work.formants);
   copy_result(state.work, result);
 }
 

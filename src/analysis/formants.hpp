@@ -15,6 +15,8 @@ namespace tractus::analysis {
 /// calls; `levels` grows with the scan.
 struct FormantSearch {
   std::vector<float> levels;
+  std::vector<float> scan_freqs;  ///< Hz of each level
+
   std::vector<float> formant_freqs;
   std::vector<float> amplitudes;
   std::vector<float> bandwidths;
@@ -67,6 +69,7 @@ double half_width(LevelAt&& level_at, float peak_hz, float interval, float thres
 template <class LevelAt>
 void search_formants(LevelAt&& level_at, int max_formants, FormantSearch& out) {
   out.levels.clear();
+  out.scan_freqs.clear();
   out.formant_freqs.clear();
   out.amplitudes.clear();
   out.bandwidths.clear();
@@ -81,6 +84,7 @@ void search_formants(LevelAt&& level_at, int max_formants, FormantSearch& out) {
     const double level = level_at(f);
     const float stored = to_float32(level);
     out.levels.push_back(stored);
+    out.scan_freqs.push_back(f);
     if (i == 0) {
       two_back = stored;
     } else if (i == 1) {
