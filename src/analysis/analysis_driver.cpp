@@ -13,8 +13,6 @@
 #include "model_spec_file.hpp"
 #include "numeric.hpp"
 #include "outline.hpp"
-#include "transfer_function.hpp"
-#include "tube_elements.hpp"
 
 namespace tractus::analysis {
 
