@@ -8,6 +8,15 @@ function soak_test()
   settled_after = 1000;
   growth_allowed = 0.05;
 
+  % A copy of the data files of this moment, so that edits to the source
+  % tree while the soak runs do not change its outputs.
+  source_dir = pwd();
+  scratch = tempname();
+  mkdir(fullfile(scratch, 'data'));
+  copyfile(fullfile(source_dir, 'data', '*'), fullfile(scratch, 'data'));
+  cleanup = onCleanup(@() remove_scratch(scratch, source_dir));
+  cd(scratch);
+
   [tractcfg, phycons, p3cfg] = neutral_inputs();
   % Articulations that take different paths: switches, nasal branch,
   % radiation table, parameters at their limits.
@@ -97,4 +106,10 @@ function kib = resident_kib()
   match = regexp(status, 'VmRSS:\s*(\d+)\s*kB', 'tokens', 'once');
   assert(~isempty(match), 'no VmRSS line in /proc/self/status');
   kib = str2double(match{1});
+end
+
+function remove_scratch(scratch, source_dir)
+  cd(source_dir);
+  confirm_recursive_rmdir(false, 'local');
+  rmdir(scratch, 's');
 end
