@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "command_error.hpp"
@@ -111,6 +112,8 @@ TEST(Resample, LengthFollowsTheRatioAndASineKeepsItsFrequency) {
     const std::vector<float> middle(resampled.begin() + rate / 10, resampled.end() - rate / 10);
     EXPECT_NEAR(frequency_of(middle, rate), 1000.0, 0.01) << rate;
     EXPECT_NEAR(peak_of(middle), 0.5f, 0.005f) << rate;
+    // The tone lasts to the end: the resampler's delay is flushed.
+    EXPECT_GT(peak_of(std::span(resampled).last(20)), 0.45f) << rate;
   }
   EXPECT_TRUE(resample({}, 10000, 44100).empty());
 }
