@@ -99,6 +99,37 @@ std::int64_t last_sample(const Matrix& track) {
   return static_cast<std::int64_t>(static_cast<double>(static_cast<float>(time)) * 10.0);
 }
 
+// A short voiced vowel of four sections of 1 cm^2: the good call that
+// follows every fuzzed one on the same synthesiser.
+struct GoodCall {
+  double nss = 4;
+  std::array<double, 6> glottis{0, 0.05, 1, 2, 0.05, 1};
+  std::array<double, 6> pulses{0, 0.2, 1, 2, 0.2, 1};
+  std::array<double, 6> f0{0, 200, 1, 2, 200, 1};
+  std::array<double, 6> timing{0, 1, -1, 2, 1, -1};
+  std::array<double, 8> areas{1, 1, 1, 1, 1, 1, 1, 1};
+  double dx = 4.0;
+
+  [[nodiscard]] synthesis::SynthesisInput input() const {
+    return {{&nss, 1, 1},      {glottis.data(), 3, 2}, {pulses.data(), 3, 2},
+            {f0.data(), 3, 2}, {timing.data(), 3, 2},  {areas.data(), 4, 2},
+            {&dx, 1, 1}};
+  }
+};
+
+// The good call on a synthesiser in its state at load.
+const std::vector<float>& good_call_at_load() {
+  static const std::vector<float> signal = [] {
+    synthesis::Synthesiser fresh;
+    return fresh.synthesise(GoodCall{}.input());
+  }();
+  return signal;
+}
+
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -155,6 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::invalid_argument&) {
     }
     if (synthesiser.noise_offset() != 1) __builtin_trap();
+    // ... so that the next good call gives what it gives on a new one.
+    if (!same_bits(synthesiser.synthesise(GoodCall{}.input()), good_call_at_load())) {
+      __builtin_trap();
+    }
     return 0;
   }
   const std::int64_t last = std::max(last_sample(TAg0), last_sample(TAgP));
@@ -162,5 +197,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<float> signal = synthesiser.synthesise(input);
   // The loop ends with the later of the two glottal tracks.
   if (static_cast<std::int64_t>(signal.size()) != last + 1) __builtin_trap();
+  // What carries over to the next call (noise generators, random sequence,
+  // noise offset) leaves a good next call finite, whatever this call held.
+  const std::vector<float> next = synthesiser.synthesise(GoodCall{}.input());
+  if (next.size() != good_call_at_load().size()) __builtin_trap();
+  for (const float sample : next) {
+    if (!std::isfinite(sample)) __builtin_trap();
+  }
   return 0;
 }
