@@ -1,20 +1,11 @@
 #include "analysis_report.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace tractus::cli {
 
 namespace {
-
-// The step rule of the scan: finer by 8 Hz (down to 0.5 Hz) where the level
-// changed by more than 1 dB, coarser by 8 Hz (up to 40 Hz) elsewhere.
-constexpr float first_frequency_hz = 40.0f;
-constexpr float coarsest_step_hz = 40.0f;
-constexpr float finest_step_hz = 0.5f;
-constexpr double step_change_hz = 8.0;
-constexpr double level_change_db = 1.0;
 
 template <class Values>
 nlohmann::ordered_json widened(const Values& values) {
@@ -24,27 +15,6 @@ nlohmann::ordered_json widened(const Values& values) {
 }
 
 }  // namespace
-
-std::vector<float> scan_frequencies(std::span<const float> levels) {
-  std::vector<float> frequencies;
-  frequencies.reserve(levels.size());
-  float frequency = first_frequency_hz;
-  float step = coarsest_step_hz;
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    frequencies.push_back(frequency);
-    if (i >= 2) {
-      if (std::fabs(static_cast<double>(levels[i]) - levels[i - 1]) > level_change_db) {
-        step = static_cast<float>(static_cast<double>(step) - step_change_hz);
-        if (!(step > finest_step_hz)) step = finest_step_hz;
-      } else {
-        step = static_cast<float>(static_cast<double>(step) + step_change_hz);
-        if (!(step < coarsest_step_hz)) step = coarsest_step_hz;
-      }
-    }
-    frequency = static_cast<float>(static_cast<double>(frequency) + step);
-  }
-  return frequencies;
-}
 
 std::string formant_table(const analysis::AnalysisResult& result) {
   std::string table = "Formant  Frequency (Hz)  Bandwidth (Hz)  Amplitude (dB)\n";
@@ -74,7 +44,7 @@ nlohmann::ordered_json analysis_json(const analysis::AnalysisInput& input,
     lengths.push_back(static_cast<double>(section.length));
   }
   document["area_function"] = {{"areas_cm2", areas}, {"lengths_cm", lengths}};
-  document["transfer_function"] = {{"frequencies_hz", widened(scan_frequencies(result.levels))},
+  document["transfer_function"] = {{"frequencies_hz", widened(result.scan_freqs)},
                                    {"levels_db", widened(result.levels)}};
   document["formants"] = {{"frequencies_hz", widened(result.formant_freqs)},
                           {"bandwidths_hz", widened(result.bandwidths)},

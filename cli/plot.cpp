@@ -156,9 +156,8 @@ void write_plot_data(const analysis::AnalysisResult& result, const PlotData& dat
   close_data_file(area, data.area_function);
 
   std::ofstream transfer = open_data_file(data.transfer_function);
-  const std::vector<float> frequencies = scan_frequencies(result.levels);
   for (std::size_t i = 0; i < result.levels.size(); ++i) {
-    transfer << frequencies[i] << ' ' << result.levels[i] << '\n';
+    transfer << result.scan_freqs[i] << ' ' << result.levels[i] << '\n';
   }
   close_data_file(transfer, data.transfer_function);
 

@@ -1,5 +1,5 @@
-// The analysis for people and programs: the frequencies of the scan, the
-// table, and the JSON that must carry the core's values exactly.
+// The analysis for people and programs: the table, and the JSON that must
+// carry the core's values exactly.
 #include "analysis_report.hpp"
 
 #include <gmock/gmock.h>
@@ -22,46 +22,6 @@ analysis::AnalysisResult analyse(const std::array<double, 8>& p3cfg,
   NullSink console;
   NullSink process_output;
   return analysis.analyse(input, console, process_output);
-}
-
-TEST(ScanFrequencies, StepsFollowTheChangeOfLevel) {
-  // Flat levels keep the coarse 40 Hz step; a jump of more than 1 dB makes
-  // the next step 8 Hz finer, and flat levels then widen it again.
-  EXPECT_EQ(scan_frequencies(std::vector<float>{0, 0, 0, 0}),
-            (std::vector<float>{40, 80, 120, 160}));
-  EXPECT_EQ(scan_frequencies(std::vector<float>{0, 0, 2, 4, 4, 4}),
-            (std::vector<float>{40, 80, 120, 152, 176, 208}));
-  // The finest step is 0.5 Hz.
-  std::vector<float> rising;
-  for (int i = 0; i < 10; ++i) rising.push_back(2.0f * i);
-  EXPECT_EQ(scan_frequencies(rising).back() - scan_frequencies(rising)[8], 0.5f);
-  EXPECT_TRUE(scan_frequencies({}).empty());
-}
-
-TEST(ScanFrequencies, PutTheFormantsOnTheirPeaks) {
-  // Open and closed shapes, nasal branch on and off.
-  const std::vector<std::pair<std::array<double, 8>, std::array<double, 4>>> shapes{
-      {{0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 0, 0}},
-      {{2, 2, -1, 0, 1, 0, 0, 0}, {1, 1, 0, 0}},
-      {{-1, -2.5, 1.5, 0, 0, -1, 0, 0}, {1, 0, 0, 0}},
-      {{-0.5, 1.5, 2, 0, -2, 2, -1, 0.4}, {1, 1, 1, 0}},
-  };
-  for (const auto& [p3cfg, tractcfg] : shapes) {
-    const analysis::AnalysisResult result = analyse(p3cfg, tractcfg);
-    const std::vector<float> frequencies = scan_frequencies(result.levels);
-    ASSERT_EQ(frequencies.size(), result.levels.size());
-    EXPECT_LE(frequencies.back(), 5000.0f);
-    EXPECT_GT(frequencies.back(), 5000.0f - 40.0f);
-    ASSERT_FALSE(result.formant_freqs.empty());
-    for (std::size_t k = 0; k < result.formant_freqs.size(); ++k) {
-      const auto at = std::find(frequencies.begin(), frequencies.end(), result.formant_freqs[k]);
-      ASSERT_NE(at, frequencies.end()) << "formant " << k;
-      const auto i = static_cast<std::size_t>(at - frequencies.begin());
-      EXPECT_EQ(result.levels[i], result.amplitudes[k]) << "formant " << k;
-      EXPECT_LT(result.levels[i - 1], result.levels[i]);
-      EXPECT_GE(result.levels[i], result.levels[i + 1]);
-    }
-  }
 }
 
 TEST(FormantTable, OneRowPerFormant) {
@@ -102,8 +62,7 @@ TEST(AnalysisJson, CarriesEveryValueOfTheResultExactly) {
     return values;
   };
   EXPECT_EQ(as_floats(json["transfer_function"]["levels_db"]), result.levels);
-  EXPECT_EQ(as_floats(json["transfer_function"]["frequencies_hz"]),
-            scan_frequencies(result.levels));
+  EXPECT_EQ(as_floats(json["transfer_function"]["frequencies_hz"]), result.scan_freqs);
   EXPECT_EQ(as_floats(json["formants"]["frequencies_hz"]), result.formant_freqs);
   EXPECT_EQ(as_floats(json["formants"]["bandwidths_hz"]), result.bandwidths);
   EXPECT_EQ(as_floats(json["formants"]["amplitudes_db"]), result.amplitudes);
