@@ -112,7 +112,7 @@ function drawn = draw_vowels(names, results, targets, figure_file)
     xlabel('cm from the glottis');
 
     subplot(3 * bands, columns, top + 2 * columns);
-    plot(scan_frequencies(r.TransF) / 1000, r.TransF, 'b-', r.Fmts / 1000, r.Ampl, 'rv');
+    plot(tractus_scan_freqs(r.TransF) / 1000, r.TransF, 'b-', r.Fmts / 1000, r.Ampl, 'rv');
     if isfield(targets, names{i})
       hold on;
       levels = ylim();
@@ -161,34 +161,4 @@ function [SIG, seconds] = synthesise_sequence(sequence, names, results)
   tic();
   SIG = tollvex(nss, TAg0, TAgP, TF0, TAF1, TAF2, dx);
   seconds = toc();
-end
-
-function frequencies = scan_frequencies(levels)
-  % Zandrel returns the levels of its scan but not the frequencies, which
-  % follow from the levels: 40, 80 and 120 Hz, then a step that shrinks by
-  % 8 Hz (to 0.5 Hz at the least) where the level changed by more than 1 dB
-  % since the point before and grows by 8 Hz (to 40 Hz at the most)
-  % elsewhere, all in single precision. The scan judged the change from the
-  % unrounded level, so a change of almost exactly 1 dB may come out
-  % differently here; for a plot that does not matter.
-  frequencies = zeros(size(levels));
-  f = single(40);
-  step = single(40);
-  for i = 1:numel(levels)
-    frequencies(i) = f;
-    if i >= 3
-      if abs(levels(i) - levels(i - 1)) > 1
-        step = step - 8;
-        if step <= 0.5
-          step = single(0.5);
-        end
-      else
-        step = step + 8;
-        if step >= 40
-          step = single(40);
-        end
-      end
-    end
-    f = single(f + step);
-  end
 end

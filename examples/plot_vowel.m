@@ -19,23 +19,7 @@ p3cfg = tractus_preset(vowel);
 evalc('[AreaF, TransF, Fmts, BW, Ampl, pdat1, pdat2] = Zandrel(tractcfg, phycons, p3cfg);');
 printf('%s: formants %s Hz, bandwidths %s Hz\n', vowel, mat2str(round(Fmts')), mat2str(round(BW')));
 
-% The scan frequencies follow from the levels: 40, 80, 120 Hz, then a step
-% that shrinks by 8 Hz (to 0.5 Hz) after a change of more than 1 dB and grows
-% by 8 Hz (to 40 Hz) otherwise.
-frequencies = zeros(size(TransF));
-f = single(40);
-step = single(40);
-for i = 1:numel(TransF)
-  frequencies(i) = f;
-  if i >= 3
-    if abs(TransF(i) - TransF(i - 1)) > 1
-      step = max(step - 8, single(0.5));
-    else
-      step = min(step + 8, single(40));
-    end
-  end
-  f = single(f + step);
-end
+frequencies = tractus_scan_freqs(TransF);
 
 figure('position', [100 100 1200 400]);
 subplot(1, 3, 1);
