@@ -99,14 +99,20 @@ TEST(SegmentsCross, TellsAPassingSegmentFromATouchingOne) {
 
 class VowelPreset : public ::testing::TestWithParam<Preset> {
  protected:
-  AnalysisResult analyse(const char* name) {
+  static std::array<double, 8> preset_p3cfg(const char* name) {
     const nlohmann::json p3cfg = read_json("presets.json").at(name);
+    std::array<double, 8> values{};
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      values[k] = p3cfg.at(k).get<double>();
+    }
+    return values;
+  }
+
+  AnalysisResult analyse(const std::array<double, 8>& p3cfg) {
     AnalysisInput input;
     input.tractcfg = {1, 1, 0, 0};  // piston radiation, yielding walls, no nasal branch
     input.phycons = {0.00114, 35000, 1600, 1.5, 300000};
-    for (std::size_t k = 0; k < 8; ++k) {
-      input.p3cfg[k] = p3cfg.at(k).get<double>();
-    }
+    input.p3cfg = p3cfg;
     AnalysisResult result = analysis_.analyse(input, console_, process_output_);
     EXPECT_EQ(process_output_.text(), "") << "a data file was not read";
     return result;
@@ -117,9 +123,7 @@ class VowelPreset : public ::testing::TestWithParam<Preset> {
   StringSink process_output_;
 };
 
-TEST_P(VowelPreset, ReachesTheFormantsOfItsVowel) {
-  const Preset preset = GetParam();
-  const AnalysisResult result = analyse(preset.name);
+void expect_formants(const AnalysisResult& result, const Preset& preset) {
   ASSERT_GE(result.formant_freqs.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) {
     EXPECT_NEAR(result.formant_freqs[k], preset.formants_hz[k],
@@ -128,8 +132,28 @@ TEST_P(VowelPreset, ReachesTheFormantsOfItsVowel) {
   }
 }
 
+TEST_P(VowelPreset, ReachesTheFormantsOfItsVowel) {
+  expect_formants(analyse(preset_p3cfg(GetParam().name)), GetParam());
+}
+
+// The scan finds formants on a frequency grid that is coarse at low
+// frequencies, so a preset could sit on the edge of a grid step and hold its
+// formants only by luck. Each parameter nudged a little either way keeps
+// the vowel.
+TEST_P(VowelPreset, KeepsItsVowelWhenAParameterIsNudged) {
+  const std::array<double, 8> p3cfg = preset_p3cfg(GetParam().name);
+  for (std::size_t k = 0; k < 7; ++k) {
+    for (double nudge : {-0.02, 0.02}) {
+      std::array<double, 8> nudged = p3cfg;
+      nudged[k] += nudge;
+      SCOPED_TRACE("parameter " + std::to_string(k + 1) + " nudged by " + std::to_string(nudge));
+      expect_formants(analyse(nudged), GetParam());
+    }
+  }
+}
+
 TEST_P(VowelPreset, HasTheShapeOfAnAdultTract) {
-  const AnalysisResult result = analyse(GetParam().name);
+  const AnalysisResult result = analyse(preset_p3cfg(GetParam().name));
   double length = 0.0;
   for (std::size_t j = 0; j < result.area_function.size(); ++j) {
     const TubeSection& section = result.area_function[j];

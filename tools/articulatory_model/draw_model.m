@@ -16,13 +16,13 @@ function draw_model(output_folder)
   end
   graphics_toolkit('gnuplot');
   names = {'jaw (+ open)', 'tongue body (+ back)', 'tongue shape (+ dorsum raised)', ...
-           'tongue tip (+ raised, curled back)', 'lip height (+ open)', ...
+           'tongue tip (+ blade up, tip back)', 'lip height (+ open)', ...
            'lip protrusion (+ protruded)', 'larynx height (+ raised)'};
   values = [-2 0 2];
   styles = {'-', '-', '-'};
   colours = {[0.1 0.3 0.9], [0 0 0], [0.85 0.1 0.1]};
 
-  figure_handle = figure('visible', 'off', 'position', [0 0 1200 620]);
+  figure_handle = figure('visible', 'off', 'position', [0 0 1000 520]);
   for parameter = 1:7
     panel(2, 4, parameter);
     hold on;
@@ -45,7 +45,7 @@ function draw_model(output_folder)
 
   vowels = tractus_preset();
   vowels = vowels(~strcmp(vowels, 'neutral'));
-  figure_handle = figure('visible', 'off', 'position', [0 0 1200 560]);
+  figure_handle = figure('visible', 'off', 'position', [0 0 1000 470]);
   for k = 1:numel(vowels)
     panel(2, 5, k);
     hold on;

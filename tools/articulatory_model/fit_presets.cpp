@@ -4,8 +4,11 @@
 // each parameter does on its own, and checks a preset file.
 //
 //   fit_presets ROOT sweep             F1-F3, length and area range per parameter
-//   fit_presets ROOT check PRESETS     the formants and shape of every preset
-//   fit_presets ROOT fit TARGETS [START_PRESETS]   fitted presets as JSON
+//   fit_presets ROOT check PRESETS TARGETS  the formants and shape of every preset
+//   fit_presets ROOT fit TARGETS SKETCHES   the preset file on standard output,
+//                                           the fitted vowels on standard error
+//   fit_presets ROOT invert TARGETS         what the library's inversion finds
+//                                           for every vowel, as a cross-check
 //
 // ROOT is the folder that holds data/specdata/trelm_spec.dat and
 // data/area/Nt.are.
@@ -14,13 +17,13 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iostream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tractus/analysis.hpp"
+#include "tractus/inversion.hpp"
 #include "tractus/text_sink.hpp"
 
 namespace {
@@ -120,10 +123,19 @@ double squared_excess(double value, double limit) {
   return value > limit ? (value - limit) * (value - limit) : 0.0;
 }
 
+// The presets are written with two decimals.
+Parameters rounded(const Parameters& parameters) {
+  Parameters result{};
+  for (std::size_t k = 0; k < parameters.size(); ++k) {
+    result[k] = std::round(parameters[k] * 100.0) / 100.0;
+  }
+  return result;
+}
+
 // Squared log-frequency error, plus penalties that keep the parameters and
-// the shape plausible and the pull toward the sketch.
-double cost(TractEvaluator& evaluator, const Parameters& parameters, const Formants& targets,
-            const Parameters& sketch) {
+// the shape plausible and the pull toward the sketch, at one point.
+double point_cost(TractEvaluator& evaluator, const Parameters& parameters, const Formants& targets,
+                  const Parameters& sketch) {
   const Tract tract = evaluator.evaluate(parameters);
   double total = 0.0;
   for (std::size_t k = 0; k < 3; ++k) {
@@ -145,6 +157,28 @@ double cost(TractEvaluator& evaluator, const Parameters& parameters, const Forma
     total += 1.0;
   }
   return total;
+}
+
+// The formants come from a scan whose frequency step is coarse at low
+// frequencies, so the point cost is a staircase in the parameters. The mean
+// over the rounded point and two neighbours a little away on either side
+// prefers the middle of a step, where the preset keeps its formants under
+// the rounding and small changes.
+double cost(TractEvaluator& evaluator, const Parameters& parameters, const Formants& targets,
+            const Parameters& sketch) {
+  constexpr double nudge = 0.03;
+  const Parameters centre = rounded(parameters);
+  Parameters above = centre;
+  Parameters below = centre;
+  for (std::size_t k = 0; k < centre.size(); ++k) {
+    const double sign = k % 2 == 0 ? 1.0 : -1.0;
+    above[k] += sign * nudge;
+    below[k] -= sign * nudge;
+  }
+  return (point_cost(evaluator, centre, targets, sketch) +
+          point_cost(evaluator, above, targets, sketch) +
+          point_cost(evaluator, below, targets, sketch)) /
+         3.0;
 }
 
 // Nelder-Mead simplex search from `start` with initial steps `step`.
@@ -225,21 +259,21 @@ Parameters minimise(TractEvaluator& evaluator, const Formants& targets, const Pa
   return simplex[best];
 }
 
-void print_tract(const std::string& name, const Parameters& parameters, const Tract& tract,
-                 const Formants* targets) {
-  std::printf("%-8s", name.c_str());
+void print_tract(std::FILE* out, const std::string& name, const Parameters& parameters,
+                 const Tract& tract, const Formants* targets) {
+  std::fprintf(out, "%-8s", name.c_str());
   for (double parameter : parameters) {
-    std::printf(" %5.2f", parameter);
+    std::fprintf(out, " %5.2f", parameter);
   }
-  std::printf(" | L %5.2f A %5.2f..%5.2f%s |", tract.length, tract.smallest_area,
-              tract.largest_area, tract.outlines_cross ? " CROSS" : "");
+  std::fprintf(out, " | L %5.2f A %5.2f..%5.2f%s |", tract.length, tract.smallest_area,
+               tract.largest_area, tract.outlines_cross ? " CROSS" : "");
   for (std::size_t k = 0; k < 3; ++k) {
-    std::printf(" %5.0f", tract.formants[k]);
+    std::fprintf(out, " %5.0f", tract.formants[k]);
     if (targets != nullptr) {
-      std::printf(" (%+5.1f%%)", 100.0 * (tract.formants[k] / (*targets)[k] - 1.0));
+      std::fprintf(out, " (%+5.1f%%)", 100.0 * (tract.formants[k] / (*targets)[k] - 1.0));
     }
   }
-  std::printf("\n");
+  std::fprintf(out, "\n");
 }
 
 nlohmann::ordered_json read_json(const std::string& path) {
@@ -262,7 +296,7 @@ void sweep(TractEvaluator& evaluator) {
       parameters[parameter] = value;
       char label[8];
       std::snprintf(label, sizeof label, "p%d", parameter + 1);
-      print_tract(label, parameters, evaluator.evaluate(parameters), nullptr);
+      print_tract(stdout, label, parameters, evaluator.evaluate(parameters), nullptr);
     }
   }
 }
@@ -277,14 +311,13 @@ void check(TractEvaluator& evaluator, const nlohmann::ordered_json& presets,
         target[k] = targets[name][k].get<double>();
       }
     }
-    print_tract(name, parameters, evaluator.evaluate(parameters), &target);
+    print_tract(stdout, name, parameters, evaluator.evaluate(parameters), &target);
   }
 }
 
 void fit(TractEvaluator& evaluator, const nlohmann::ordered_json& targets,
          const nlohmann::ordered_json& sketches) {
-  nlohmann::ordered_json fitted;
-  fitted["neutral"] = std::vector<double>(8, 0.0);
+  std::vector<std::pair<std::string, Parameters>> fitted = {{"neutral", Parameters{}}};
   for (const auto& [name, target_json] : targets.items()) {
     Formants target{};
     for (std::size_t k = 0; k < 3; ++k) {
@@ -312,23 +345,43 @@ void fit(TractEvaluator& evaluator, const nlohmann::ordered_json& targets,
         best = found;
       }
     }
-    print_tract(name, best, evaluator.evaluate(best), &target);
-    std::fflush(stdout);
-    std::vector<double> preset;
-    for (double parameter : best) {
-      preset.push_back(std::round(parameter * 100.0) / 100.0);
-    }
-    preset.push_back(0.0);
-    fitted[name] = preset;
+    best = rounded(best);
+    print_tract(stderr, name, best, evaluator.evaluate(best), &target);
+    fitted.emplace_back(name, best);
   }
-  std::cerr << fitted.dump() << "\n";
+  // The preset file: one preset a line, the seven parameters and a nasal
+  // coupling area of 0.
+  std::printf("{\n");
+  for (std::size_t i = 0; i < fitted.size(); ++i) {
+    std::printf("  \"%s\": [", fitted[i].first.c_str());
+    for (double parameter : fitted[i].second) {
+      std::printf("%.2f, ", parameter == 0.0 ? 0.0 : parameter);
+    }
+    std::printf("0]%s\n", i + 1 < fitted.size() ? "," : "");
+  }
+  std::printf("}\n");
+}
+
+void invert(const std::string& root, TractEvaluator& evaluator,
+            const nlohmann::ordered_json& targets) {
+  Analysis analysis({std::filesystem::path(root)});
+  for (const auto& [name, target_json] : targets.items()) {
+    std::array<double, 3> target{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      target[k] = target_json[k].get<double>();
+    }
+    const tractus::inversion::FitResult fit = tractus::inversion::fit_formants(analysis, target);
+    print_tract(stdout, name, fit.parameters, evaluator.evaluate(fit.parameters), &target);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: fit_presets ROOT sweep | check PRESETS TARGETS | fit TARGETS\n");
+    std::fprintf(stderr,
+                 "usage: fit_presets ROOT sweep | check PRESETS TARGETS | fit TARGETS SKETCHES"
+                 " | invert TARGETS\n");
     return 2;
   }
   TractEvaluator evaluator(argv[1]);
@@ -337,6 +390,8 @@ int main(int argc, char** argv) {
     sweep(evaluator);
   } else if (mode == "check" && argc >= 5) {
     check(evaluator, read_json(argv[3]), read_json(argv[4]));
+  } else if (mode == "invert" && argc >= 4) {
+    invert(argv[1], evaluator, read_json(argv[3]));
   } else if (mode == "fit" && argc >= 5) {
     fit(evaluator, read_json(argv[3]), read_json(argv[4]));
   } else {

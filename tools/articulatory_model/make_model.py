@@ -88,9 +88,11 @@ BODY_FRONT_SLOPE = [0.15, 0.28, 0.40, 0.52]  # fall of the surface per mm, lines
 SHAPE_HUMP, SHAPE_CENTRE, SHAPE_WIDTH = 0.78, 11.5, 2.2
 SHAPE_ROOT = -0.3
 
-# Tongue tip (+ raised and curled back): the blade rises toward the back of
-# the alveolar ridge while the tip curls up and away from the front lines,
-# opening a space under it, and the root draws back (the r-coloured shape).
+# Tongue tip (+ blade raised, tip drawn back): the blade bunches up toward
+# the front of the hard palate while the tip draws back and down, leaving a
+# space behind the teeth, and the root draws back: the bunched shape of an
+# r-coloured vowel, and in part of the front vowels. At - the tip rises
+# toward the alveolar ridge and the blade flattens.
 TIP_BLADE, TIP_CENTRE, TIP_WIDTH = 0.9, 15.0, 1.6
 TIP_UNDER = {17: -0.2, 18: -0.55}
 TIP_ROOT = 0.3
@@ -219,10 +221,10 @@ def model_text():
         "plane: x toward the back of the head, y up, face at the left; distances in mm",
         "(length scale 11: 5.5 mm per model unit). Seven parameters in standard",
         "deviations: 1 jaw (+ open), 2 tongue body (+ back), 3 tongue shape (+ dorsum",
-        "raised), 4 tongue tip (+ raised), 5 lip height (+ open), 6 lip protrusion",
-        "(+ protruded), 7 larynx height (+ raised). Grid: 8 horizontal pharynx lines below",
-        "the polar centre, 6 polar lines every 15 degrees from the back to straight up,",
-        "4 vertical lines. back_lines polar_lines front_lines spacing(x11mm) angles origin",
+        "raised), 4 tongue tip (+ blade raised, tip drawn back), 5 lip height (+ open),",
+        "6 lip protrusion (+ protruded), 7 larynx height (+ raised). Grid: 8 horizontal",
+        "pharynx lines below the polar centre, 6 polar lines every 15 degrees from the back",
+        "to straight up, 4 vertical lines. back polar front spacing(x11mm) angles origin",
         f"{BACK_LINES} {POLAR_LINES} {FRONT_LINES} {SPACING} {FIRST_ANGLE} {ANGLE_STEP} 0 0",
         "scales: length_scale lip_scale (0: lip sizes use the length scale)",
         f"{LENGTH_SCALE} {LIP_SCALE}",
