@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -278,6 +279,9 @@ void print_tract(std::FILE* out, const std::string& name, const Parameters& para
 
 nlohmann::ordered_json read_json(const std::string& path) {
   std::ifstream file(path);
+  if (!file) {
+    throw std::runtime_error("cannot open " + path);
+  }
   return nlohmann::ordered_json::parse(file);
 }
 
@@ -378,26 +382,32 @@ void invert(const std::string& root, TractEvaluator& evaluator,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: fit_presets ROOT sweep | check PRESETS TARGETS | fit TARGETS SKETCHES"
-                 " | invert TARGETS\n");
+  constexpr const char* usage =
+      "usage: fit_presets ROOT sweep | check PRESETS TARGETS | fit TARGETS SKETCHES"
+      " | invert TARGETS\n";
+  const std::string mode = argc >= 3 ? argv[2] : "";
+  const bool known = mode == "sweep" || (mode == "check" && argc == 5) ||
+                     (mode == "fit" && argc == 5) || (mode == "invert" && argc == 4);
+  if (!known) {
+    std::fputs(usage, stderr);
     return 2;
   }
-  TractEvaluator evaluator(argv[1]);
-  const std::string mode = argv[2];
-  if (mode == "sweep") {
-    sweep(evaluator);
-  } else if (mode == "check" && argc >= 5) {
-    check(evaluator, read_json(argv[3]), read_json(argv[4]));
-  } else if (mode == "invert" && argc >= 4) {
-    invert(argv[1], evaluator, read_json(argv[3]));
-  } else if (mode == "fit" && argc >= 5) {
-    fit(evaluator, read_json(argv[3]), read_json(argv[4]));
-  } else {
-    std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
-    return 2;
+  try {
+    TractEvaluator evaluator(argv[1]);
+    if (mode == "sweep") {
+      sweep(evaluator);
+    } else if (mode == "check") {
+      check(evaluator, read_json(argv[3]), read_json(argv[4]));
+    } else if (mode == "invert") {
+      invert(argv[1], evaluator, read_json(argv[3]));
+    } else {
+      fit(evaluator, read_json(argv[3]), read_json(argv[4]));
+    }
+    std::fprintf(stderr, "%ld analyses\n", evaluator.evaluations());
+  } catch (const std::exception& error) {
+    // A missing or malformed file: the analysis and the JSON reader say which.
+    std::fprintf(stderr, "fit_presets: %s\n", error.what());
+    return 1;
   }
-  std::fprintf(stderr, "%ld analyses\n", evaluator.evaluations());
   return 0;
 }
