@@ -15,7 +15,7 @@ function draw_model(output_folder)
     output_folder = fullfile('docs', 'images');
   end
   graphics_toolkit('gnuplot');
-  names = {'jaw (+ open)', 'tongue body (+ back)', 'tongue shape (+ dorsum raised)', ...
+  names = {'jaw (+ open)', 'tongue body (+ back)', 'tongue shape (+ dorsum up)', ...
            'tongue tip (+ blade up, tip back)', 'lip height (+ open)', ...
            'lip protrusion (+ protruded)', 'larynx height (+ raised)'};
   values = [-2 0 2];
@@ -69,7 +69,7 @@ function panel(rows, columns, k)
   row = floor((k - 1) / columns);
   column = mod(k - 1, columns);
   axes('position', [column / columns + 0.005, 1 - (row + 1) / rows + 0.01, ...
-                    1 / columns - 0.01, 1 / rows - 0.07]);
+                    1 / columns - 0.01, 1 / rows - 0.09]);
 end
 
 function finish_axes(name)
@@ -77,5 +77,5 @@ function finish_axes(name)
   axis([-1 21 -4 20]);
   set(gca, 'xtick', [], 'ytick', []);
   box on;
-  title(name, 'fontsize', 10);
+  title(name, 'fontsize', 9);
 end
