@@ -21,10 +21,11 @@
 %               wall resistance (dyn s/cm^3), wall mass (g/cm^2), wall
 %               compliance (the model's wall parameter; larger is softer).
 %               Typical: [0.00114 35000 1600 1.5 300000].
-%     p3cfg     8 elements: the articulatory parameters 1..7 (jaw, tongue
-%               body, tongue shape, tongue tip, lip height, lip protrusion,
-%               larynx height; in standard deviations, 0 is neutral, the
-%               model is drawn for -3..3) and the velopharyngeal coupling
+%     p3cfg     8 elements: the articulatory parameters 1..7, positive
+%               toward: jaw open, tongue body back, tongue dorsum up,
+%               tongue blade up with the tip drawn back, lips open, lips
+%               protruded, larynx raised (in standard deviations, 0 is
+%               neutral, the model is drawn for -3..3) and the velopharyngeal coupling
 %               area (cm^2; used only with the nasal branch on, and cut back
 %               to the area of section 10 when it is larger).
 %   tractus_preset(name) returns the p3cfg of a named vowel.

@@ -13,7 +13,7 @@ function p3cfg = tractus_preset(name)
 %   else beside the folder that holds this function.
 %
 %   Example:
-%     [AreaF,TransF,Fmts] = Zandrel([1 1 0 0], ...
+%     [AreaF,TransF,Fmts,BW,Ampl,pdat1,pdat2] = Zandrel([1 1 0 0], ...
 %         [0.00114 35000 1600 1.5 300000], tractus_preset('AA'));
 %
 %   See also ZANDREL.
@@ -36,8 +36,10 @@ end
 
 function path = presets_file()
   relative = fullfile('data', 'presets.json');
-  if exist(relative, 'file') == 2
-    path = relative;
+  % exist() alone would also search the load path; only the current folder
+  % and the folder of this file count.
+  path = fullfile(pwd(), relative);
+  if exist(path, 'file') == 2
     return;
   end
   path = fullfile(fileparts(mfilename('fullpath')), relative);
