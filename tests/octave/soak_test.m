@@ -107,9 +107,3 @@ function kib = resident_kib()
   assert(~isempty(match), 'no VmRSS line in /proc/self/status');
   kib = str2double(match{1});
 end
-
-function remove_scratch(scratch, source_dir)
-  cd(source_dir);
-  confirm_recursive_rmdir(false, 'local');
-  rmdir(scratch, 's');
-end

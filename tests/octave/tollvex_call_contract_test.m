@@ -64,10 +64,6 @@ function tollvex_call_contract_test()
   assert(all(isfinite(SIG)) && any(SIG ~= 0), 'signal after the refusals');
 end
 
-function SIG = one_output(call)
-  SIG = call();
-end
-
 function two_outputs(call)
   [a, b] = call();
 end

@@ -58,19 +58,9 @@ function tractus_preset_test()
   refused_call(@() tractus_preset('beside'), 'tractus_preset: unknown preset "beside"');
 end
 
-function write_text(file, text)
-  handle = fopen(file, 'w');
-  fwrite(handle, text);
-  fclose(handle);
-end
-
 function remove_scratch(scratch, helper, source_dir)
   cd(source_dir);
   rmpath(helper);
   confirm_recursive_rmdir(false, 'local');
   rmdir(scratch, 's');
-end
-
-function [AreaF, TransF, Fmts] = three_outputs(call)
-  [AreaF, TransF, Fmts, d, e, f, g] = call();
 end

@@ -326,26 +326,3 @@ function text = message_of(caught)
     text = caught.message;
   end
 end
-
-function bytes = read_bytes(file)
-  handle = fopen(file, 'r');
-  bytes = fread(handle, Inf, 'uint8=>uint8')';
-  fclose(handle);
-end
-
-function write_bytes(file, bytes)
-  handle = fopen(file, 'w');
-  fwrite(handle, bytes);
-  fclose(handle);
-end
-
-function copy_data(source_dir, destination)
-  mkdir(fullfile(destination, 'data'));
-  copyfile(fullfile(source_dir, 'data', '*'), fullfile(destination, 'data'));
-end
-
-function remove_scratch(scratch, source_dir)
-  cd(source_dir);
-  confirm_recursive_rmdir(false, 'local');
-  rmdir(scratch, 's');
-end

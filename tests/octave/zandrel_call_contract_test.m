@@ -102,7 +102,3 @@ end
 function six_outputs(call)
   [a, b, c, d, e, f] = call();
 end
-
-function AreaF = seven_outputs(call)
-  [AreaF, b, c, d, e, f, g] = call();
-end

@@ -92,28 +92,3 @@ function zandrel_data_files_test()
     assert(~isempty(strfind(output, expected_message)), 'missing "%s" in: %s', expected_message, output);
   end
 end
-
-function copy_data(source_dir, destination)
-  mkdir(fullfile(destination, 'data'));
-  copyfile(fullfile(source_dir, 'data', '*'), fullfile(destination, 'data'));
-end
-
-function write_text(file, text)
-  handle = fopen(file, 'w');
-  fwrite(handle, text);
-  fclose(handle);
-end
-
-function remove_scratch(scratch, source_dir)
-  cd(source_dir);
-  confirm_recursive_rmdir(false, 'local');
-  rmdir(scratch, 's');
-end
-
-function [AreaF, TransF, Fmts] = three_outputs(call)
-  [AreaF, TransF, Fmts, d, e, f, g] = call();
-end
-
-function AreaF = seven_outputs(call)
-  [AreaF, b, c, d, e, f, g] = call();
-end

@@ -99,26 +99,6 @@ function outputs = analyse(tractcfg, phycons, p3cfg)
   evalc('[outputs{:}] = Zandrel(tractcfg, phycons, p3cfg);');
 end
 
-function bytes = read_bytes(file)
-  handle = fopen(file, 'r');
-  bytes = fread(handle, Inf, 'uint8=>uint8')';
-  fclose(handle);
-end
-
-function write_bytes(file, bytes)
-  handle = fopen(file, 'w');
-  fwrite(handle, bytes);
-  fclose(handle);
-end
-
-function AreaF = seven_outputs(call)
-  [AreaF, b, c, d, e, f, g] = call();
-end
-
-function SIG = one_output(call)
-  SIG = call();
-end
-
 function remove_scratch(scratch)
   cd(tempdir());
   confirm_recursive_rmdir(false, 'local');

@@ -1,0 +1,6 @@
+function write_bytes(file, bytes)
+%WRITE_BYTES Writes BYTES into FILE, replacing what it held.
+  handle = fopen(file, 'w');
+  fwrite(handle, bytes);
+  fclose(handle);
+end
