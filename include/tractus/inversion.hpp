@@ -1,5 +1,5 @@
 // Articulatory inversion: the seven articulatory parameters whose formants
-// match measured F1-F3.
+// match measured F1-F3 while the tract keeps the shape of a real one.
 #pragma once
 
 #include <array>
@@ -13,38 +13,88 @@ inline constexpr int fitted_parameter_count = 7;
 /// Every parameter of a fit lies within +-parameter_limit standard deviations.
 inline constexpr double parameter_limit = 3.0;
 
+using Parameters = std::array<double, fitted_parameter_count>;
+
+/// The limits of a plausible adult tract: its length from the glottis to the
+/// lips (cm) and the area of every section (cm^2).
+inline constexpr double shortest_plausible_length = 15.0;
+inline constexpr double longest_plausible_length = 19.0;
+inline constexpr double smallest_plausible_area = 0.1;
+inline constexpr double largest_plausible_area = 15.0;
+/// The area (cm^2) that the area function gives a section whose walls meet or
+/// overlap: a closure, never an open vowel.
+inline constexpr float area_floor = 0.0001f;
+
+/// The shape of the tract an analysis drew.
+struct ShapeAssessment {
+  double length = 0.0;         ///< sum of the 17 section lengths, cm
+  double smallest_area = 0.0;  ///< cm^2
+  double largest_area = 0.0;   ///< cm^2
+  bool at_area_floor = false;  ///< some section is closed (area at area_floor)
+  /// The inner outline (tongue, lower lip) passes through the outer one
+  /// (wall, upper lip). Touching, as at a closure, does not count.
+  bool outlines_cross = false;
+
+  /// Length within 15..19 cm, every area within 0.1..15 cm^2, no section at
+  /// the floor and no crossing.
+  [[nodiscard]] bool plausible() const;
+};
+
+/// Measures the tract of `result`: its area function and outline.
+[[nodiscard]] ShapeAssessment assess_shape(const analysis::AnalysisResult& result);
+
 /// What a fit holds fixed, and how it searches.
 struct FitSettings {
   std::array<double, 4> tractcfg{1, 1, 0, 0};  ///< radiation, walls, nasal branch, glottal switch
   std::array<double, 5> phycons{0.00114, 35000, 1600, 1.5, 300000};
   double nasal_coupling_area = 0.0;  ///< cm^2
   int start_count = 8;               ///< starting points of the search
-  /// Weight of the penalty that keeps the shape plausible: the cost adds
-  /// plausibility_weight * mean(p^2). At 0.001 a shape one standard deviation
-  /// from neutral in every parameter weighs as much as missing one formant by
-  /// about 3%, enough to choose among the many shapes that match without
-  /// pulling the formants away from the targets.
+  /// Weight of the penalty that pulls the articulation toward `prior`: the
+  /// cost adds plausibility_weight * mean(prior_weights * (p - prior)^2). At
+  /// 0.001 a shape one standard deviation from the prior in every parameter
+  /// weighs as much as missing one formant by about 3%, enough to choose
+  /// among the many shapes that match without pulling the formants away from
+  /// the targets.
   double plausibility_weight = 0.001;
+  /// The articulation the penalty pulls toward; all 0 is the neutral tract.
+  Parameters prior{};
+  /// Relative weight of each parameter in that pull (not negative): a larger
+  /// weight makes the fit reach for that parameter later.
+  Parameters prior_weights{1, 1, 1, 1, 1, 1, 1};
+  /// Adds a penalty that keeps the tract inside plausible shapes with a
+  /// margin: length 15.5..18.9 cm, areas 0.15..12 cm^2, outlines not
+  /// crossing. Each centimetre of length and each factor e of area past a
+  /// margin costs as much as missing a formant by a factor e.
+  bool shape_penalty = true;
+  /// When above 0, every point of the search is judged by the mean cost over
+  /// the point and two neighbours this far away (in standard deviations, in
+  /// alternating directions), so that the fit settles where the formants
+  /// hold under small changes of the parameters rather than on the edge of
+  /// a scan step. Triples the analyses per point. At most 0.5.
+  double robustness_margin = 0.0;
   int max_evaluations = 5000;  ///< cap on the analyses of one fit
 };
 
 /// The parameters found and how close their formants come to the targets.
 struct FitResult {
-  std::array<double, fitted_parameter_count> parameters{};
+  Parameters parameters{};
   std::array<double, fitted_formant_count> targets_hz{};
   std::array<double, fitted_formant_count> reached_hz{};  ///< NaN where fewer formants were found
   std::array<double, fitted_formant_count> relative_error{};  ///< (reached - target) / target
-  double cost = 0.0;    ///< least-squares cost on log frequency, penalty included
-  int evaluations = 0;  ///< analyses the search ran
+  double cost = 0.0;      ///< least-squares cost on log frequency, penalties included
+  int evaluations = 0;    ///< analyses the search ran
+  ShapeAssessment shape;  ///< the tract at `parameters`
 };
 
 /// Finds the parameters whose first three formants come closest to
 /// `targets_hz` on a log-frequency scale. The search is deterministic: the
 /// same targets and settings give the same result bit for bit. Throws
 /// std::invalid_argument when the targets are not finite, positive and
-/// strictly ascending, or when `start_count` or `max_evaluations` is below 1
-/// or `plausibility_weight` is negative or not finite; throws
-/// analysis::AnalysisError when the data files refuse the analysis.
+/// strictly ascending, when `start_count` or `max_evaluations` is below 1,
+/// when `plausibility_weight` or a prior weight is negative or not finite,
+/// when a prior value is not finite or beyond parameter_limit, or when
+/// `robustness_margin` is not within 0..0.5; throws analysis::AnalysisError
+/// when the data files refuse the analysis.
 [[nodiscard]] FitResult fit_formants(analysis::Analysis& analysis,
                                      const std::array<double, fitted_formant_count>& targets_hz,
                                      const FitSettings& settings = {});

@@ -1,18 +1,21 @@
 // Articulatory inversion: bounded least squares on log formant frequency.
 //
 // The cost is a sum of squared residuals: one per fitted formant, the log of
-// the ratio of the formant reached to its target, and one per parameter,
-// sqrt(w / 7) times the parameter, which together make the plausibility
-// penalty w * mean(p^2). A damped Gauss-Newton search (Levenberg-Marquardt)
-// runs from several starting points, and a Nelder-Mead simplex polishes the
-// best point it reached.
+// the ratio of the formant reached to its target; one per shape limit, how
+// far the tract lies past the margin of a plausible shape; and one per
+// parameter, sqrt(w * weight / 7) times its distance from the prior, which
+// together make the pull w * mean(weight * (p - prior)^2). A damped
+// Gauss-Newton search (Levenberg-Marquardt) runs from several starting
+// points, and a Nelder-Mead simplex polishes the best point it reached.
 //
 // The formants of the analysis are scan points, not interpolated peaks, so a
 // formant moves in steps of a few hertz as the parameters change and the
 // cost is flat between the steps. The difference step of the Jacobian is
 // therefore wide enough to span several of those steps, and the simplex,
 // which needs no derivatives, takes the search the last way into a cell
-// where the formants match.
+// where the formants match. With a robustness margin every point is judged
+// together with two neighbours, which makes the cost prefer the middle of a
+// cell to its edge.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,14 +30,31 @@ namespace tractus::inversion {
 
 namespace {
 
-using Parameters = std::array<double, fitted_parameter_count>;
 using Formants = std::array<double, fitted_formant_count>;
 
-constexpr int residual_count = fitted_formant_count + fitted_parameter_count;
-using Residuals = std::array<double, residual_count>;
-/// Derivatives of the formant residuals, one row per formant.
-using FormantJacobian = std::array<Parameters, fitted_formant_count>;
+// The residuals of one analysis: the formants, then the four shape limits
+// (too long, too short, too narrow, too wide), then the crossing of the
+// outlines, which is all or nothing and has no useful derivative.
+constexpr int shape_limit_count = 4;
+constexpr int residuals_per_analysis = fitted_formant_count + shape_limit_count + 1;
+constexpr int crossing_residual = residuals_per_analysis - 1;
+// A point with a robustness margin is the point and two neighbours.
+constexpr int most_analyses_per_point = 3;
+constexpr int most_measured_residuals = most_analyses_per_point * residuals_per_analysis;
+using MeasuredResiduals = std::array<double, most_measured_residuals>;
+/// Derivatives of the measured residuals, one row per residual.
+using Jacobian = std::array<Parameters, most_measured_residuals>;
 using Matrix = std::array<Parameters, fitted_parameter_count>;
+
+// The margins inside the plausible shape that the penalty keeps, so that a
+// fitted tract does not sit on the edge of the plausible range.
+constexpr double shortest_kept_length = 15.5;  // cm
+constexpr double longest_kept_length = 18.9;   // cm
+constexpr double smallest_kept_area = 0.15;    // cm^2
+constexpr double largest_kept_area = 12.0;     // cm^2
+// Outlines that cross cost as much as missing a formant by a factor e.
+constexpr double crossing_residual_value = 1.0;
+constexpr double largest_robustness_margin = 0.5;
 
 // A formant that the analysis did not find counts as missed by a factor of
 // e^5 (about 150): worse than any formant of the scan band (40 to 5000 Hz)
@@ -78,10 +98,17 @@ constexpr double start_spread = 2.0;
 
 struct Point {
   Parameters parameters{};
-  Residuals residuals{};
-  Formants reached_hz{};
+  /// The residuals of every analysis of the point, each scaled by
+  /// 1/sqrt(analyses per point) so that the cost is their mean.
+  MeasuredResiduals measured{};
+  Parameters prior_residuals{};
+  Formants reached_hz{};  ///< at the point itself
+  ShapeAssessment shape;  ///< at the point itself
   double cost = std::numeric_limits<double>::infinity();
 };
+
+// How far `value` lies above `limit`; 0 below it.
+double excess(double value, double limit) { return value > limit ? value - limit : 0.0; }
 
 Parameters clamp_to_bounds(Parameters parameters) {
   for (double& value : parameters) value = std::clamp(value, -parameter_limit, parameter_limit);
@@ -93,66 +120,121 @@ class Objective {
  public:
   Objective(analysis::Analysis& analysis, const Formants& targets_hz, const FitSettings& settings)
       : analysis_(analysis),
-        penalty_scale_(std::sqrt(settings.plausibility_weight / fitted_parameter_count)),
+        prior_(settings.prior),
+        shape_penalty_(settings.shape_penalty),
+        robustness_margin_(settings.robustness_margin),
+        analyses_per_point_(analyses_per_point(settings)),
+        sample_scale_(1.0 / std::sqrt(analyses_per_point_)),
         evaluation_limit_(settings.max_evaluations) {
     input_.tractcfg = settings.tractcfg;
     input_.phycons = settings.phycons;
     input_.p3cfg[fitted_parameter_count] = settings.nasal_coupling_area;
     for (int i = 0; i < fitted_formant_count; ++i) log_targets_[i] = std::log(targets_hz[i]);
+    for (int j = 0; j < fitted_parameter_count; ++j) {
+      prior_scale_[j] = std::sqrt(settings.plausibility_weight * settings.prior_weights[j] /
+                                  fitted_parameter_count);
+    }
   }
 
   Point evaluate(const Parameters& parameters) {
     Point point;
     point.parameters = parameters;
-    std::copy(parameters.begin(), parameters.end(), input_.p3cfg.begin());
-    const analysis::AnalysisResult result = analysis_.analyse(input_, discard_, discard_);
-    ++evaluations_;
-    for (int i = 0; i < fitted_formant_count; ++i) {
-      if (static_cast<std::size_t>(i) < result.formant_freqs.size()) {
-        point.reached_hz[i] = result.formant_freqs[i];
-        point.residuals[i] = std::log(point.reached_hz[i]) - log_targets_[i];
-      } else {
-        point.reached_hz[i] = std::numeric_limits<double>::quiet_NaN();
-        point.residuals[i] = missing_formant_residual;
+    for (int sample = 0; sample < analyses_per_point_; ++sample) {
+      // The neighbours lie +-margin away in every parameter, in alternating
+      // directions, so that together they probe every parameter both ways.
+      Parameters probed = parameters;
+      if (sample > 0) {
+        const double direction = sample == 1 ? 1.0 : -1.0;
+        for (int j = 0; j < fitted_parameter_count; ++j) {
+          probed[j] += (j % 2 == 0 ? direction : -direction) * robustness_margin_;
+        }
       }
-    }
-    for (int j = 0; j < fitted_parameter_count; ++j) {
-      point.residuals[fitted_formant_count + j] = penalty_scale_ * parameters[j];
+      measure(probed, sample, point);
     }
     point.cost = 0.0;
-    for (double residual : point.residuals) point.cost += residual * residual;
+    for (int k = 0; k < measured_count(); ++k) point.cost += point.measured[k] * point.measured[k];
+    for (int j = 0; j < fitted_parameter_count; ++j) {
+      point.prior_residuals[j] = prior_scale_[j] * (parameters[j] - prior_[j]);
+      point.cost += point.prior_residuals[j] * point.prior_residuals[j];
+    }
     if (point.cost < best_.cost) best_ = point;
     return point;
   }
 
-  [[nodiscard]] double penalty_scale() const { return penalty_scale_; }
+  static int analyses_per_point(const FitSettings& settings) {
+    return settings.robustness_margin > 0.0 ? most_analyses_per_point : 1;
+  }
+
+  [[nodiscard]] const Parameters& prior_scale() const { return prior_scale_; }
+  [[nodiscard]] int measured_count() const { return analyses_per_point_ * residuals_per_analysis; }
+  [[nodiscard]] int analyses_per_point() const { return analyses_per_point_; }
   [[nodiscard]] int evaluations() const { return evaluations_; }
   [[nodiscard]] int remaining() const { return evaluation_limit_ - evaluations_; }
   [[nodiscard]] const Point& best() const { return best_; }
 
  private:
+  // One analysis at `parameters`: its residuals into block `sample` of the
+  // point, and for the point itself (sample 0) its formants and shape.
+  void measure(const Parameters& parameters, int sample, Point& point) {
+    std::copy(parameters.begin(), parameters.end(), input_.p3cfg.begin());
+    const analysis::AnalysisResult result = analysis_.analyse(input_, discard_, discard_);
+    ++evaluations_;
+    double* residuals = point.measured.data() + sample * residuals_per_analysis;
+    for (int i = 0; i < fitted_formant_count; ++i) {
+      const bool found = static_cast<std::size_t>(i) < result.formant_freqs.size();
+      if (sample == 0) {
+        point.reached_hz[i] =
+            found ? result.formant_freqs[i] : std::numeric_limits<double>::quiet_NaN();
+      }
+      residuals[i] = found ? std::log(double{result.formant_freqs[i]}) - log_targets_[i]
+                           : missing_formant_residual;
+    }
+    const ShapeAssessment shape = assess_shape(result);
+    if (sample == 0) point.shape = shape;
+    if (shape_penalty_) {
+      // A section whose area the nasal coupling took wholly counts as closed.
+      const double smallest = std::max(shape.smallest_area, double{area_floor});
+      double* limits = residuals + fitted_formant_count;
+      limits[0] = excess(shape.length, longest_kept_length);
+      limits[1] = excess(shortest_kept_length, shape.length);
+      limits[2] = excess(std::log(smallest_kept_area), std::log(smallest));
+      limits[3] = excess(std::log(shape.largest_area), std::log(largest_kept_area));
+      residuals[crossing_residual] = shape.outlines_cross ? crossing_residual_value : 0.0;
+    } else {
+      std::fill(residuals + fitted_formant_count, residuals + residuals_per_analysis, 0.0);
+    }
+    for (int k = 0; k < residuals_per_analysis; ++k) residuals[k] *= sample_scale_;
+  }
+
   analysis::Analysis& analysis_;
   analysis::AnalysisInput input_;
   Formants log_targets_{};
-  double penalty_scale_;
+  Parameters prior_;
+  Parameters prior_scale_{};
+  bool shape_penalty_;
+  double robustness_margin_;
+  int analyses_per_point_;
+  double sample_scale_;
   int evaluation_limit_;
   int evaluations_ = 0;
   NullSink discard_;
   Point best_;
 };
 
-// Forward differences of the formant residuals, backward where the forward
-// step would leave the bounds.
-FormantJacobian formant_jacobian(Objective& objective, const Point& at) {
-  FormantJacobian jacobian{};
+// Forward differences of the measured residuals, backward where the forward
+// step would leave the bounds. The crossing of the outlines is left out:
+// it jumps, and a step that makes the outlines cross is refused by its cost.
+Jacobian measured_jacobian(Objective& objective, const Point& at) {
+  Jacobian jacobian{};
   for (int j = 0; j < fitted_parameter_count; ++j) {
     Parameters moved = at.parameters;
     const double step =
         moved[j] + jacobian_step <= parameter_limit ? jacobian_step : -jacobian_step;
     moved[j] += step;
     const Point neighbour = objective.evaluate(moved);
-    for (int i = 0; i < fitted_formant_count; ++i) {
-      jacobian[i][j] = (neighbour.residuals[i] - at.residuals[i]) / step;
+    for (int k = 0; k < objective.measured_count(); ++k) {
+      if (k % residuals_per_analysis == crossing_residual) continue;
+      jacobian[k][j] = (neighbour.measured[k] - at.measured[k]) / step;
     }
   }
   return jacobian;
@@ -189,31 +271,32 @@ bool solve_positive_definite(Matrix matrix, Parameters& right_side) {
 // The objective keeps the best point.
 void descend(Objective& objective, const Parameters& start, int budget) {
   const int stop_at = objective.evaluations() + budget;
+  const int point_analyses = objective.analyses_per_point();
   Point current = objective.evaluate(clamp_to_bounds(start));
   double damping = initial_damping;
   int stalls = 0;
-  const double penalty_curvature = objective.penalty_scale() * objective.penalty_scale();
-  while (objective.evaluations() + fitted_parameter_count < stop_at) {
-    const FormantJacobian jacobian = formant_jacobian(objective, current);
-    // Normal equations J^T J and J^T r; the penalty rows are the diagonal
-    // penalty_scale, known without differences.
+  const Parameters& prior_scale = objective.prior_scale();
+  while (objective.evaluations() + fitted_parameter_count * point_analyses < stop_at) {
+    const Jacobian jacobian = measured_jacobian(objective, current);
+    // Normal equations J^T J and J^T r; the prior rows are the diagonal
+    // prior_scale, known without differences.
     Matrix normal{};
     Parameters gradient{};
     for (int j = 0; j < fitted_parameter_count; ++j) {
       for (int k = 0; k < fitted_parameter_count; ++k) {
-        for (int i = 0; i < fitted_formant_count; ++i) {
+        for (int i = 0; i < objective.measured_count(); ++i) {
           normal[j][k] += jacobian[i][j] * jacobian[i][k];
         }
       }
-      normal[j][j] += penalty_curvature;
-      for (int i = 0; i < fitted_formant_count; ++i) {
-        gradient[j] += jacobian[i][j] * current.residuals[i];
+      normal[j][j] += prior_scale[j] * prior_scale[j];
+      for (int i = 0; i < objective.measured_count(); ++i) {
+        gradient[j] += jacobian[i][j] * current.measured[i];
       }
-      gradient[j] += objective.penalty_scale() * current.residuals[fitted_formant_count + j];
+      gradient[j] += prior_scale[j] * current.prior_residuals[j];
     }
     bool accepted = false;
     double gain = 0.0;
-    while (damping <= maximum_damping && objective.evaluations() < stop_at) {
+    while (damping <= maximum_damping && objective.evaluations() + point_analyses <= stop_at) {
       Matrix damped = normal;
       for (int j = 0; j < fitted_parameter_count; ++j) damped[j][j] += damping;
       Parameters step = gradient;
@@ -248,7 +331,8 @@ void descend(Objective& objective, const Parameters& start, int budget) {
 void polish(Objective& objective, Point start, int budget) {
   constexpr int n = fitted_parameter_count;
   const int stop_at = objective.evaluations() + budget;
-  if (budget < n) return;
+  const int point_analyses = objective.analyses_per_point();
+  if (budget < n * point_analyses) return;
   std::array<Point, n + 1> simplex;
   simplex[0] = start;
   for (int j = 0; j < n; ++j) {
@@ -263,7 +347,7 @@ void polish(Objective& objective, Point start, int budget) {
     return clamp_to_bounds(result);
   };
   // An iteration takes at most a reflection, a contraction and a shrink.
-  while (objective.evaluations() + n + 2 <= stop_at) {
+  while (objective.evaluations() + (n + 2) * point_analyses <= stop_at) {
     std::stable_sort(simplex.begin(), simplex.end(), by_cost);
     double size = 0.0;
     for (int v = 1; v <= n; ++v) {
@@ -309,13 +393,13 @@ double radical_inverse(int index, int base) {
   return value;
 }
 
-// Starting point `index`: the neutral shape first, then the points of a
-// Halton sequence spread over +-start_spread, deterministic and well spread
-// for any number of points.
-Parameters starting_point(int index) {
+// Starting point `index`: the prior first (by default the neutral shape),
+// then the points of a Halton sequence spread over +-start_spread,
+// deterministic and well spread for any number of points.
+Parameters starting_point(int index, const Parameters& prior) {
   constexpr std::array<int, fitted_parameter_count> bases{2, 3, 5, 7, 11, 13, 17};
+  if (index == 0) return prior;
   Parameters point{};
-  if (index == 0) return point;
   for (int j = 0; j < fitted_parameter_count; ++j) {
     point[j] = start_spread * (2.0 * radical_inverse(index, bases[j]) - 1.0);
   }
@@ -340,8 +424,24 @@ void check_fit(const Formants& targets_hz, const FitSettings& settings) {
     throw std::invalid_argument(
         messages::plausibility_weight_invalid(settings.plausibility_weight));
   }
-  if (settings.max_evaluations < 1) {
-    throw std::invalid_argument(messages::evaluation_limit_too_small(settings.max_evaluations));
+  for (int j = 0; j < fitted_parameter_count; ++j) {
+    const double value = settings.prior[j];
+    if (!std::isfinite(value) || std::abs(value) > parameter_limit) {
+      throw std::invalid_argument(messages::prior_invalid(j + 1, value));
+    }
+    const double weight = settings.prior_weights[j];
+    if (!std::isfinite(weight) || weight < 0.0) {
+      throw std::invalid_argument(messages::prior_weight_invalid(j + 1, weight));
+    }
+  }
+  if (!(settings.robustness_margin >= 0.0 &&
+        settings.robustness_margin <= largest_robustness_margin)) {
+    throw std::invalid_argument(messages::robustness_margin_invalid(settings.robustness_margin));
+  }
+  const int point_analyses = Objective::analyses_per_point(settings);
+  if (settings.max_evaluations < point_analyses) {
+    throw std::invalid_argument(
+        messages::evaluation_limit_too_small(settings.max_evaluations, point_analyses));
   }
 }
 
@@ -353,11 +453,12 @@ FitResult fit_formants(analysis::Analysis& analysis, const Formants& targets_hz,
   Objective objective(analysis, targets_hz, settings);
 
   const int reserve = std::min(polish_reserve, settings.max_evaluations / 4);
+  const int point_analyses = objective.analyses_per_point();
   for (int start = 0; start < settings.start_count; ++start) {
     const int left = objective.remaining() - reserve;
-    if (left <= 0) break;
+    if (left < point_analyses) break;
     const int budget = left / (settings.start_count - start);
-    descend(objective, starting_point(start), std::max(budget, 1));
+    descend(objective, starting_point(start, settings.prior), std::max(budget, point_analyses));
   }
   polish(objective, objective.best(), objective.remaining());
 
@@ -371,6 +472,7 @@ FitResult fit_formants(analysis::Analysis& analysis, const Formants& targets_hz,
   }
   result.cost = best.cost;
   result.evaluations = objective.evaluations();
+  result.shape = best.shape;
   return result;
 }
 

@@ -31,8 +31,25 @@ inline std::string start_count_too_small(int start_count) {
 inline std::string plausibility_weight_invalid(double weight) {
   return "plausibility_weight must be finite and not negative, it is " + detail::number(weight);
 }
-inline std::string evaluation_limit_too_small(int limit) {
-  return "the fit needs at least one analysis, max_evaluations is " + std::to_string(limit);
+/// `parameter` counts from 1.
+inline std::string prior_invalid(int parameter, double value) {
+  return "prior parameter " + std::to_string(parameter) +
+         " must be finite and within -3..3, it is " + detail::number(value);
+}
+inline std::string prior_weight_invalid(int parameter, double weight) {
+  return "prior_weights of parameter " + std::to_string(parameter) +
+         " must be finite and not negative, it is " + detail::number(weight);
+}
+inline std::string robustness_margin_invalid(double margin) {
+  return "robustness_margin must be within 0..0.5, it is " + detail::number(margin);
+}
+/// `needed` is the analyses of one point of the search.
+inline std::string evaluation_limit_too_small(int limit, int needed) {
+  const std::string what = needed == 1 ? std::string("one analysis")
+                                       : std::to_string(needed) +
+                                             " analyses (a point and its "
+                                             "neighbours)";
+  return "the fit needs at least " + what + ", max_evaluations is " + std::to_string(limit);
 }
 
 }  // namespace tractus::inversion::messages

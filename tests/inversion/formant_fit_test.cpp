@@ -1,7 +1,9 @@
 // The formant fit: targets taken from known shapes are met again, results
-// stay within the bounds and report what the analysis gives at them, bad
-// targets and settings are refused before any analysis, the search repeats
-// exactly, and a refused analysis loses nothing.
+// stay within the bounds and report what the analysis gives at them, the
+// shape penalty keeps vowels of long tracts plausible, the prior decides
+// between equally good fits, the robustness margin keeps the formants under
+// nudges, bad targets and settings are refused before any analysis, the
+// search repeats exactly, and a refused analysis loses nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,18 +21,28 @@ namespace tractus::inversion {
 namespace {
 
 namespace fs = std::filesystem;
-using Parameters = std::array<double, fitted_parameter_count>;
 using Formants = std::array<double, fitted_formant_count>;
 
-std::vector<float> formants_of(analysis::Analysis& analysis, const FitSettings& settings,
-                               const Parameters& parameters) {
+analysis::AnalysisResult analyse(analysis::Analysis& analysis, const FitSettings& settings,
+                                 const Parameters& parameters) {
   analysis::AnalysisInput input;
   input.tractcfg = settings.tractcfg;
   input.phycons = settings.phycons;
   std::copy(parameters.begin(), parameters.end(), input.p3cfg.begin());
   input.p3cfg[fitted_parameter_count] = settings.nasal_coupling_area;
   NullSink discard;
-  return analysis.analyse(input, discard, discard).formant_freqs;
+  return analysis.analyse(input, discard, discard);
+}
+
+std::vector<float> formants_of(analysis::Analysis& analysis, const FitSettings& settings,
+                               const Parameters& parameters) {
+  return analyse(analysis, settings, parameters).formant_freqs;
+}
+
+// Within the margins that the shape penalty keeps, where it costs nothing.
+bool inside_kept_margins(const ShapeAssessment& shape) {
+  return shape.length >= 15.5 && shape.length <= 18.9 && shape.smallest_area >= 0.15 &&
+         shape.largest_area <= 12.0 && !shape.outlines_cross;
 }
 
 // The result lies within the bounds, and its formants, errors and cost are
@@ -42,7 +54,14 @@ void expect_honest(analysis::Analysis& analysis, const FitSettings& settings,
     EXPECT_LE(value, parameter_limit);
   }
   EXPECT_EQ(result.targets_hz, targets);
-  const std::vector<float> formants = formants_of(analysis, settings, result.parameters);
+  const analysis::AnalysisResult analysed = analyse(analysis, settings, result.parameters);
+  const std::vector<float>& formants = analysed.formant_freqs;
+  const ShapeAssessment shape = assess_shape(analysed);
+  EXPECT_EQ(result.shape.length, shape.length);
+  EXPECT_EQ(result.shape.smallest_area, shape.smallest_area);
+  EXPECT_EQ(result.shape.largest_area, shape.largest_area);
+  EXPECT_EQ(result.shape.at_area_floor, shape.at_area_floor);
+  EXPECT_EQ(result.shape.outlines_cross, shape.outlines_cross);
   double cost = 0.0;
   for (int i = 0; i < fitted_formant_count; ++i) {
     if (static_cast<std::size_t>(i) < formants.size()) {
@@ -55,11 +74,19 @@ void expect_honest(analysis::Analysis& analysis, const FitSettings& settings,
       cost = std::numeric_limits<double>::infinity();
     }
   }
-  double penalty = 0.0;
-  for (double value : result.parameters) penalty += value * value;
-  if (std::isfinite(cost)) {
-    EXPECT_NEAR(result.cost, cost + settings.plausibility_weight * penalty / fitted_parameter_count,
-                1e-12);
+  double pull = 0.0;
+  for (int j = 0; j < fitted_parameter_count; ++j) {
+    pull += settings.prior_weights[j] * std::pow(result.parameters[j] - settings.prior[j], 2);
+  }
+  const double expected = cost + settings.plausibility_weight * pull / fitted_parameter_count;
+  // With a margin the cost is the mean over the point and its neighbours;
+  // past the shape margins it holds the shape penalty as well.
+  if (std::isfinite(cost) && settings.robustness_margin == 0.0) {
+    if (!settings.shape_penalty || inside_kept_margins(shape)) {
+      EXPECT_NEAR(result.cost, expected, 1e-12);
+    } else {
+      EXPECT_GT(result.cost, expected);
+    }
   }
   EXPECT_GT(result.evaluations, 0);
   EXPECT_LE(result.evaluations, settings.max_evaluations);
@@ -150,6 +177,19 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
   weight_not_a_number.plausibility_weight = nan;
   FitSettings no_analysis;
   no_analysis.max_evaluations = 0;
+  FitSettings prior_not_a_number;
+  prior_not_a_number.prior[2] = nan;
+  FitSettings prior_beyond_bounds;
+  prior_beyond_bounds.prior[6] = -3.5;
+  FitSettings negative_prior_weight;
+  negative_prior_weight.prior_weights[3] = -1;
+  FitSettings negative_margin;
+  negative_margin.robustness_margin = -0.01;
+  FitSettings wide_margin;
+  wide_margin.robustness_margin = 0.6;
+  FitSettings margin_without_neighbours;
+  margin_without_neighbours.robustness_margin = 0.03;
+  margin_without_neighbours.max_evaluations = 2;
   const Case cases[] = {
       {{nan, 1000, 2000}, {}, "F1 must be a finite frequency above 0 Hz, it is nan"},
       {{500, infinity, 2000}, {}, "F2 must be a finite frequency above 0 Hz, it is inf"},
@@ -161,6 +201,12 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
       {{500, 1500, 2500}, negative_weight, "plausibility_weight must be finite and not negative"},
       {{500, 1500, 2500}, weight_not_a_number, "it is nan"},
       {{500, 1500, 2500}, no_analysis, "max_evaluations is 0"},
+      {{500, 1500, 2500}, prior_not_a_number, "prior parameter 3 must be finite"},
+      {{500, 1500, 2500}, prior_beyond_bounds, "prior parameter 7 must be finite and within"},
+      {{500, 1500, 2500}, negative_prior_weight, "prior_weights of parameter 4"},
+      {{500, 1500, 2500}, negative_margin, "robustness_margin must be within 0..0.5"},
+      {{500, 1500, 2500}, wide_margin, "it is 0.6"},
+      {{500, 1500, 2500}, margin_without_neighbours, "at least 3 analyses"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -203,14 +249,114 @@ TEST_F(FormantFitTest, RepeatsExactlyOnTheSameAndOnAnotherAnalysis) {
 
 TEST_F(FormantFitTest, NeverRunsMoreAnalysesThanTheCap) {
   const Formants vowel{730, 1090, 2440};
-  for (int cap : {1, 9, 60, 400}) {
-    SCOPED_TRACE(cap);
-    FitSettings settings;
-    settings.max_evaluations = cap;
-    const FitResult result = fit_formants(analysis, vowel, settings);
-    expect_honest(analysis, settings, vowel, result);
-    if (cap == 1) {
-      EXPECT_EQ(result.parameters, Parameters{});
+  for (double margin : {0.0, 0.03}) {
+    for (int cap : {3, 9, 60, 400}) {
+      SCOPED_TRACE("cap " + std::to_string(cap) + ", margin " + std::to_string(margin));
+      FitSettings settings;
+      settings.max_evaluations = cap;
+      settings.robustness_margin = margin;
+      const FitResult result = fit_formants(analysis, vowel, settings);
+      expect_honest(analysis, settings, vowel, result);
+      if (cap == 3 && margin > 0.0) {
+        EXPECT_EQ(result.parameters, Parameters{}) << "only the first start was analysed";
+      }
+    }
+  }
+  FitSettings settings;
+  settings.max_evaluations = 1;
+  const FitResult result = fit_formants(analysis, vowel, settings);
+  EXPECT_EQ(result.evaluations, 1);
+  EXPECT_EQ(result.parameters, Parameters{});
+}
+
+// Vowels of long tracts: the formants alone are met best by tracts longer
+// than 19 cm; the shape penalty keeps them plausible and still meets the
+// vowel.
+TEST_F(FormantFitTest, KeepsThePlausibleShapeWhereTheFormantsAloneWouldNot) {
+  struct Case {
+    const char* name;
+    Formants targets;
+    double f3_tolerance;
+  };
+  const Case cases[] = {
+      {"UW", {300, 870, 2240}, 0.08},
+      {"UH", {440, 1020, 2240}, 0.08},
+      {"ER", {490, 1350, 1690}, 0.20},
+  };
+  FitSettings formants_alone;
+  formants_alone.shape_penalty = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FitResult unconstrained = fit_formants(analysis, c.targets, formants_alone);
+    expect_honest(analysis, formants_alone, c.targets, unconstrained);
+    EXPECT_GT(unconstrained.shape.length, 19.0) << "the case no longer shows the penalty at work";
+
+    const FitResult result = fit_formants(analysis, c.targets, {});
+    expect_honest(analysis, {}, c.targets, result);
+    EXPECT_TRUE(result.shape.plausible());
+    EXPECT_GE(result.shape.length, 15.0);
+    EXPECT_LE(result.shape.length, 19.0);
+    EXPECT_LT(std::abs(result.relative_error[0]), 0.10);
+    EXPECT_LT(std::abs(result.relative_error[1]), 0.08);
+    EXPECT_LT(std::abs(result.relative_error[2]), c.f3_tolerance);
+  }
+}
+
+double distance(const Parameters& a, const Parameters& b) {
+  double sum = 0.0;
+  for (int j = 0; j < fitted_parameter_count; ++j) sum += (a[j] - b[j]) * (a[j] - b[j]);
+  return std::sqrt(sum);
+}
+
+// Many articulations give the same three formants; the prior picks the one
+// nearest to it. Both fits meet the targets, and each ends nearer its own
+// prior than the other's.
+TEST_F(FormantFitTest, ThePriorDecidesBetweenEquallyGoodFits) {
+  const Parameters rounded_back{-0.5, 1.0, 1.5, 0.0, -1.0, 0.5, -0.5};
+  const std::vector<float> formants = formants_of(analysis, {}, rounded_back);
+  const Formants targets{formants[0], formants[1], formants[2]};
+  FitSettings toward_shape;
+  toward_shape.prior = rounded_back;
+  const FitResult neutral_prior = fit_formants(analysis, targets, {});
+  const FitResult shape_prior = fit_formants(analysis, targets, toward_shape);
+  expect_honest(analysis, {}, targets, neutral_prior);
+  expect_honest(analysis, toward_shape, targets, shape_prior);
+  for (const FitResult* result : {&neutral_prior, &shape_prior}) {
+    for (double error : result->relative_error) EXPECT_LT(std::abs(error), 0.01);
+  }
+  EXPECT_LT(distance(shape_prior.parameters, rounded_back),
+            distance(neutral_prior.parameters, rounded_back) - 0.5);
+  EXPECT_LT(distance(neutral_prior.parameters, Parameters{}),
+            distance(shape_prior.parameters, Parameters{}));
+
+  // A heavy weight on one parameter holds it at its prior value.
+  FitSettings held_larynx = toward_shape;
+  held_larynx.prior[6] = 1.0;
+  held_larynx.prior_weights[6] = 1000.0;
+  const FitResult held = fit_formants(analysis, targets, held_larynx);
+  expect_honest(analysis, held_larynx, targets, held);
+  EXPECT_NEAR(held.parameters[6], 1.0, 0.1);
+}
+
+// The formants of a low F1 move in scan steps of several per cent. With a
+// margin the fit ends inside a step: every parameter nudged by 0.02 either
+// way keeps every formant close to its target.
+TEST_F(FormantFitTest, WithARobustnessMarginTheFormantsHoldUnderNudges) {
+  const Formants targets{300, 870, 2240};
+  FitSettings settings;
+  settings.robustness_margin = 0.03;
+  const FitResult result = fit_formants(analysis, targets, settings);
+  expect_honest(analysis, settings, targets, result);
+  for (int j = 0; j < fitted_parameter_count; ++j) {
+    for (double nudge : {-0.02, 0.02}) {
+      Parameters nudged = result.parameters;
+      nudged[j] += nudge;
+      const std::vector<float> formants = formants_of(analysis, settings, nudged);
+      ASSERT_GE(formants.size(), 3u);
+      for (int i = 0; i < fitted_formant_count; ++i) {
+        EXPECT_LT(std::abs(formants[i] / targets[i] - 1.0), 0.04)
+            << "parameter " << j + 1 << " nudged by " << nudge << ", F" << i + 1;
+      }
     }
   }
 }
