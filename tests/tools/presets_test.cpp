@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tractus/analysis.hpp"
+#include "tractus/inversion.hpp"
 #include "tractus/text_sink.hpp"
 
 namespace tractus::analysis {
@@ -76,27 +77,6 @@ TEST(PresetFiles, HoldExactlyTheNamedVowelsWithTheirTargets) {
   }
 }
 
-double cross(Point o, Point a, Point b) {
-  return (double{a.x} - o.x) * (double{b.y} - o.y) - (double{a.y} - o.y) * (double{b.x} - o.x);
-}
-
-// Whether segment p1-p2 passes through segment q1-q2. Touching (a closure,
-// or the shared corner of a closed lip tube) does not count.
-bool segments_cross(Point p1, Point p2, Point q1, Point q2) {
-  const double d1 = cross(q1, q2, p1);
-  const double d2 = cross(q1, q2, p2);
-  const double d3 = cross(p1, p2, q1);
-  const double d4 = cross(p1, p2, q2);
-  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
-}
-
-TEST(SegmentsCross, TellsAPassingSegmentFromATouchingOne) {
-  EXPECT_TRUE(segments_cross({0, 0}, {2, 2}, {0, 2}, {2, 0}));
-  EXPECT_FALSE(segments_cross({0, 0}, {2, 0}, {0, 1}, {2, 1}));   // parallel walls
-  EXPECT_FALSE(segments_cross({0, 0}, {1, 1}, {1, 1}, {2, 0}));   // shared end point
-  EXPECT_FALSE(segments_cross({0, 0}, {1, 0}, {2, 1}, {2, -1}));  // would cross if longer
-}
-
 class VowelPreset : public ::testing::TestWithParam<Preset> {
  protected:
   static std::array<double, 8> preset_p3cfg(const char* name) {
@@ -154,25 +134,12 @@ TEST_P(VowelPreset, KeepsItsVowelWhenAParameterIsNudged) {
 
 TEST_P(VowelPreset, HasTheShapeOfAnAdultTract) {
   const AnalysisResult result = analyse(preset_p3cfg(GetParam().name));
-  double length = 0.0;
-  for (std::size_t j = 0; j < result.area_function.size(); ++j) {
-    const TubeSection& section = result.area_function[j];
-    length += section.length;
-    // The floor of 0.0001 cm^2 marks a closure; an open vowel has none.
-    EXPECT_GE(section.area, 0.1) << "section " << j;
-    EXPECT_LE(section.area, 15.0) << "section " << j;
-  }
-  EXPECT_GE(length, 15.0);
-  EXPECT_LE(length, 19.0);
-  const int count = result.outline_point_count;
-  ASSERT_GE(count, 3);
-  for (int i = 0; i + 1 < count; ++i) {
-    for (int j = 0; j + 1 < count; ++j) {
-      EXPECT_FALSE(segments_cross(result.inner_outline[i], result.inner_outline[i + 1],
-                                  result.outer_outline[j], result.outer_outline[j + 1]))
-          << "inner segment " << i << " crosses outer segment " << j;
-    }
-  }
+  ASSERT_GE(result.outline_point_count, 3);
+  const inversion::ShapeAssessment shape = inversion::assess_shape(result);
+  EXPECT_TRUE(shape.plausible()) << "length " << shape.length << " cm, areas "
+                                 << shape.smallest_area << " .. " << shape.largest_area
+                                 << " cm^2, closed " << shape.at_area_floor << ", crossing "
+                                 << shape.outlines_cross;
 }
 
 std::string preset_name(const ::testing::TestParamInfo<Preset>& case_info) {
