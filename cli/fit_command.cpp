@@ -27,6 +27,11 @@ std::string fit_table(const inversion::FitResult& fit) {
                   fit.targets_hz[k], fit.reached_hz[k], 100.0 * fit.relative_error[k]);
     text += row.data();
   }
+  const inversion::ShapeAssessment& shape = fit.shape;
+  std::snprintf(row.data(), row.size(), "\nTract length %.2f cm, areas %.2f .. %.2f cm^2: %s\n",
+                shape.length, shape.smallest_area, shape.largest_area,
+                shape.plausible() ? "plausible" : "not plausible");
+  text += row.data();
   std::snprintf(row.data(), row.size(), "\ncost %.6g after %d analyses\n", fit.cost,
                 fit.evaluations);
   return text + row.data();
@@ -38,6 +43,12 @@ nlohmann::ordered_json fit_json(const inversion::FitResult& fit) {
   document["targets_hz"] = fit.targets_hz;
   document["reached_hz"] = fit.reached_hz;  // NaN (no such formant) is written as null
   document["relative_error"] = fit.relative_error;
+  document["shape"] = {{"length_cm", fit.shape.length},
+                       {"smallest_area_cm2", fit.shape.smallest_area},
+                       {"largest_area_cm2", fit.shape.largest_area},
+                       {"at_area_floor", fit.shape.at_area_floor},
+                       {"outlines_cross", fit.shape.outlines_cross},
+                       {"plausible", fit.shape.plausible()}};
   document["cost"] = fit.cost;
   document["evaluations"] = fit.evaluations;
   return document;

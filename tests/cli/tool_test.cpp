@@ -21,6 +21,7 @@
 #include "presets.hpp"
 #include "score_file.hpp"
 #include "tractus/analysis.hpp"
+#include "tractus/inversion.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/text_sink.hpp"
 
@@ -30,6 +31,7 @@ namespace tractus::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 
 const fs::path source_dir(TRACTUS_SOURCE_DIR);
@@ -370,6 +372,8 @@ TEST_F(Tool, FitReachesTheFormantsOfAPreset) {
   ASSERT_EQ(table.status, 0) << table.err;
   EXPECT_THAT(table.out, HasSubstr("Parameter  Value\nP1"));
   EXPECT_THAT(table.out, HasSubstr("Formant  Target (Hz)  Reached (Hz)  Error (%)\nF1"));
+  EXPECT_THAT(table.out, ContainsRegex("\nTract length [0-9.]+ cm, areas [0-9.]+ \\.\\. [0-9.]+ "
+                                       "cm\\^2: plausible\n"));
 
   const ToolRun json = run({"fit", "--formants", targets, "--starts", "4", "--json"});
   ASSERT_EQ(json.status, 0) << json.err;
@@ -379,6 +383,18 @@ TEST_F(Tool, FitReachesTheFormantsOfAPreset) {
     EXPECT_NEAR(fit["reached_hz"][k].get<double>(), aa.formant_freqs[k],
                 0.05 * aa.formant_freqs[k]);
   }
+  // The shape is the assessment of the tract at the parameters found.
+  analysis::AnalysisInput found = preset_input("neutral");
+  for (int k = 0; k < 7; ++k) found.p3cfg[k] = fit["parameters"][k].get<double>();
+  const inversion::ShapeAssessment shape = inversion::assess_shape(core_analysis(found));
+  const nlohmann::json& reported = fit["shape"];
+  EXPECT_EQ(reported["length_cm"].get<double>(), shape.length);
+  EXPECT_EQ(reported["smallest_area_cm2"].get<double>(), shape.smallest_area);
+  EXPECT_EQ(reported["largest_area_cm2"].get<double>(), shape.largest_area);
+  EXPECT_EQ(reported["at_area_floor"].get<bool>(), shape.at_area_floor);
+  EXPECT_EQ(reported["outlines_cross"].get<bool>(), shape.outlines_cross);
+  EXPECT_EQ(reported["plausible"].get<bool>(), shape.plausible());
+  EXPECT_TRUE(shape.plausible());
 }
 
 }  // namespace
