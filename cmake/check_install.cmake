@@ -5,16 +5,7 @@
 # on the first failed check.
 # Run as: cmake -DBUILD_DIR=... -DWORK_DIR=... -DOCTAVE=... -DOCTAVE_FOLDER=<relative to the prefix>
 #         -DCHECK_SCRIPT=... -P check_install.cmake
-file(REMOVE_RECURSE ${WORK_DIR})
-set(prefix ${WORK_DIR}/prefix)
-set(elsewhere ${WORK_DIR}/elsewhere)
-file(MAKE_DIRECTORY ${elsewhere})
-
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
-                RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "failed: cmake --install ${BUILD_DIR} --prefix ${prefix}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/scratch_install.cmake)
 
 set(octave_folder ${prefix}/${OCTAVE_FOLDER})
 if(NOT IS_DIRECTORY ${octave_folder})

@@ -3,16 +3,7 @@
 # source and the prefix: each must find its data files in the installation.
 # Run as: cmake -DBUILD_DIR=... -DWORK_DIR=... [-DPYTHON=... -DPYTHON_FOLDER=<relative to the prefix>]
 #         -P check_installed_tools.cmake
-file(REMOVE_RECURSE ${WORK_DIR})
-set(prefix ${WORK_DIR}/prefix)
-set(elsewhere ${WORK_DIR}/elsewhere)
-file(MAKE_DIRECTORY ${elsewhere})
-
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
-                RESULT_VARIABLE result OUTPUT_QUIET)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "failed: cmake --install ${BUILD_DIR} --prefix ${prefix}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/scratch_install.cmake)
 
 # The tool's analysis of a preset: presets and model come from share/tractus.
 execute_process(COMMAND ${prefix}/bin/tractus analyse --preset AA

@@ -48,11 +48,11 @@ function tractus_preset_test()
   copyfile(which('tractus_preset'), helper);
   addpath(helper);
   cleanup = onCleanup(@() remove_scratch(scratch, helper, source_dir));
-  write_text(fullfile(helper, 'data', 'presets.json'), '{"neutral": [0,0,0,0,0,0,0,0], "beside": [1,2,3,0,0,0,0,0]}');
+  write_bytes(fullfile(helper, 'data', 'presets.json'), '{"neutral": [0,0,0,0,0,0,0,0], "beside": [1,2,3,0,0,0,0,0]}');
   cd(work);
   expect_equal(tractus_preset(), {'neutral', 'beside'}, 'names from the file beside the helper');
   expect_equal(tractus_preset('beside'), [1 2 3 0 0 0 0 0], 'preset from beside the helper');
-  write_text(fullfile(work, 'data', 'presets.json'), '{"here": [0,0,0,0,0,0,-1,0]}');
+  write_bytes(fullfile(work, 'data', 'presets.json'), '{"here": [0,0,0,0,0,0,-1,0]}');
   expect_equal(tractus_preset(), {'here'}, 'names from the current folder');
   expect_equal(tractus_preset('here'), [0 0 0 0 0 0 -1 0], 'preset from the current folder');
   refused_call(@() tractus_preset('beside'), 'tractus_preset: unknown preset "beside"');

@@ -38,14 +38,14 @@ function zandrel_data_files_test()
     strjoin(lines(1:12), "\n"), 'a model file that ends early';
     strjoin([lines(1:9), {'seven lines here'}, lines(11:end)], "\n"), 'a word for a number'};
   for i = 1:rows(broken_models)
-    write_text(model, broken_models{i, 1});
+    write_bytes(model, broken_models{i, 1});
     caught = [];
     evalc('try, [a, b, c, d, e, f, g] = Zandrel(tractcfg, phycons, p3cfg); catch caught, end');
     assert(~isempty(caught), 'no refusal for %s', broken_models{i, 2});
     assert(~isempty(strfind(caught.message, 'trelm_spec.dat')), ...
            'the message for %s does not name the file: %s', broken_models{i, 2}, caught.message);
   end
-  write_text(model, strjoin(lines, "\n"));
+  write_bytes(model, strjoin(lines, "\n"));
 
   % The nasal tract file is optional while the nasal branch is off, and
   % required when it is on.
