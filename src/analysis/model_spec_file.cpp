@@ -1,8 +1,6 @@
 #include "model_spec_file.hpp"
 
-#include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -62,8 +60,8 @@ bool ByteScanner::read_word() {
   return true;
 }
 
-void ByteScanner::skip_lines(int n) {
-  for (int remaining = n; remaining > 0 && position_ < bytes_.size(); --remaining) {
+void ByteScanner::skip_lines(long long n) {
+  for (long long remaining = n; remaining > 0 && position_ < bytes_.size(); --remaining) {
     const auto newline = bytes_.find('\n', position_);
     position_ = newline == std::string_view::npos ? bytes_.size() : newline + 1;
   }
@@ -82,15 +80,7 @@ class ModelReader {
  public:
   ModelReader(std::string_view bytes, std::string_view file) : scanner_(bytes), file_(file) {}
 
-  /// Skips `lines` lines. Counts come from the file, so a count plus the
-  /// lines that follow it may pass the int range.
-  void skip(long long lines) {
-    while (lines > 0) {
-      const int chunk = static_cast<int>(std::min<long long>(lines, INT_MAX));
-      scanner_.skip_lines(chunk);
-      lines -= chunk;
-    }
-  }
+  void skip(long long lines) { scanner_.skip_lines(lines); }
 
   /// One record of integers ending in a line end ("%d %d ...\n").
   void integers(std::initializer_list<int*> fields, std::string_view what) {

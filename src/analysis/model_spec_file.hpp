@@ -25,8 +25,9 @@ class ByteScanner {
   /// "%s": a run of non-blank characters, discarded; false at end of text.
   bool read_word();
   /// Discards characters through the n-th following newline; n <= 0 reads
-  /// nothing; stops at the end of the text.
-  void skip_lines(int n);
+  /// nothing; stops at the end of the text. The count is wide because a
+  /// count from the file plus the lines that follow it may pass the int range.
+  void skip_lines(long long n);
 
   [[nodiscard]] std::size_t position() const { return position_; }
   /// 1-based line of the current position, for messages.
