@@ -98,6 +98,15 @@ def _model_dir(folder):
     return os.fspath(default_model_dir if folder is None else folder)
 
 
+def _thread_count(threads):
+    """The worker count for the core: None becomes 0, one per core."""
+    if threads is None:
+        return 0
+    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)) or threads < 1:
+        raise ValueError(f"threads must be a positive integer or None, not {threads!r}")
+    return int(threads)
+
+
 def _report(messages):
     """The data-file readers' messages become warnings: the call went on."""
     if messages:
@@ -252,16 +261,12 @@ def analyse_batch(
         raise ValueError(
             "the nasal coupling area is given twice: as the 8th column and as nasal_area"
         )
-    if threads is None:
-        threads = 0
-    elif isinstance(threads, bool) or not isinstance(threads, (int, np.integer)) or threads < 1:
-        raise ValueError(f"threads must be a positive integer or None, not {threads!r}")
     outputs, messages = _tractus.analyse_batch(
         _switches(radiation, walls, nasal),
         _constants(constants),
         np.ascontiguousarray(rows),
         _model_dir(model_dir),
-        int(threads),
+        _thread_count(threads),
         bool(area_functions),
     )
     _report(messages)
@@ -324,11 +329,7 @@ def synthesise_batch(calls, threads=None):
             arrays.append(_synthesis_arrays(call))
         except ValueError as error:
             raise ValueError(f"input {i}: {error}") from None
-    if threads is None:
-        threads = 0
-    elif isinstance(threads, bool) or not isinstance(threads, (int, np.integer)) or threads < 1:
-        raise ValueError(f"threads must be a positive integer or None, not {threads!r}")
-    return _tractus.synthesise_batch(arrays, int(threads))
+    return _tractus.synthesise_batch(arrays, _thread_count(threads))
 
 
 def presets(model_dir=None):
