@@ -6,7 +6,8 @@
 #include <future>
 #include <limits>
 #include <stdexcept>
-#include <string>
+
+#include "messages.hpp"
 
 namespace tractus::batch {
 
@@ -58,9 +59,7 @@ void store_row(const AnalysisResult& result, std::size_t row, bool keep_area_fun
 AnalysisBatchResult analyse_batch(const AnalysisBatch& batch, TextSink& process_output,
                                   ThreadPool& pool) {
   if (batch.rows.size() % row_width != 0) {
-    throw std::invalid_argument("analyse_batch: the rows hold " +
-                                std::to_string(batch.rows.size()) +
-                                " values, which is not a whole number of rows of 8");
+    throw std::invalid_argument(messages::rows_not_whole(batch.rows.size(), row_width));
   }
   const AnalysisData data(batch.data_folders, batch.tractcfg, process_output);
 
@@ -120,8 +119,7 @@ std::vector<std::vector<float>> synthesise_batch(std::span<const synthesis::Synt
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const CallCheck check = synthesis::check_input(inputs[i]);
     if (!check.passed) {
-      throw std::invalid_argument("synthesise_batch: input " + std::to_string(i) +
-                                  " is refused: " + check.reason);
+      throw std::invalid_argument(messages::input_refused(i, check.reason));
     }
   }
   std::vector<std::vector<float>> signals(inputs.size());
