@@ -25,7 +25,9 @@ def model_variants():
           model.replace("\n17 1 3 18 4 2\n", "\n17 1 3 18 3 2\n", 1))
     write("model_spec", "tongue_lines_past_grid",
           model.replace("\n17 1 3 18 4 2\n", "\n17 1 3 40 4 2\n", 1))
-    write("model_spec", "ends_in_tongue_group", model[: model.index("standard deviations (mm):\n   0.00\n   4.00")])
+    tongue_group = model.index("TONGUE GROUP")
+    write("model_spec", "ends_in_tongue_group",
+          model[: model.index("standard deviations (mm):", tongue_group)])
     write("model_spec", "crlf", model.replace("\n", "\r\n"))
 
 
