@@ -90,7 +90,8 @@ struct FitResult {
 /// `targets_hz` on a log-frequency scale. The search is deterministic: the
 /// same targets and settings give the same result bit for bit. Throws
 /// std::invalid_argument when the targets are not finite, positive and
-/// strictly ascending, when `start_count` or `max_evaluations` is below 1,
+/// strictly ascending, when `start_count` is below 1 or `max_evaluations`
+/// below the analyses of one point (3 with a robustness margin, else 1),
 /// when `plausibility_weight` or a prior weight is negative or not finite,
 /// when a prior value is not finite or beyond parameter_limit, or when
 /// `robustness_margin` is not within 0..0.5; throws analysis::AnalysisError
