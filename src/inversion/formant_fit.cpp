@@ -436,7 +436,8 @@ void check_fit(const Formants& targets_hz, const FitSettings& settings) {
   }
   if (!(settings.robustness_margin >= 0.0 &&
         settings.robustness_margin <= largest_robustness_margin)) {
-    throw std::invalid_argument(messages::robustness_margin_invalid(settings.robustness_margin));
+    throw std::invalid_argument(
+        messages::robustness_margin_invalid(settings.robustness_margin, largest_robustness_margin));
   }
   const int point_analyses = Objective::analyses_per_point(settings);
   if (settings.max_evaluations < point_analyses) {

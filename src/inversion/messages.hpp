@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tractus/inversion.hpp"
+
 namespace tractus::inversion::messages {
 
 namespace detail {
@@ -33,15 +35,17 @@ inline std::string plausibility_weight_invalid(double weight) {
 }
 /// `parameter` counts from 1.
 inline std::string prior_invalid(int parameter, double value) {
-  return "prior parameter " + std::to_string(parameter) +
-         " must be finite and within -3..3, it is " + detail::number(value);
+  return "prior parameter " + std::to_string(parameter) + " must be finite and within " +
+         detail::number(-parameter_limit) + ".." + detail::number(parameter_limit) + ", it is " +
+         detail::number(value);
 }
 inline std::string prior_weight_invalid(int parameter, double weight) {
   return "prior_weights of parameter " + std::to_string(parameter) +
          " must be finite and not negative, it is " + detail::number(weight);
 }
-inline std::string robustness_margin_invalid(double margin) {
-  return "robustness_margin must be within 0..0.5, it is " + detail::number(margin);
+inline std::string robustness_margin_invalid(double margin, double largest) {
+  return "robustness_margin must be within 0.." + detail::number(largest) + ", it is " +
+         detail::number(margin);
 }
 /// `needed` is the analyses of one point of the search.
 inline std::string evaluation_limit_too_small(int limit, int needed) {

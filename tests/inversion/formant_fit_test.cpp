@@ -202,10 +202,12 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
       {{500, 1500, 2500}, weight_not_a_number, "it is nan"},
       {{500, 1500, 2500}, no_analysis, "max_evaluations is 0"},
       {{500, 1500, 2500}, prior_not_a_number, "prior parameter 3 must be finite"},
-      {{500, 1500, 2500}, prior_beyond_bounds, "prior parameter 7 must be finite and within"},
+      {{500, 1500, 2500},
+       prior_beyond_bounds,
+       "prior parameter 7 must be finite and within -3..3, it is -3.5"},
       {{500, 1500, 2500}, negative_prior_weight, "prior_weights of parameter 4"},
       {{500, 1500, 2500}, negative_margin, "robustness_margin must be within 0..0.5"},
-      {{500, 1500, 2500}, wide_margin, "it is 0.6"},
+      {{500, 1500, 2500}, wide_margin, "robustness_margin must be within 0..0.5, it is 0.6"},
       {{500, 1500, 2500}, margin_without_neighbours, "at least 3 analyses"},
   };
   for (const Case& c : cases) {
