@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
@@ -174,8 +175,6 @@ struct SynthesisArguments {
   }
 };
 
-py::array_t<float> signal_array(const std::vector<float>& signal) { return array_of(signal); }
-
 // A synthesiser for Python: the noise carries over from call to call of one
 // object. Calls on one object wait for each other, since the interpreter
 // lock is released while a call runs.
@@ -189,7 +188,7 @@ class PythonSynthesiser {
       const std::lock_guard lock(mutex_);
       signal = synthesiser_.synthesise(arguments.input);
     }
-    return signal_array(signal);
+    return array_of(signal);
   }
 
   [[nodiscard]] std::int32_t noise_offset() {
@@ -220,7 +219,7 @@ py::list synthesise_batch(const py::sequence& calls, std::size_t threads) {
     signals = tractus::batch::synthesise_batch(inputs, threads);
   }
   py::list out;
-  for (const auto& signal : signals) out.append(signal_array(signal));
+  for (const auto& signal : signals) out.append(array_of(signal));
   return out;
 }
 
