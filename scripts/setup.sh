@@ -1,6 +1,7 @@
-# Shared by scripts/demo and scripts/test: installs the Debian packages the
-# project needs (only those missing) and builds the project.
-# Source it; then call install_packages and build_project.
+# Shared by scripts/demo, scripts/test and scripts/fuzz: installs the Debian
+# packages the project needs (only those missing), builds the project, and
+# configures the fuzz build. Source it; then call install_packages,
+# build_project or configure_fuzz_build.
 
 tractus_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tractus_build="${TRACTUS_BUILD_DIR:-$tractus_root/build}"
@@ -34,4 +35,13 @@ install_packages() {
 build_project() {
   cmake -S "$tractus_root" -B "$tractus_build" -DCMAKE_BUILD_TYPE=Release "$@"
   cmake --build "$tractus_build" -j "$(nproc)"
+}
+
+# The fuzz targets: clang with libFuzzer, the core under the sanitizers, no
+# front ends and no tests.
+fuzz_build="$tractus_root/build-fuzz"
+configure_fuzz_build() {
+  CC=clang CXX=clang++ cmake -S "$tractus_root" -B "$fuzz_build" -DTRACTUS_FUZZ=ON \
+    -DTRACTUS_BUILD_OCTAVE=OFF -DTRACTUS_BUILD_CLI=OFF -DTRACTUS_BUILD_PYTHON=OFF \
+    -DTRACTUS_BUILD_TESTS=OFF -DTRACTUS_BUILD_BENCHMARKS=OFF -DTRACTUS_BUILD_TOOLS=OFF
 }
