@@ -20,21 +20,14 @@ std::string without_exception_tag(const std::string& message) {
              : message;
 }
 
-template <class Json>
-Json parse_as(std::string_view text) {
+}  // namespace
+
+nlohmann::json parse_json(std::string_view text) {
   try {
-    return Json::parse(text.begin(), text.end());
+    return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::parse_error& error) {
     throw FileFormatError(without_exception_tag(error.what()));
   }
-}
-
-}  // namespace
-
-nlohmann::json parse_json(std::string_view text) { return parse_as<nlohmann::json>(text); }
-
-nlohmann::ordered_json parse_ordered_json(std::string_view text) {
-  return parse_as<nlohmann::ordered_json>(text);
 }
 
 std::string read_text_file(const std::string& path) {

@@ -1,4 +1,4 @@
-// JSON text in and out, with parse errors as FileFormatError.
+// JSON text and whole files read in, with parse errors as FileFormatError.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -10,10 +10,6 @@ namespace tractus::cli {
 /// Parses `text`; a syntax error becomes a FileFormatError with its line
 /// and column. Duplicate keys keep the last value, as JSON readers do.
 [[nodiscard]] nlohmann::json parse_json(std::string_view text);
-
-/// The same for documents whose key order matters when they are written
-/// back.
-[[nodiscard]] nlohmann::ordered_json parse_ordered_json(std::string_view text);
 
 /// The text of a whole file; a CommandError (bad file) when it cannot be
 /// read.

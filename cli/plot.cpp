@@ -13,7 +13,6 @@
 #include <system_error>
 #include <vector>
 
-#include "analysis_report.hpp"
 #include "command_error.hpp"
 #include "messages.hpp"
 

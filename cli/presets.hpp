@@ -26,8 +26,6 @@ class PresetTable {
   /// presets when there is none.
   [[nodiscard]] const Preset& find(std::string_view name) const;
 
-  [[nodiscard]] const std::map<std::string, Preset>& entries() const { return entries_; }
-
  private:
   std::map<std::string, Preset> entries_;
 };
