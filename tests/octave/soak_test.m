@@ -12,8 +12,7 @@ function soak_test()
   % tree while the soak runs do not change its outputs.
   source_dir = pwd();
   scratch = tempname();
-  mkdir(fullfile(scratch, 'data'));
-  copyfile(fullfile(source_dir, 'data', '*'), fullfile(scratch, 'data'));
+  copy_data(source_dir, scratch);
   cleanup = onCleanup(@() remove_scratch(scratch, source_dir));
   cd(scratch);
 

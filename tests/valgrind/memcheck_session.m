@@ -8,13 +8,11 @@ function memcheck_session(mex_folder, source_folder)
   binaries = fullfile(scratch, 'bin');
   work = fullfile(scratch, 'work');
   mkdir(binaries);
-  mkdir(work);
-  cleanup = onCleanup(@() remove_scratch(scratch));
+  cleanup = onCleanup(@() remove_scratch(scratch, tempdir()));
   copyfile(fullfile(mex_folder, 'Zandrel.mex'), binaries);
   copyfile(fullfile(mex_folder, 'tollvex.mex'), binaries);
   addpath(binaries);
-  mkdir(fullfile(work, 'data'));
-  copyfile(fullfile(source_folder, 'data', '*'), fullfile(work, 'data'));
+  copy_data(source_folder, work);
   cd(work);
 
   [tractcfg, phycons, p3cfg] = neutral_inputs();
@@ -97,10 +95,4 @@ end
 function outputs = analyse(tractcfg, phycons, p3cfg)
   outputs = cell(1, 7);
   evalc('[outputs{:}] = Zandrel(tractcfg, phycons, p3cfg);');
-end
-
-function remove_scratch(scratch)
-  cd(tempdir());
-  confirm_recursive_rmdir(false, 'local');
-  rmdir(scratch, 's');
 end
