@@ -17,7 +17,7 @@ ProgressBar::~ProgressBar() {
 }
 
 void ProgressBar::show(const synthesis::SynthesisProgress& progress) {
-  if (!enabled_ || progress.total_samples == 0) return;
+  if (!enabled_ || progress.total_samples < shortest_signal_with_bar) return;
   const int percent = static_cast<int>(100 * progress.samples_done / progress.total_samples);
   if (percent == shown_percent_) return;
   shown_percent_ = percent;

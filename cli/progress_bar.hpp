@@ -13,7 +13,8 @@ inline constexpr std::size_t shortest_signal_with_bar = 30000;
 
 class ProgressBar {
  public:
-  /// A bar on `terminal` when `enabled`; otherwise it stays silent.
+  /// A bar on `terminal` when `enabled` and the signal is long enough;
+  /// otherwise it stays silent.
   ProgressBar(std::ostream& terminal, bool enabled);
   /// Ends the line of a bar that was drawn.
   ~ProgressBar();

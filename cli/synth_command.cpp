@@ -36,16 +36,10 @@ void add_sound_options(CLI::App& command, SoundOptions& options, bool output_req
 
 std::vector<float> synthesise_score(const Score& score, CommandContext& context) {
   const ScoreMatrices matrices(score);
-  const synthesis::SynthesisInput input = matrices.input();
-  const CallCheck check = synthesis::check_input(input);
-  if (!check.passed)
-    throw CommandError(ExitCode::refused, messages::synthesis_refused(check.reason));
-
   synthesis::Synthesiser synthesiser;
-  ProgressBar bar(context.err, context.err_is_terminal &&
-                                   synthesis::signal_length(input) >= shortest_signal_with_bar);
+  ProgressBar bar(context.err, context.err_is_terminal);
   try {
-    return synthesiser.synthesise(input,
+    return synthesiser.synthesise(matrices.input(),
                                   [&](const synthesis::SynthesisProgress& p) { bar.show(p); });
   } catch (const std::invalid_argument& refusal) {
     throw CommandError(ExitCode::refused, messages::synthesis_refused(refusal.what()));

@@ -1,5 +1,5 @@
-// The progress bar: drawn only when enabled, redrawn only when the
-// percentage moves, and its line ended.
+// The progress bar: drawn only when enabled and the signal is long, redrawn
+// only when the percentage moves, and its line ended.
 #include "progress_bar.hpp"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,18 @@ TEST(ProgressBar, SilentWhenDisabled) {
     bar.show({1000, 1000});
   }
   EXPECT_TRUE(terminal.str().empty());
+}
+
+TEST(ProgressBar, DrawsOnlyForSignalsLongEnough) {
+  for (const std::size_t total : {shortest_signal_with_bar - 1, shortest_signal_with_bar}) {
+    std::ostringstream terminal;
+    {
+      ProgressBar bar(terminal, true);
+      bar.show({total / 2, total});
+      bar.show({total, total});
+    }
+    EXPECT_EQ(terminal.str().empty(), total < shortest_signal_with_bar) << total;
+  }
 }
 
 }  // namespace
