@@ -105,6 +105,7 @@ class Analysis {
   Analysis& operator=(Analysis&&) noexcept;
 
   void set_data_folders(std::vector<std::filesystem::path> data_folders);
+  [[nodiscard]] const std::vector<std::filesystem::path>& data_folders() const;
 
   /// Runs one call: writes the input trace to `console`, the data-file
   /// readers' messages to `process_output`, and returns the outputs.

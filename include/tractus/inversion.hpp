@@ -87,16 +87,18 @@ struct FitResult {
 };
 
 /// Finds the parameters whose first three formants come closest to
-/// `targets_hz` on a log-frequency scale. The search is deterministic: the
-/// same targets and settings give the same result bit for bit. Throws
-/// std::invalid_argument when the targets are not finite, positive and
-/// strictly ascending, when `start_count` is below 1 or `max_evaluations`
-/// below the analyses of one point (3 with a robustness margin, else 1),
-/// when `plausibility_weight` or a prior weight is negative or not finite,
-/// when a prior value is not finite or beyond parameter_limit, or when
-/// `robustness_margin` is not within 0..0.5; throws analysis::AnalysisError
-/// when the data files refuse the analysis.
-[[nodiscard]] FitResult fit_formants(analysis::Analysis& analysis,
+/// `targets_hz` on a log-frequency scale. The data files are read once per
+/// fit, from the data folders of `analysis`, for the switches of `settings`;
+/// the configuration words of `analysis` are left as they were. The search
+/// is deterministic: the same targets and settings give the same result bit
+/// for bit. Throws std::invalid_argument when the targets are not finite,
+/// positive and strictly ascending, when `start_count` is below 1 or
+/// `max_evaluations` below the analyses of one point (3 with a robustness
+/// margin, else 1), when `plausibility_weight` or a prior weight is negative
+/// or not finite, when a prior value is not finite or beyond
+/// parameter_limit, or when `robustness_margin` is not within 0..0.5; throws
+/// analysis::AnalysisError when the data files refuse the analysis.
+[[nodiscard]] FitResult fit_formants(const analysis::Analysis& analysis,
                                      const std::array<double, fitted_formant_count>& targets_hz,
                                      const FitSettings& settings = {});
 

@@ -208,6 +208,10 @@ void Analysis::set_data_folders(std::vector<std::filesystem::path> data_folders)
   state_->files.set_folders(std::move(data_folders));
 }
 
+const std::vector<std::filesystem::path>& Analysis::data_folders() const {
+  return state_->files.folders();
+}
+
 const AcousticConfig& Analysis::config() const { return state_->config; }
 
 AnalysisResult Analysis::analyse(const AnalysisInput& input, TextSink& console,

@@ -22,6 +22,7 @@ class DataFileAccess {
  public:
   explicit DataFileAccess(std::vector<std::filesystem::path> folders);
   void set_folders(std::vector<std::filesystem::path> folders);
+  [[nodiscard]] const std::vector<std::filesystem::path>& folders() const { return folders_; }
 
   /// Reads the whole file into `bytes`, trying each folder in order, and
   /// returns true; returns false, with `bytes` empty, when no folder holds a

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "messages.hpp"
 #include "tractus/inversion.hpp"
@@ -115,11 +116,12 @@ Parameters clamp_to_bounds(Parameters parameters) {
   return parameters;
 }
 
-// The cost of parameter vectors, each one analysis; remembers the best point.
+// The cost of parameter vectors, each one analysis against data files read
+// once for the whole fit; remembers the best point.
 class Objective {
  public:
-  Objective(analysis::Analysis& analysis, const Formants& targets_hz, const FitSettings& settings)
-      : analysis_(analysis),
+  Objective(analysis::AnalysisData data, const Formants& targets_hz, const FitSettings& settings)
+      : evaluator_(std::move(data)),
         prior_(settings.prior),
         shape_penalty_(settings.shape_penalty),
         robustness_margin_(settings.robustness_margin),
@@ -177,7 +179,8 @@ class Objective {
   // point, and for the point itself (sample 0) its formants and shape.
   void measure(const Parameters& parameters, int sample, Point& point) {
     std::copy(parameters.begin(), parameters.end(), input_.p3cfg.begin());
-    const analysis::AnalysisResult result = analysis_.analyse(input_, discard_, discard_);
+    evaluator_.evaluate(input_, result_);
+    const analysis::AnalysisResult& result = result_;
     ++evaluations_;
     double* residuals = point.measured.data() + sample * residuals_per_analysis;
     for (int i = 0; i < fitted_formant_count; ++i) {
@@ -206,7 +209,8 @@ class Objective {
     for (int k = 0; k < residuals_per_analysis; ++k) residuals[k] *= sample_scale_;
   }
 
-  analysis::Analysis& analysis_;
+  analysis::AnalysisEvaluator evaluator_;
+  analysis::AnalysisResult result_;  // reused, so that evaluations stop allocating
   analysis::AnalysisInput input_;
   Formants log_targets_{};
   Parameters prior_;
@@ -217,7 +221,6 @@ class Objective {
   double sample_scale_;
   int evaluation_limit_;
   int evaluations_ = 0;
-  NullSink discard_;
   Point best_;
 };
 
@@ -448,10 +451,14 @@ void check_fit(const Formants& targets_hz, const FitSettings& settings) {
 
 }  // namespace
 
-FitResult fit_formants(analysis::Analysis& analysis, const Formants& targets_hz,
+FitResult fit_formants(const analysis::Analysis& analysis, const Formants& targets_hz,
                        const FitSettings& settings) {
   check_fit(targets_hz, settings);
-  Objective objective(analysis, targets_hz, settings);
+  // The files the analysis would read for these switches, read once; their
+  // messages are of no use to a fit.
+  NullSink discard;
+  Objective objective(analysis::AnalysisData(analysis.data_folders(), settings.tractcfg, discard),
+                      targets_hz, settings);
 
   const int reserve = std::min(polish_reserve, settings.max_evaluations / 4);
   const int point_analyses = objective.analyses_per_point();

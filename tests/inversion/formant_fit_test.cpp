@@ -249,6 +249,17 @@ TEST_F(FormantFitTest, RepeatsExactlyOnTheSameAndOnAnotherAnalysis) {
   expect_identical(fit_formants(other, vowel, {}), first);
 }
 
+// A fit reads its own copy of the data files, so the configuration words of
+// the analysis it was given keep the values of that analysis's last call.
+TEST_F(FormantFitTest, LeavesTheConfigurationWordsOfTheAnalysisAsTheyWere) {
+  FitSettings rigid_open_end;
+  rigid_open_end.tractcfg = {0, 0, 0, 0};
+  (void)analyse(analysis, rigid_open_end, Parameters{});
+  (void)fit_formants(analysis, {730, 1090, 2440}, {});
+  EXPECT_EQ(analysis.config().Rad_boundary, 0);
+  EXPECT_EQ(analysis.config().wall, 0);
+}
+
 TEST_F(FormantFitTest, NeverRunsMoreAnalysesThanTheCap) {
   const Formants vowel{730, 1090, 2440};
   for (double margin : {0.0, 0.03}) {
