@@ -377,14 +377,15 @@ namespace {
 
 // Progress reports come every 0.1 s of signal and once at the end, count up
 // to the length of the signal, and leave the signal as it is without them.
+// A signal of a whole number of intervals hears its end only once.
 TEST(SynthesisProgress, ReportsEveryTenthOfASecondAndChangesNothing) {
   struct ProgressCase {
     double slow_end_ms;
     double pulse_end_ms;
     std::size_t samples;
   };
-  for (const ProgressCase& c :
-       {ProgressCase{250, 120, 2501}, ProgressCase{120, 300, 3001}, ProgressCase{0.7, 0.1, 7}}) {
+  for (const ProgressCase& c : {ProgressCase{250, 120, 2501}, ProgressCase{120, 300, 3001},
+                                ProgressCase{199.95, 100, 2000}, ProgressCase{0.7, 0.1, 7}}) {
     testing::CallData call = testing::moving_vowel(8, 300.0, {1, 2});
     call.TAg0 = {{0, 0.05, 1}, {c.slow_end_ms, 0.05, 1}};
     call.TAgP = {{0, 0.2, 1}, {c.pulse_end_ms, 0.2, 1}};
