@@ -161,7 +161,7 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   EXPECT_FALSE(fs::exists(folder_ / "out.wav"));
 }
 
-const std::string vowel_score = (source_dir / "examples/scores/steady_vowel.json").string();
+const std::string vowel_score = steady_vowel_score.string();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolFailure,
