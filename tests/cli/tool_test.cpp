@@ -1,5 +1,6 @@
 // The tractus executable run as a user runs it: every command's output and
-// exit status, --help, and the errors of bad options, files and inputs.
+// exit status, --help, and the errors of bad options, files and inputs; the
+// progress bar, which wants a terminal, through the tool run in process.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app.hpp"
 #include "json_text.hpp"
 #include "presets.hpp"
 #include "score_file.hpp"
@@ -337,6 +339,38 @@ TEST_F(Tool, SynthWritesTheScoresSignal) {
   const Sound cd = read_sound(folder_ / "cd.wav");
   EXPECT_EQ(cd.info.samplerate, 44100);
   EXPECT_EQ(cd.samples.size(), static_cast<std::size_t>(std::llround(length * 4.41)));
+}
+
+// The bar is drawn on stderr only when it is a terminal, and only for a
+// signal long enough to wait for; stdout stays clean either way.
+TEST_F(Tool, SynthDrawsTheProgressBarOnATerminalForLongSignals) {
+  Score long_vowel = parse_score(contents(steady_vowel_score));
+  const auto stretch = [](double time_ms) { return time_ms * 8; };  // 500 ms into 4 s
+  for (auto* track : {&long_vowel.TAg0, &long_vowel.TAgP, &long_vowel.TF0}) {
+    for (Breakpoint& b : *track) b.time_ms = stretch(b.time_ms);
+  }
+  for (AreaBreakpoint& column : long_vowel.area_functions) column.time_ms = stretch(column.time_ms);
+  const std::string long_score = file("long.json", score_to_json(long_vowel)).string();
+  const std::string output = file("out.wav").string();
+
+  struct BarCase {
+    std::string score;
+    bool err_is_terminal;
+    bool drawn;
+  };
+  for (const BarCase& c : {BarCase{long_score, true, true}, BarCase{long_score, false, false},
+                           BarCase{steady_vowel_score.string(), true, false}}) {
+    const char* const argv[] = {"tractus", "synth", c.score.c_str(), "-o", output.c_str()};
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(run_tractus(5, argv, out, err, c.err_is_terminal), 0) << err.str();
+    EXPECT_TRUE(out.str().empty());
+    if (c.drawn) {
+      EXPECT_THAT(err.str(), HasSubstr("] 100%  4.0 of 4.0 s\n"));
+    } else {
+      EXPECT_TRUE(err.str().empty()) << c.score << ": " << err.str();
+    }
+  }
 }
 
 TEST_F(Tool, SayWritesAScoreThatSynthSaysAlike) {
