@@ -28,8 +28,9 @@ struct CommandContext {
 
 /// Options every command that runs an analysis shares.
 struct AcousticOptions {
-  std::vector<double> tractcfg{1, 1, 0, 0};
-  std::vector<double> phycons{0.00114, 35000, 1600, 1.5, 300000};
+  std::vector<double> tractcfg{analysis::default_tractcfg.begin(),
+                               analysis::default_tractcfg.end()};
+  std::vector<double> phycons{analysis::default_phycons.begin(), analysis::default_phycons.end()};
   std::optional<double> nasal_area;
 };
 

@@ -44,6 +44,13 @@ struct AcousticConfig {
   int max_formants = 8;              ///< capacity of the formant outputs
 };
 
+/// The usual switches of a call: piston radiation load, yielding walls, no
+/// nasal branch.
+inline constexpr std::array<double, 4> default_tractcfg{1, 1, 0, 0};
+/// The usual physical constants: air density (g/cm^3), sound velocity
+/// (cm/s), wall resistance, wall mass and wall compliance.
+inline constexpr std::array<double, 5> default_phycons{0.00114, 35000, 1600, 1.5, 300000};
+
 /// A point of the mid-sagittal drawing, in model units.
 struct Point {
   float x = 0.0f;

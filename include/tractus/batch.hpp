@@ -23,9 +23,10 @@ inline constexpr std::size_t row_width = 8;
 
 /// N analyses that share their switches, constants and data files.
 struct AnalysisBatch {
-  std::array<double, 4> tractcfg{1, 1, 0, 0};  ///< Rad_boundary, wall, nasal_tract, glt_boundary
+  std::array<double, 4> tractcfg =
+      analysis::default_tractcfg;  ///< Rad_boundary, wall, nasal_tract, glt_boundary
   /// air_density (g/cm^3), sound_velocity (cm/s), wall_resi, wall_mass, wall_comp
-  std::array<double, 5> phycons{0.00114, 35000, 1600, 1.5, 300000};
+  std::array<double, 5> phycons = analysis::default_phycons;
   /// The N rows one after the other: row r is `rows[8r]` to `rows[8r + 7]`.
   std::span<const double> rows;
   /// Keep the area function of every row as well.

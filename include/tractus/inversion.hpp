@@ -45,8 +45,9 @@ struct ShapeAssessment {
 
 /// What a fit holds fixed, and how it searches.
 struct FitSettings {
-  std::array<double, 4> tractcfg{1, 1, 0, 0};  ///< radiation, walls, nasal branch, glottal switch
-  std::array<double, 5> phycons{0.00114, 35000, 1600, 1.5, 300000};
+  std::array<double, 4> tractcfg =
+      analysis::default_tractcfg;  ///< radiation, walls, nasal branch, glottal switch
+  std::array<double, 5> phycons = analysis::default_phycons;
   double nasal_coupling_area = 0.0;  ///< cm^2
   int start_count = 8;               ///< starting points of the search
   /// Weight of the penalty that pulls the articulation toward `prior`: the
