@@ -8,13 +8,7 @@ function soak_test()
   settled_after = 1000;
   growth_allowed = 0.05;
 
-  % A copy of the data files of this moment, so that edits to the source
-  % tree while the soak runs do not change its outputs.
-  source_dir = pwd();
-  scratch = tempname();
-  copy_data(source_dir, scratch);
-  cleanup = onCleanup(@() remove_scratch(scratch, source_dir));
-  cd(scratch);
+  snapshot = enter_data_snapshot();
 
   [tractcfg, phycons, p3cfg] = neutral_inputs();
   % Articulations that take different paths: switches, nasal branch,

@@ -2,13 +2,7 @@ function zandrel_bad_input_test()
 %ZANDREL_BAD_INPUT_TEST Zandrel under bad inputs and broken data files: each
 %   call is refused with a clear message or gives its defined result, and
 %   the next good call gives exactly what a new session gives.
-  % A copy of the data files of this moment, so that edits to the source
-  % tree while the test runs do not change the reference.
-  source_dir = pwd();
-  snapshot = tempname();
-  copy_data(source_dir, snapshot);
-  cleanup = onCleanup(@() remove_scratch(snapshot, source_dir));
-  cd(snapshot);
+  snapshot = enter_data_snapshot();
 
   [tractcfg, phycons, p3cfg] = neutral_inputs();
   good = {tractcfg, phycons, p3cfg};
