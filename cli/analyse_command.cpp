@@ -1,103 +1,14 @@
 // tractus analyse: one analysis from a preset or from explicit parameters.
 #include <algorithm>
-#include <cmath>
-#include <span>
 #include <string>
 
 #include "analysis_report.hpp"
 #include "command_error.hpp"
 #include "commands.hpp"
-#include "data_folders.hpp"
-#include "json_text.hpp"
 #include "messages.hpp"
 #include "plot.hpp"
-#include "presets.hpp"
-#include "tractus/text_sink.hpp"
 
 namespace tractus::cli {
-
-namespace {
-
-void require_finite(std::span<const double> values, std::string_view option) {
-  if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
-    throw CommandError(ExitCode::bad_option, messages::not_finite(option));
-  }
-}
-
-// Text of the core for stderr, each message on a line of its own.
-void pass_on(const std::string& text, std::ostream& err) {
-  if (text.empty()) return;
-  err << text;
-  if (text.back() != '\n') err << '\n';
-}
-
-}  // namespace
-
-void add_acoustic_options(CLI::App& command, AcousticOptions& options,
-                          const std::string& nasal_area_help) {
-  command
-      .add_option("--tractcfg", options.tractcfg,
-                  "Switches: radiation load (0 open end, 1 piston), yielding walls, nasal "
-                  "branch, glottal boundary")
-      ->delimiter(',')
-      ->expected(4)
-      ->capture_default_str();
-  command
-      .add_option("--phycons", options.phycons,
-                  "Air density (g/cm^3), sound velocity (cm/s), wall resistance, wall mass, "
-                  "wall compliance")
-      ->delimiter(',')
-      ->expected(5)
-      ->capture_default_str();
-  command.add_option("--nasal-area", options.nasal_area, nasal_area_help);
-}
-
-analysis::AnalysisInput analysis_input(const AcousticOptions& options,
-                                       const std::array<double, 8>& p3cfg) {
-  require_finite(options.tractcfg, "--tractcfg");
-  require_finite(options.phycons, "--phycons");
-  analysis::AnalysisInput input;
-  std::copy_n(options.tractcfg.begin(), 4, input.tractcfg.begin());
-  std::copy_n(options.phycons.begin(), 5, input.phycons.begin());
-  input.p3cfg = p3cfg;
-  if (options.nasal_area) input.p3cfg[7] = *options.nasal_area;
-  require_finite(input.p3cfg, "--params/--nasal-area");
-  return input;
-}
-
-analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
-                                      const analysis::AnalysisInput& input, bool verbose,
-                                      CommandContext& context) {
-  StringSink console;
-  StringSink process_output;
-  try {
-    analysis::AnalysisResult result = analysis.analyse(input, console, process_output);
-    if (verbose) pass_on(console.text(), context.err);
-    pass_on(process_output.text(), context.err);
-    return result;
-  } catch (const analysis::AnalysisError& refusal) {
-    if (verbose) pass_on(console.text(), context.err);
-    pass_on(process_output.text(), context.err);
-    throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.what()));
-  }
-}
-
-PresetTable load_presets(const CommandContext& context) {
-  const auto path = find_data_file(context.data_folders, presets_file);
-  if (!path) {
-    std::string folders;
-    for (const auto& folder : context.data_folders) {
-      if (!folders.empty()) folders += ", ";
-      folders += folder.empty() ? std::string(".") : folder.string();
-    }
-    throw CommandError(ExitCode::bad_file, messages::presets_not_found(folders));
-  }
-  try {
-    return PresetTable::parse(read_text_file(path->string()));
-  } catch (const FileFormatError& error) {
-    throw CommandError(ExitCode::bad_file, messages::in_file(path->string(), error.what()));
-  }
-}
 
 CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options) {
   CLI::App* command = app.add_subcommand("analyse", std::string(messages::analyse_description));
@@ -130,7 +41,7 @@ void run_analyse(const AnalyseOptions& options, CommandContext& context) {
   if (options.plot) plot_format_for(*options.plot);  // a bad picture name fails before the work
   std::array<double, 8> p3cfg{};
   if (options.preset) {
-    p3cfg = load_presets(context).find(*options.preset);
+    p3cfg = find_preset(load_presets(context), *options.preset);
   } else if (!options.params.empty()) {
     std::copy_n(options.params.begin(), 7, p3cfg.begin());
   } else {

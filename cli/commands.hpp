@@ -8,12 +8,13 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "presets.hpp"
 #include "score_file.hpp"
 #include "sound_file.hpp"
 #include "tractus/analysis.hpp"
+#include "tractus/presets.hpp"
 
 namespace tractus::cli {
 
@@ -85,6 +86,12 @@ void run_fit(const FitOptions& options, CommandContext& context);
 
 // Pieces the commands share.
 
+// Analyses (analysis_run.cpp).
+
+/// Adds --tractcfg, --phycons and --nasal-area to a command.
+void add_acoustic_options(CLI::App& command, AcousticOptions& options,
+                          const std::string& nasal_area_help);
+
 /// The analysis input of the options and the eight articulatory values.
 [[nodiscard]] analysis::AnalysisInput analysis_input(const AcousticOptions& options,
                                                      const std::array<double, 8>& p3cfg);
@@ -95,8 +102,21 @@ analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
                                       const analysis::AnalysisInput& input, bool verbose,
                                       CommandContext& context);
 
-/// The presets of the first data folder that has them.
-[[nodiscard]] PresetTable load_presets(const CommandContext& context);
+// Presets (preset_lookup.cpp).
+
+/// The presets of the first data folder that has them. A missing,
+/// unreadable or malformed file becomes CommandError (bad file).
+[[nodiscard]] utterance::PresetTable load_presets(const CommandContext& context);
+
+/// The preset of `name` (see PresetTable::find); an unknown name becomes
+/// CommandError (bad option).
+[[nodiscard]] utterance::Preset find_preset(const utterance::PresetTable& presets,
+                                            std::string_view name);
+
+// Sound (signal_output.cpp).
+
+/// Adds -o, --format, --rate and --raw to a command.
+void add_sound_options(CLI::App& command, SoundOptions& options, bool output_required);
 
 /// Synthesises a score, with a progress bar for long signals on a terminal.
 /// A refusal becomes CommandError (refused).
@@ -104,12 +124,5 @@ analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
 
 /// Resamples, scales and writes a signal at 10 kHz as the options say.
 void write_signal(std::vector<float> signal, const SoundOptions& options, CommandContext& context);
-
-/// Adds -o, --format, --rate and --raw to a command.
-void add_sound_options(CLI::App& command, SoundOptions& options, bool output_required);
-
-/// Adds --tractcfg, --phycons and --nasal-area to a command.
-void add_acoustic_options(CLI::App& command, AcousticOptions& options,
-                          const std::string& nasal_area_help);
 
 }  // namespace tractus::cli

@@ -26,16 +26,6 @@ std::vector<fs::path> data_folders(const std::optional<fs::path>& data_option,
   return folders;
 }
 
-std::optional<fs::path> find_data_file(const std::vector<fs::path>& folders,
-                                       std::string_view relative_path) {
-  for (const fs::path& folder : folders) {
-    const fs::path candidate = folder.empty() ? fs::path(relative_path) : folder / relative_path;
-    std::error_code error;
-    if (fs::is_regular_file(candidate, error)) return candidate;
-  }
-  return std::nullopt;
-}
-
 fs::path executable_path(const char* argv0) {
   std::error_code error;
   fs::path self = fs::read_symlink("/proc/self/exe", error);

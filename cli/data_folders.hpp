@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 namespace tractus::cli {
@@ -17,10 +16,6 @@ namespace tractus::cli {
 [[nodiscard]] std::vector<std::filesystem::path> data_folders(
     const std::optional<std::filesystem::path>& data_option,
     const std::filesystem::path& executable_path, const std::filesystem::path& source_tree);
-
-/// The first of `folders` / `relative_path` that is a regular file, if any.
-[[nodiscard]] std::optional<std::filesystem::path> find_data_file(
-    const std::vector<std::filesystem::path>& folders, std::string_view relative_path);
 
 /// The path of the running executable (from /proc/self/exe where it
 /// exists, else `argv0`).

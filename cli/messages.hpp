@@ -25,20 +25,6 @@ inline std::string in_file(std::string_view path, std::string_view problem) {
 inline constexpr std::string_view output_failed = "cannot write the standard output";
 inline constexpr std::string_view out_of_memory = "out of memory";
 
-// Presets.
-inline constexpr std::string_view presets_not_object =
-    "the presets must be one JSON object from names to 8 numbers";
-inline std::string preset_not_eight(std::string_view name) {
-  return "preset '" + std::string(name) +
-         "' is not a list of 8 numbers (seven parameters and the nasal coupling area)";
-}
-inline std::string unknown_preset(std::string_view name, std::string_view known) {
-  return "unknown preset '" + std::string(name) + "'; known presets: " + std::string(known);
-}
-inline std::string presets_not_found(std::string_view folders) {
-  return "no data/presets.json in " + std::string(folders);
-}
-
 // Scores.
 inline constexpr std::string_view score_not_object = "a score must be one JSON object";
 inline constexpr std::string_view expected_number = "expected a number";
@@ -63,14 +49,6 @@ inline std::string wrong_area_count(std::size_t given, std::size_t sections) {
 
 // Utterances.
 inline constexpr std::string_view no_vowels = "no vowel to say";
-inline constexpr std::string_view vowel_duration_range =
-    "the time per vowel must lie between 20 and 10000 ms";
-inline constexpr std::string_view transition_range =
-    "the transition must last at least 1 ms and at most half the time per vowel";
-inline constexpr std::string_view sections_range = "the section count must lie between 1 and 40";
-inline constexpr std::string_view glottal_settings_range =
-    "the ramps and F0 must be positive and the glottal areas not negative";
-inline constexpr std::string_view vowel_without_length = "a vowel's area function has no length";
 
 // Refusals of the core.
 inline std::string analysis_refused(std::string_view reason) {

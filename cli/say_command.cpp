@@ -9,7 +9,7 @@
 #include "command_error.hpp"
 #include "commands.hpp"
 #include "messages.hpp"
-#include "utterance_score.hpp"
+#include "tractus/utterance.hpp"
 
 namespace tractus::cli {
 
@@ -62,25 +62,25 @@ void run_say(const SayOptions& options, CommandContext& context) {
   }
   const std::vector<std::string> names = vowel_names(options.vowels);
   if (names.empty()) throw CommandError(ExitCode::bad_option, std::string(messages::no_vowels));
-  const PresetTable presets = load_presets(context);
+  const utterance::PresetTable presets = load_presets(context);
   std::vector<std::array<double, 8>> settings;
-  for (const std::string& name : names) settings.push_back(presets.find(name));
+  for (const std::string& name : names) settings.push_back(find_preset(presets, name));
 
   analysis::Analysis analysis(context.data_folders);
-  std::vector<VowelShape> shapes;
+  std::vector<utterance::VowelShape> shapes;
   for (const auto& p3cfg : settings) {
     const analysis::AnalysisResult result =
         run_analysis(analysis, analysis_input(AcousticOptions{}, p3cfg), options.verbose, context);
     shapes.push_back(result.area_function);
   }
 
-  UtteranceSettings utterance;
-  utterance.vowel_ms = options.vowel_ms;
-  utterance.transition_ms = options.transition_ms;
-  utterance.sections = options.sections;
+  utterance::UtteranceSettings utterance_settings;
+  utterance_settings.vowel_ms = options.vowel_ms;
+  utterance_settings.transition_ms = options.transition_ms;
+  utterance_settings.sections = options.sections;
   Score score;
   try {
-    score = build_utterance_score(shapes, utterance);
+    score = utterance::build_utterance_score(shapes, utterance_settings);
   } catch (const std::invalid_argument& error) {
     throw CommandError(ExitCode::bad_option, error.what());
   }

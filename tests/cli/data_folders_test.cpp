@@ -2,9 +2,6 @@
 #include "data_folders.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <fstream>
 
 #include "command_error.hpp"
 
@@ -30,18 +27,6 @@ TEST(DataFolders, TheOptionIsTheOnlyFolderAndMustHoldData) {
   } catch (const CommandError& error) {
     EXPECT_EQ(error.code(), ExitCode::bad_option);
   }
-}
-
-TEST(FindDataFile, TakesTheFirstFolderThatHasTheFile) {
-  const fs::path root = fs::temp_directory_path() / ("tractus-folders-" + std::to_string(getpid()));
-  for (const char* folder : {"a/data", "b/data", "c/data"}) fs::create_directories(root / folder);
-  std::ofstream(root / "b/data/presets.json") << "{}";
-  std::ofstream(root / "c/data/presets.json") << "{}";
-  fs::create_directories(root / "a/data/presets.json");  // a folder is not the file
-  const std::vector<fs::path> folders{root / "a", root / "b", root / "c"};
-  EXPECT_EQ(find_data_file(folders, "data/presets.json"), root / "b/data/presets.json");
-  EXPECT_EQ(find_data_file(folders, "data/other.json"), std::nullopt);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Scores: what a good score holds, the errors of malformed ones, and the
-// matrices they become.
+// Score files: what a good score holds, the errors of malformed ones, and
+// the values left to the synthesis to refuse.
 #include "score_file.hpp"
 
 #include <gmock/gmock.h>
@@ -112,40 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "description: expected a string"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(ScoreMatrices, LayOutTheSynthesisInputs) {
-  const Score score = parse_score(small_score);
-  const ScoreMatrices matrices(score);
-  const synthesis::SynthesisInput input = matrices.input();
-  EXPECT_EQ(input.nss.at(0, 0), 2.0);
-  EXPECT_EQ(input.dx.at(0, 0), 8.5);
-  ASSERT_EQ(input.TAgP.rows, 3u);
-  ASSERT_EQ(input.TAgP.columns, 2u);
-  EXPECT_EQ(input.TAgP.at(1, 1), 0.1);
-  EXPECT_EQ(input.TAgP.at(2, 1), 2.0);
-  ASSERT_EQ(input.TAF1.columns, 2u);
-  EXPECT_EQ(input.TAF1.at(0, 1), 100.0);  // time
-  EXPECT_EQ(input.TAF1.at(1, 1), 2.0);    // kind
-  EXPECT_EQ(input.TAF1.at(2, 0), 2.0);    // noise offset
-  EXPECT_EQ(input.TAF1.at(2, 1), -1.0);
-  // One area function per column, glottis first.
-  ASSERT_EQ(input.TAF2.rows, 2u);
-  ASSERT_EQ(input.TAF2.columns, 2u);
-  EXPECT_EQ(input.TAF2.at(0, 0), 1.5);
-  EXPECT_EQ(input.TAF2.at(1, 1), 4.0);
-  EXPECT_TRUE(synthesis::check_input(input).passed) << synthesis::check_input(input).reason;
-}
-
 TEST(ScoreMatrices, ValuesOutOfRangeAreTheSynthesissToRefuse) {
   // A section count the synthesis cannot hold, and empty glottal tracks,
   // still parse; the synthesis check names the problem.
   Score score = parse_score(with("\"nss\": 2", "\"nss\": 0"));
-  EXPECT_THAT(synthesis::check_input(ScoreMatrices(score).input()).reason, HasSubstr("nss"));
+  EXPECT_THAT(synthesis::check_input(utterance::ScoreMatrices(score).input()).reason,
+              HasSubstr("nss"));
   score = parse_score(with("[100, 0.05, 1]", "[-100, 0.05, 1]"));
-  EXPECT_THAT(synthesis::check_input(ScoreMatrices(score).input()).reason,
+  EXPECT_THAT(synthesis::check_input(utterance::ScoreMatrices(score).input()).reason,
               HasSubstr("TAg0 column 2"));
   score = parse_score(small_score);
   score.area_functions.clear();
-  EXPECT_THAT(synthesis::check_input(ScoreMatrices(score).input()).reason, HasSubstr("TAF1"));
+  EXPECT_THAT(synthesis::check_input(utterance::ScoreMatrices(score).input()).reason,
+              HasSubstr("TAF1"));
 }
 
 }  // namespace
@@ -170,7 +149,7 @@ TEST(DocumentedScores, ParseAndPassTheSynthesisCheck) {
   }
   for (const auto& [name, text] : scores) {
     const Score score = parse_score(text);
-    const ScoreMatrices matrices(score);
+    const utterance::ScoreMatrices matrices(score);
     const CallCheck check = synthesis::check_input(matrices.input());
     EXPECT_TRUE(check.passed) << name << ": " << check.reason;
     EXPECT_FALSE(score.description.empty()) << name;

@@ -20,10 +20,10 @@
 
 #include "app.hpp"
 #include "json_text.hpp"
-#include "presets.hpp"
 #include "score_file.hpp"
 #include "tractus/analysis.hpp"
 #include "tractus/inversion.hpp"
+#include "tractus/presets.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/text_sink.hpp"
 
@@ -235,8 +235,8 @@ analysis::AnalysisResult core_analysis(const analysis::AnalysisInput& input) {
 
 // The preset's analysis with the default switches and constants.
 analysis::AnalysisInput preset_input(const std::string& name) {
-  const PresetTable presets =
-      PresetTable::parse(read_text_file((source_dir / "data/presets.json").string()));
+  const utterance::PresetTable presets =
+      utterance::PresetTable::parse(read_text_file((source_dir / "data/presets.json").string()));
   return {{1, 1, 0, 0}, {0.00114, 35000, 1600, 1.5, 300000}, presets.find(name)};
 }
 
@@ -305,7 +305,7 @@ TEST_F(Tool, AnalysePlotsAndKeepsStdoutClean) {
 
 TEST_F(Tool, SynthWritesTheScoresSignal) {
   const Score score = parse_score(contents(steady_vowel_score));
-  const ScoreMatrices matrices(score);
+  const utterance::ScoreMatrices matrices(score);
   const std::size_t length = synthesis::signal_length(matrices.input());
   const std::vector<float> core = synthesis::Synthesiser{}.synthesise(matrices.input());
 

@@ -1,6 +1,6 @@
 // The score of an utterance: resampled vowel shapes, their timing, and the
 // glottal score that voices them.
-#include "utterance_score.hpp"
+#include "tractus/utterance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "tractus/synthesis.hpp"
 
-namespace tractus::cli {
+namespace tractus::utterance {
 namespace {
 
 struct Resampling {
@@ -141,4 +141,4 @@ TEST(BuildUtteranceScore, RefusesWhatCannotBeSaid) {
 }
 
 }  // namespace
-}  // namespace tractus::cli
+}  // namespace tractus::utterance

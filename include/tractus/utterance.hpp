@@ -1,4 +1,4 @@
-// A short utterance as a synthesis score: a sequence of vowel shapes, each
+// An utterance as a synthesis score: a sequence of vowel shapes, each
 // held for a while and joined to the next by a smooth transition, voiced by
 // a glottal score with onset and offset ramps and a falling F0.
 #pragma once
@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
-#include "score_file.hpp"
 #include "tractus/analysis.hpp"
+#include "tractus/score.hpp"
 #include "tractus/tube_section.hpp"
 
-namespace tractus::cli {
+namespace tractus::utterance {
 
 /// The area function of one vowel as the analysis gives it (glottis first).
 using VowelShape = std::array<TubeSection, analysis::area_function_size>;
@@ -41,4 +41,4 @@ struct UtteranceSettings {
 [[nodiscard]] Score build_utterance_score(std::span<const VowelShape> vowels,
                                           const UtteranceSettings& settings = {});
 
-}  // namespace tractus::cli
+}  // namespace tractus::utterance

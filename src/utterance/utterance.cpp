@@ -1,4 +1,4 @@
-#include "utterance_score.hpp"
+#include "tractus/utterance.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "messages.hpp"
 
-namespace tractus::cli {
+namespace tractus::utterance {
 
 namespace {
 
@@ -111,4 +111,4 @@ Score build_utterance_score(std::span<const VowelShape> vowels, const UtteranceS
   return score;
 }
 
-}  // namespace tractus::cli
+}  // namespace tractus::utterance

@@ -1,0 +1,81 @@
+// The analysis that analyse, say and fit run: its options, its input and
+// the run itself with the core's text passed on to stderr.
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "command_error.hpp"
+#include "commands.hpp"
+#include "messages.hpp"
+#include "tractus/text_sink.hpp"
+
+namespace tractus::cli {
+
+namespace {
+
+void require_finite(std::span<const double> values, std::string_view option) {
+  if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
+    throw CommandError(ExitCode::bad_option, messages::not_finite(option));
+  }
+}
+
+// Text of the core for stderr, each message on a line of its own.
+void pass_on(const std::string& text, std::ostream& err) {
+  if (text.empty()) return;
+  err << text;
+  if (text.back() != '\n') err << '\n';
+}
+
+}  // namespace
+
+void add_acoustic_options(CLI::App& command, AcousticOptions& options,
+                          const std::string& nasal_area_help) {
+  command
+      .add_option("--tractcfg", options.tractcfg,
+                  "Switches: radiation load (0 open end, 1 piston), yielding walls, nasal "
+                  "branch, glottal boundary")
+      ->delimiter(',')
+      ->expected(4)
+      ->capture_default_str();
+  command
+      .add_option("--phycons", options.phycons,
+                  "Air density (g/cm^3), sound velocity (cm/s), wall resistance, wall mass, "
+                  "wall compliance")
+      ->delimiter(',')
+      ->expected(5)
+      ->capture_default_str();
+  command.add_option("--nasal-area", options.nasal_area, nasal_area_help);
+}
+
+analysis::AnalysisInput analysis_input(const AcousticOptions& options,
+                                       const std::array<double, 8>& p3cfg) {
+  require_finite(options.tractcfg, "--tractcfg");
+  require_finite(options.phycons, "--phycons");
+  analysis::AnalysisInput input;
+  std::copy_n(options.tractcfg.begin(), 4, input.tractcfg.begin());
+  std::copy_n(options.phycons.begin(), 5, input.phycons.begin());
+  input.p3cfg = p3cfg;
+  if (options.nasal_area) input.p3cfg[7] = *options.nasal_area;
+  require_finite(input.p3cfg, "--params/--nasal-area");
+  return input;
+}
+
+analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
+                                      const analysis::AnalysisInput& input, bool verbose,
+                                      CommandContext& context) {
+  StringSink console;
+  StringSink process_output;
+  try {
+    analysis::AnalysisResult result = analysis.analyse(input, console, process_output);
+    if (verbose) pass_on(console.text(), context.err);
+    pass_on(process_output.text(), context.err);
+    return result;
+  } catch (const analysis::AnalysisError& refusal) {
+    if (verbose) pass_on(console.text(), context.err);
+    pass_on(process_output.text(), context.err);
+    throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.what()));
+  }
+}
+
+}  // namespace tractus::cli

@@ -1,0 +1,127 @@
+#include "tractus/presets.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include "messages.hpp"
+
+namespace tractus::utterance {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; the
+// rest says where and what.
+std::string without_exception_tag(const std::string& message) {
+  const std::size_t end = message.find("] ");
+  return message.starts_with("[json.exception.") && end != std::string::npos
+             ? message.substr(end + 2)
+             : message;
+}
+
+// Duplicate keys keep the last value, as JSON readers do.
+nlohmann::json parse_json(std::string_view text) {
+  try {
+    return nlohmann::json::parse(text.begin(), text.end());
+  } catch (const nlohmann::json::parse_error& error) {
+    throw PresetsFileError(without_exception_tag(error.what()));
+  }
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw PresetsFileError(messages::cannot_read(path.string()));
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) throw PresetsFileError(messages::cannot_read(path.string()));
+  return text.str();
+}
+
+std::string folder_list(const std::vector<fs::path>& folders) {
+  std::string list;
+  for (const fs::path& folder : folders) {
+    if (!list.empty()) list += ", ";
+    list += folder.empty() ? std::string(".") : folder.string();
+  }
+  return list;
+}
+
+}  // namespace
+
+std::optional<fs::path> find_data_file(const std::vector<fs::path>& folders,
+                                       std::string_view relative_path) {
+  for (const fs::path& folder : folders) {
+    const fs::path candidate = folder.empty() ? fs::path(relative_path) : folder / relative_path;
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error)) return candidate;
+  }
+  return std::nullopt;
+}
+
+PresetTable PresetTable::parse(std::string_view json_text) {
+  const nlohmann::json document = parse_json(json_text);
+  if (!document.is_object()) throw PresetsFileError(std::string(messages::presets_not_object));
+  PresetTable table;
+  for (const auto& [name, values] : document.items()) {
+    if (!values.is_array() || values.size() != 8) {
+      throw PresetsFileError(messages::preset_not_eight(name));
+    }
+    Preset preset{};
+    for (std::size_t i = 0; i < 8; ++i) {
+      if (!values[i].is_number() || !std::isfinite(values[i].get<double>())) {
+        throw PresetsFileError(messages::preset_not_eight(name));
+      }
+      preset[i] = values[i].get<double>();
+    }
+    table.entries_.emplace(name, preset);
+  }
+  return table;
+}
+
+PresetTable PresetTable::load(const std::vector<fs::path>& data_folders) {
+  const auto path = find_data_file(data_folders, presets_file);
+  if (!path) throw PresetsFileError(messages::presets_not_found(folder_list(data_folders)));
+  const std::string text = read_file(*path);
+  try {
+    return parse(text);
+  } catch (const PresetsFileError& error) {
+    throw PresetsFileError(messages::in_file(path->string(), error.what()));
+  }
+}
+
+const Preset& PresetTable::find(std::string_view name) const {
+  if (const auto exact = entries_.find(std::string(name)); exact != entries_.end()) {
+    return exact->second;
+  }
+  for (const auto& [known, preset] : entries_) {
+    if (same_ignoring_case(known, name)) return preset;
+  }
+  std::string known_names;
+  for (const std::string& known : names()) {
+    if (!known_names.empty()) known_names += ", ";
+    known_names += known;
+  }
+  throw UnknownPreset(messages::unknown_preset(name, known_names));
+}
+
+std::vector<std::string> PresetTable::names() const {
+  std::vector<std::string> list;
+  list.reserve(entries_.size());
+  for (const auto& entry : entries_) list.push_back(entry.first);
+  return list;
+}
+
+}  // namespace tractus::utterance
