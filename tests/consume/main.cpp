@@ -1,7 +1,8 @@
 // Uses the installed libraries as another project would: a refused analysis
-// call, an analysis and a fit against the installed data files, and a short
-// synthesis. Run as `consume <folder that holds data/>`; exits non-zero when
-// any of them does not behave.
+// call, an analysis and a fit against the installed data files, an utterance
+// of the installed neutral preset, and a short synthesis. Run as
+// `consume <folder that holds data/>`; exits non-zero when any of them does
+// not behave.
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -10,7 +11,9 @@
 
 #include "tractus/analysis.hpp"
 #include "tractus/inversion.hpp"
+#include "tractus/presets.hpp"
 #include "tractus/synthesis.hpp"
+#include "tractus/utterance.hpp"
 
 namespace {
 
@@ -18,12 +21,20 @@ bool analysis_and_fit_work(const std::filesystem::path& data_folder) {
   tractus::analysis::Analysis analysis({data_folder});
   tractus::NullSink console;
   tractus::NullSink process_output;
+  const tractus::utterance::PresetTable presets =
+      tractus::utterance::PresetTable::load({data_folder});
   const tractus::analysis::AnalysisInput neutral{
-      {1, 1, 0, 0}, {0.00114, 35000, 1600, 1.5, 300000}, {0, 0, 0, 0, 0, 0, 0, 0}};
+      {1, 1, 0, 0}, {0.00114, 35000, 1600, 1.5, 300000}, presets.find("neutral")};
   const tractus::analysis::AnalysisResult result =
       analysis.analyse(neutral, console, process_output);
   if (result.formant_freqs.size() < 3) {
     std::printf("the neutral tract gave %zu formants\n", result.formant_freqs.size());
+    return false;
+  }
+  const std::vector<tractus::utterance::VowelShape> vowels{result.area_function};
+  const tractus::utterance::ScoreMatrices score(tractus::utterance::build_utterance_score(vowels));
+  if (!tractus::synthesis::check_input(score.input()).passed) {
+    std::puts("the utterance of the neutral tract is not a synthesis input");
     return false;
   }
   // The neutral tract's own formants are reachable, so the fit must come
@@ -58,7 +69,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   } catch (const std::exception& error) {
-    std::printf("the analysis or the fit failed: %s\n", error.what());
+    std::printf("the analysis, the utterance or the fit failed: %s\n", error.what());
     return 1;
   }
 

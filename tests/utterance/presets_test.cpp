@@ -94,10 +94,9 @@ TEST_F(DataFolderTree, LoadReadsTheFirstPresetsAndNamesTheFileOfAnError) {
   const fs::path malformed = root_ / "c/data/presets.json";
   const std::vector<std::pair<std::vector<fs::path>, std::string>> refused{
       {{root_ / "a", root_ / "c"},
-       malformed.string() + ": " +
-           "the presets must be one JSON object from names to 8 "
-           "numbers"},
-      {{fs::path(), root_ / "a"}, "no data/presets.json in ., " + (root_ / "a").string()},
+       malformed.string() + ": the presets must be one JSON object from names to 8 numbers"},
+      {{root_ / "a", root_ / "none"},
+       "no data/presets.json in " + (root_ / "a").string() + ", " + (root_ / "none").string()},
   };
   for (const auto& [folders, message] : refused) {
     try {
