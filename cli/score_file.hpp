@@ -18,12 +18,12 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "tractus/score.hpp"
 
 namespace tractus::cli {
 
+// The score types are the utterance library's; this file reads and writes them.
 using utterance::AreaBreakpoint;
 using utterance::Breakpoint;
 using utterance::Score;
