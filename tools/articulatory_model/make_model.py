@@ -208,9 +208,12 @@ class Speaker:
     size is the length of the neutral tract relative to the male's (the
     length that the inversion's plausibility limits scale with); pharynx
     scales every vertical distance below the polar centre (the grid
-    spacing, the glottis height); oral scales every distance along the grid
-    lines (the depth of the pharynx, the oral cavity, the palate and the
-    wall), the lips, the sideways width of the tract and the nasal tract.
+    spacing, which the front lines share, and the glottis height); oral
+    scales every distance along the grid lines (the depth of the pharynx,
+    the oral cavity, the palate and the wall), the horizontal position of
+    the glottis, the lips, the sideways width of the tract and the nasal
+    tract. The loadings are the male's, so that a parameter means the same
+    motion, scaled, for every speaker.
     """
 
     def __init__(self, description, size, pharynx, oral):
@@ -226,10 +229,12 @@ class Speaker:
 
 # Published vocal-tract anatomy (MRI and X-ray studies of adults and
 # children): the adult female tract is about 15 cm long against 17.5 cm for
-# the male, with the pharynx about 80 % and the oral cavity about 90 % of
-# the male's; at about ten years the tract is 12 to 13 cm long, the pharynx
-# about 70 % and the oral cavity about 80 % of the male's. The pharynx grows
-# most at puberty in men, when the larynx descends.
+# the male, with the pharynx about 80 % and the oral cavity about 87 to 90 %
+# of the male's; at about ten years the tract is 12 to 13 cm long, the
+# pharynx about two thirds and the oral cavity about three quarters of the
+# male's. The pharynx grows most at puberty in boys, when the larynx
+# descends. Within those ranges the factors give neutral tracts of 14.8 and
+# 12.6 cm, the sizes below relative to the male's 17.5 cm.
 SPEAKERS = {
     "male": Speaker("an adult male vocal tract", 1.0, 1.0, 1.0),
     "female": Speaker("an adult female vocal tract", 0.84, 0.80, 0.87),
