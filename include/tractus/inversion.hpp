@@ -15,8 +15,10 @@ inline constexpr double parameter_limit = 3.0;
 
 using Parameters = std::array<double, fitted_parameter_count>;
 
-/// The limits of a plausible adult tract: its length from the glottis to the
-/// lips (cm) and the area of every section (cm^2).
+/// The limits of a plausible adult male tract: its length from the glottis to
+/// the lips (cm) and the area of every section (cm^2). For a speaker of
+/// another size they scale with it: the lengths by the size, the areas by its
+/// square.
 inline constexpr double shortest_plausible_length = 15.0;
 inline constexpr double longest_plausible_length = 19.0;
 inline constexpr double smallest_plausible_area = 0.1;
@@ -36,8 +38,9 @@ struct ShapeAssessment {
   bool outlines_cross = false;
 
   /// Length within 15..19 cm, every area within 0.1..15 cm^2, no section at
-  /// the floor and no crossing.
-  [[nodiscard]] bool plausible() const;
+  /// the floor and no crossing; for a speaker of `speaker_size` (see
+  /// FitSettings) the lengths times the size, the areas times its square.
+  [[nodiscard]] bool plausible(double speaker_size = 1.0) const;
 };
 
 /// Measures the tract of `result`: its area function and outline.
@@ -67,6 +70,11 @@ struct FitSettings {
   /// crossing. Each centimetre of length and each factor e of area past a
   /// margin costs as much as missing a formant by a factor e.
   bool shape_penalty = true;
+  /// The length of the speaker's tract relative to the adult male's (the
+  /// female model of data/speakers about 0.85, the child about 0.73): the
+  /// length limits of the shape penalty scale with it, the area limits with
+  /// its square. Finite and above 0.
+  double speaker_size = 1.0;
   /// When above 0, every point of the search is judged by the mean cost over
   /// the point and two neighbours this far away (in standard deviations, in
   /// alternating directions), so that the fit settles where the formants
@@ -97,7 +105,8 @@ struct FitResult {
 /// `max_evaluations` below the analyses of one point (3 with a robustness
 /// margin, else 1), when `plausibility_weight` or a prior weight is negative
 /// or not finite, when a prior value is not finite or beyond
-/// parameter_limit, or when `robustness_margin` is not within 0..0.5; throws
+/// parameter_limit, when `robustness_margin` is not within 0..0.5 or when
+/// `speaker_size` is not finite and above 0; throws
 /// analysis::AnalysisError when the data files refuse the analysis.
 [[nodiscard]] FitResult fit_formants(const analysis::Analysis& analysis,
                                      const std::array<double, fitted_formant_count>& targets_hz,

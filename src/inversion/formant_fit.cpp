@@ -48,7 +48,8 @@ using Jacobian = std::array<Parameters, most_measured_residuals>;
 using Matrix = std::array<Parameters, fitted_parameter_count>;
 
 // The margins inside the plausible shape that the penalty keeps, so that a
-// fitted tract does not sit on the edge of the plausible range.
+// fitted tract does not sit on the edge of the plausible range; for the adult
+// male, scaled with the speaker's size.
 constexpr double shortest_kept_length = 15.5;  // cm
 constexpr double longest_kept_length = 18.9;   // cm
 constexpr double smallest_kept_area = 0.15;    // cm^2
@@ -124,6 +125,12 @@ class Objective {
       : evaluator_(std::move(data)),
         prior_(settings.prior),
         shape_penalty_(settings.shape_penalty),
+        longest_length_(longest_kept_length * settings.speaker_size),
+        shortest_length_(shortest_kept_length * settings.speaker_size),
+        log_smallest_area_(
+            std::log(smallest_kept_area * settings.speaker_size * settings.speaker_size)),
+        log_largest_area_(
+            std::log(largest_kept_area * settings.speaker_size * settings.speaker_size)),
         robustness_margin_(settings.robustness_margin),
         analyses_per_point_(analyses_per_point(settings)),
         sample_scale_(1.0 / std::sqrt(analyses_per_point_)),
@@ -198,10 +205,10 @@ class Objective {
       // A section whose area the nasal coupling took wholly counts as closed.
       const double smallest = std::max(shape.smallest_area, double{area_floor});
       double* limits = residuals + fitted_formant_count;
-      limits[0] = excess(shape.length, longest_kept_length);
-      limits[1] = excess(shortest_kept_length, shape.length);
-      limits[2] = excess(std::log(smallest_kept_area), std::log(smallest));
-      limits[3] = excess(std::log(shape.largest_area), std::log(largest_kept_area));
+      limits[0] = excess(shape.length, longest_length_);
+      limits[1] = excess(shortest_length_, shape.length);
+      limits[2] = excess(log_smallest_area_, std::log(smallest));
+      limits[3] = excess(std::log(shape.largest_area), log_largest_area_);
       residuals[crossing_residual] = shape.outlines_cross ? crossing_residual_value : 0.0;
     } else {
       std::fill(residuals + fitted_formant_count, residuals + residuals_per_analysis, 0.0);
@@ -216,6 +223,11 @@ class Objective {
   Parameters prior_;
   Parameters prior_scale_{};
   bool shape_penalty_;
+  // The kept limits for the speaker's size.
+  double longest_length_;
+  double shortest_length_;
+  double log_smallest_area_;
+  double log_largest_area_;
   double robustness_margin_;
   int analyses_per_point_;
   double sample_scale_;
@@ -441,6 +453,9 @@ void check_fit(const Formants& targets_hz, const FitSettings& settings) {
         settings.robustness_margin <= largest_robustness_margin)) {
     throw std::invalid_argument(
         messages::robustness_margin_invalid(settings.robustness_margin, largest_robustness_margin));
+  }
+  if (!std::isfinite(settings.speaker_size) || !(settings.speaker_size > 0.0)) {
+    throw std::invalid_argument(messages::speaker_size_invalid(settings.speaker_size));
   }
   const int point_analyses = Objective::analyses_per_point(settings);
   if (settings.max_evaluations < point_analyses) {

@@ -47,6 +47,9 @@ inline std::string robustness_margin_invalid(double margin, double largest) {
   return "robustness_margin must be within 0.." + detail::number(largest) + ", it is " +
          detail::number(margin);
 }
+inline std::string speaker_size_invalid(double size) {
+  return "speaker_size must be finite and above 0, it is " + detail::number(size);
+}
 /// `needed` is the analyses of one point of the search.
 inline std::string evaluation_limit_too_small(int limit, int needed) {
   const std::string what = needed == 1 ? std::string("one analysis")

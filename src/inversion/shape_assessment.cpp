@@ -43,10 +43,12 @@ bool outlines_cross(const analysis::AnalysisResult& result) {
 
 }  // namespace
 
-bool ShapeAssessment::plausible() const {
-  return length >= shortest_plausible_length && length <= longest_plausible_length &&
-         smallest_area >= smallest_plausible_area && largest_area <= largest_plausible_area &&
-         !at_area_floor && !outlines_cross;
+bool ShapeAssessment::plausible(double speaker_size) const {
+  const double area_scale = speaker_size * speaker_size;
+  return length >= shortest_plausible_length * speaker_size &&
+         length <= longest_plausible_length * speaker_size &&
+         smallest_area >= smallest_plausible_area * area_scale &&
+         largest_area <= largest_plausible_area * area_scale && !at_area_floor && !outlines_cross;
 }
 
 ShapeAssessment assess_shape(const analysis::AnalysisResult& result) {

@@ -190,6 +190,10 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
   FitSettings margin_without_neighbours;
   margin_without_neighbours.robustness_margin = 0.03;
   margin_without_neighbours.max_evaluations = 2;
+  FitSettings no_size;
+  no_size.speaker_size = 0.0;
+  FitSettings size_not_a_number;
+  size_not_a_number.speaker_size = nan;
   const Case cases[] = {
       {{nan, 1000, 2000}, {}, "F1 must be a finite frequency above 0 Hz, it is nan"},
       {{500, infinity, 2000}, {}, "F2 must be a finite frequency above 0 Hz, it is inf"},
@@ -209,6 +213,8 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
       {{500, 1500, 2500}, negative_margin, "robustness_margin must be within 0..0.5"},
       {{500, 1500, 2500}, wide_margin, "robustness_margin must be within 0..0.5, it is 0.6"},
       {{500, 1500, 2500}, margin_without_neighbours, "at least 3 analyses"},
+      {{500, 1500, 2500}, no_size, "speaker_size must be finite and above 0, it is 0"},
+      {{500, 1500, 2500}, size_not_a_number, "speaker_size must be finite and above 0, it is nan"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);

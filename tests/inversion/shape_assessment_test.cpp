@@ -117,5 +117,30 @@ TEST(ShapeAssessment, PlausibleExactlyWithinTheLimits) {
   }
 }
 
+// A smaller speaker's limits: the lengths scale with its size, the areas with
+// the square, so a child's tract of 13 cm is plausible and a man's is not.
+TEST(ShapeAssessment, LimitsScaleWithTheSpeakersSize) {
+  constexpr double size = 0.8;  // lengths 12..15.2 cm, areas 0.064..9.6 cm^2
+  struct SizeCase {
+    const char* name;
+    ShapeAssessment shape;
+    bool plausible;
+  };
+  const SizeCase cases[] = {
+      {"child length", {13.0, 1.0, 5.0, false, false}, true},
+      {"adult length", {17.0, 1.0, 5.0, false, false}, false},
+      {"near the shortest", {12.01, 1.0, 5.0, false, false}, true},
+      {"just too short", {11.99, 1.0, 5.0, false, false}, false},
+      {"narrow for an adult, open for the speaker", {13.0, 0.07, 5.0, false, false}, true},
+      {"too narrow", {13.0, 0.06, 5.0, false, false}, false},
+      {"near the largest area", {13.0, 1.0, 9.59, false, false}, true},
+      {"too wide", {13.0, 1.0, 9.7, false, false}, false},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.shape.plausible(size), c.plausible);
+  }
+}
+
 }  // namespace
 }  // namespace tractus::inversion

@@ -4,16 +4,21 @@
 // plausible shape, pulled toward a sketch of the vowel. Also prints what each
 // parameter does on its own, and checks a preset file.
 //
-//   fit_presets ROOT sweep                   F1-F3, length and area range per parameter
-//   fit_presets ROOT check PRESETS TARGETS   the formants and shape of every preset
-//   fit_presets ROOT fit TARGETS SKETCHES    the preset file on standard output,
-//                                            the fitted vowels on standard error
+//   fit_presets ROOT [--size SIZE] sweep                  F1-F3, length and area
+//                                                         range per parameter
+//   fit_presets ROOT [--size SIZE] check PRESETS TARGETS  the formants and shape
+//                                                         of every preset
+//   fit_presets ROOT [--size SIZE] fit TARGETS SKETCHES   the preset file on standard
+//                                                         output, the fitted vowels
+//                                                         on standard error
 //
 // ROOT is the folder that holds data/specdata/trelm_spec.dat and
-// data/area/Nt.are.
+// data/area/Nt.are. SIZE is the speaker's tract length relative to the adult
+// male's (default 1), to which the plausible shape is scaled.
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -57,7 +62,12 @@ struct Tract {
 
 class TractEvaluator {
  public:
-  explicit TractEvaluator(const std::string& root) : analysis_({std::filesystem::path(root)}) {}
+  TractEvaluator(const std::string& root, double speaker_size)
+      : analysis_({std::filesystem::path(root)}) {
+    settings_.speaker_size = speaker_size;
+  }
+
+  [[nodiscard]] double speaker_size() const { return settings_.speaker_size; }
 
   Tract evaluate(const Parameters& parameters) {
     AnalysisInput input;
@@ -130,7 +140,8 @@ Formants worst_nudged_error(TractEvaluator& evaluator, const Parameters& paramet
 }
 
 void print_tract(std::FILE* out, const std::string& name, const Parameters& parameters,
-                 const Tract& tract, const Formants* targets, const Formants* worst) {
+                 const Tract& tract, double speaker_size, const Formants* targets,
+                 const Formants* worst) {
   std::fprintf(out, "%-8s", name.c_str());
   for (double parameter : parameters) {
     std::fprintf(out, " %5.2f", parameter);
@@ -138,7 +149,8 @@ void print_tract(std::FILE* out, const std::string& name, const Parameters& para
   const ShapeAssessment& shape = tract.shape;
   std::fprintf(out, " | L %5.2f A %5.2f..%5.2f%s%s%s |", shape.length, shape.smallest_area,
                shape.largest_area, shape.at_area_floor ? " CLOSED" : "",
-               shape.outlines_cross ? " CROSS" : "", shape.plausible() ? "" : " IMPLAUSIBLE");
+               shape.outlines_cross ? " CROSS" : "",
+               shape.plausible(speaker_size) ? "" : " IMPLAUSIBLE");
   for (std::size_t k = 0; k < 3; ++k) {
     std::fprintf(out, " %5.0f", tract.formants[k]);
     if (targets != nullptr) {
@@ -183,7 +195,8 @@ void sweep(TractEvaluator& evaluator) {
       parameters[parameter] = value;
       char label[8];
       std::snprintf(label, sizeof label, "p%d", parameter + 1);
-      print_tract(stdout, label, parameters, evaluator.evaluate(parameters), nullptr, nullptr);
+      print_tract(stdout, label, parameters, evaluator.evaluate(parameters),
+                  evaluator.speaker_size(), nullptr, nullptr);
     }
   }
 }
@@ -192,11 +205,14 @@ void check(TractEvaluator& evaluator, const nlohmann::ordered_json& presets,
            const nlohmann::ordered_json& targets) {
   for (const auto& [name, preset] : presets.items()) {
     const Parameters parameters = preset_parameters(preset);
-    // The neutral tract is checked against the formants of a uniform tube.
-    const Formants target =
-        targets.contains(name) ? target_formants(targets[name]) : Formants{500, 1500, 2500};
+    // The neutral tract is checked against the formants of a uniform tube,
+    // which rise as the tube gets shorter.
+    const double size = evaluator.speaker_size();
+    const Formants target = targets.contains(name) ? target_formants(targets[name])
+                                                   : Formants{500 / size, 1500 / size, 2500 / size};
     const Formants worst = worst_nudged_error(evaluator, parameters, target);
-    print_tract(stdout, name, parameters, evaluator.evaluate(parameters), &target, &worst);
+    print_tract(stdout, name, parameters, evaluator.evaluate(parameters), evaluator.speaker_size(),
+                &target, &worst);
   }
 }
 
@@ -208,7 +224,8 @@ void fit(TractEvaluator& evaluator, const nlohmann::ordered_json& targets,
     const Parameters best =
         rounded(evaluator.fit(target, preset_parameters(sketches.at(name))).parameters);
     const Formants worst = worst_nudged_error(evaluator, best, target);
-    print_tract(stderr, name, best, evaluator.evaluate(best), &target, &worst);
+    print_tract(stderr, name, best, evaluator.evaluate(best), evaluator.speaker_size(), &target,
+                &worst);
     fitted.emplace_back(name, best);
   }
   // The preset file: one preset a line, the seven parameters and a nasal
@@ -228,22 +245,35 @@ void fit(TractEvaluator& evaluator, const nlohmann::ordered_json& targets,
 
 int main(int argc, char** argv) {
   constexpr const char* usage =
-      "usage: fit_presets ROOT sweep | check PRESETS TARGETS | fit TARGETS SKETCHES\n";
-  const std::string mode = argc >= 3 ? argv[2] : "";
-  const bool known = (mode == "sweep" && argc == 3) || (mode == "check" && argc == 5) ||
-                     (mode == "fit" && argc == 5);
+      "usage: fit_presets ROOT [--size SIZE] sweep | check PRESETS TARGETS | fit TARGETS "
+      "SKETCHES\n";
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  double speaker_size = 1.0;
+  if (arguments.size() >= 3 && arguments[1] == "--size") {
+    char* end = nullptr;
+    speaker_size = std::strtod(arguments[2].c_str(), &end);
+    if (end == arguments[2].c_str() || *end != '\0' || !(speaker_size > 0.0)) {
+      std::fputs(usage, stderr);
+      return 2;
+    }
+    arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+  }
+  const std::string mode = arguments.size() >= 2 ? arguments[1] : "";
+  const bool known = (mode == "sweep" && arguments.size() == 2) ||
+                     (mode == "check" && arguments.size() == 4) ||
+                     (mode == "fit" && arguments.size() == 4);
   if (!known) {
     std::fputs(usage, stderr);
     return 2;
   }
   try {
-    TractEvaluator evaluator(argv[1]);
+    TractEvaluator evaluator(arguments[0], speaker_size);
     if (mode == "sweep") {
       sweep(evaluator);
     } else if (mode == "check") {
-      check(evaluator, read_json(argv[3]), read_json(argv[4]));
+      check(evaluator, read_json(arguments[2]), read_json(arguments[3]));
     } else {
-      fit(evaluator, read_json(argv[3]), read_json(argv[4]));
+      fit(evaluator, read_json(arguments[2]), read_json(arguments[3]));
     }
     std::fprintf(stderr, "%ld analyses\n", evaluator.evaluations());
   } catch (const std::exception& error) {

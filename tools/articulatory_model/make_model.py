@@ -1,17 +1,29 @@
 #!/usr/bin/python3
-"""Writes the articulatory model file of the analysis from its design numbers.
+"""Writes the articulatory model files of the analysis from their design numbers.
 
     /usr/bin/python3 tools/articulatory_model/make_model.py [OUTPUT]
+    /usr/bin/python3 tools/articulatory_model/make_model.py --speaker NAME [ROOT]
+    /usr/bin/python3 tools/articulatory_model/make_model.py --size SIZE ROOT
 
-OUTPUT defaults to data/specdata/trelm_spec.dat beside this script's
-repository. The design (grid, power laws, factor loadings, wall) is the
-table of numbers below; docs/articulatory_model.md explains it. Distances
-are in mm, loadings per standard deviation of a parameter.
+The first form writes the model file of the adult male to OUTPUT (default
+data/specdata/trelm_spec.dat beside this script's repository). The second
+writes the complete data folder of a speaker (male, female or child) under
+ROOT: ROOT/data/specdata/trelm_spec.dat, ROOT/data/area/Nt.are and a copy of
+the radiation table ROOT/data/specdata/rad_imp.dat, which does not depend on
+the speaker. ROOT defaults to the repository root for the male and to
+data/speakers/NAME for the others. The third writes a speaker between the
+child and the male, SIZE being the length of its tract relative to the male's.
+
+The design (grid, power laws, factor loadings, wall, nasal tract) is the table
+of numbers below, for the adult male; every other speaker is that design
+scaled by the factors in SPEAKERS. docs/articulatory_model.md explains it.
+Distances are in mm, loadings per standard deviation of a parameter.
 """
 
+import argparse
 import math
 import os
-import sys
+import shutil
 
 # Grid: 8 horizontal pharynx lines below the polar centre, 6 polar lines
 # every 15 degrees from the back wall to straight up, 4 vertical lines in
@@ -40,7 +52,10 @@ LIP_VARIABLES = [
     ("lip_height", 9.0, 3.2, (0.50, 0.85, -0.10)),
     ("lip_width", 42.0, 5.0, (0.20, 0.30, -0.80)),
 ]
-LIP_REFERENCE = (-45, 16.2)
+# The lip reference point (mm). The analysis puts the upper lip a fixed
+# 8.8 mm above it (0.8 units of 11 mm) for every speaker; the design places
+# the upper lip level with the alveolar ridge, 25 mm above the polar centre.
+LIP_REFERENCE_X, UPPER_LIP_HEIGHT, UPPER_LIP_OFFSET = -45, 25.0, 8.8
 
 # Tongue group (jaw, tongue body, tongue shape, tongue tip): distance of the
 # tongue surface from the inner end of each tongue line (mm), its
@@ -166,6 +181,66 @@ LARYNX_VARIABLES = [
 # palate, alveolar ridge.
 WALL = [28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 38, 37, 35, 31, 26]
 
+# Nasal tract of the adult male, nostril end first: one section per
+# centimetre (cm^2); docs in the note of the file.
+NASAL_SECTION_LENGTH = 1.0  # cm
+NASAL_AREAS = [0.80, 1.20, 1.80, 2.50, 3.00, 3.40, 3.50, 3.30, 2.90, 2.20, 1.50]
+NASAL_NOTE = """
+Only the label word, the section count, the common section length (cm) and
+the eleven areas (cm^2) above are read; this note is not.
+
+Nasal tract of an adult, 11 cm from the nostrils to the velopharyngeal port,
+both nasal passages taken together, one section per centimetre, nostril end
+first:
+  0-1 cm   nostrils, together about 0.8 cm^2
+  1-3 cm   nasal vestibule, widening behind the nasal valve
+  3-8 cm   main nasal cavity; the turbinates fill much of it, leaving narrow
+           meatus passages of 3 to 3.5 cm^2 in all
+  8-10 cm  the passages merge at the choanae and narrow again
+  10-11 cm nasopharynx above the velum, 1.5 cm^2; the analysis replaces the
+           area of this last section by the velopharyngeal coupling area.
+"""
+
+
+class Speaker:
+    """How a speaker's tract relates to the adult male design.
+
+    size is the length of the neutral tract relative to the male's (the
+    length that the inversion's plausibility limits scale with); pharynx
+    scales every vertical distance below the polar centre (the grid
+    spacing, which the front lines share, and the glottis height); oral
+    scales every distance along the grid lines (the depth of the pharynx,
+    the oral cavity, the palate and the wall), the horizontal position of
+    the glottis, the lips, the sideways width of the tract and the nasal
+    tract. The loadings are the male's, so that a parameter means the same
+    motion, scaled, for every speaker.
+    """
+
+    def __init__(self, description, size, pharynx, oral):
+        self.description, self.size, self.pharynx, self.oral = description, size, pharynx, oral
+
+    def between(self, other, size):
+        """A speaker of the given size on the straight line from self to other."""
+        share = (size - self.size) / (other.size - self.size)
+        return Speaker(f"a vocal tract of size {size:g} between the child and the male", size,
+                       self.pharynx + share * (other.pharynx - self.pharynx),
+                       self.oral + share * (other.oral - self.oral))
+
+
+# Published vocal-tract anatomy (MRI and X-ray studies of adults and
+# children): the adult female tract is about 15 cm long against 17.5 cm for
+# the male, with the pharynx about 80 % and the oral cavity about 87 to 90 %
+# of the male's; at about ten years the tract is 12 to 13 cm long, the
+# pharynx about two thirds and the oral cavity about three quarters of the
+# male's. The pharynx grows most at puberty in boys, when the larynx
+# descends. Within those ranges the factors give neutral tracts of 14.8 and
+# 12.6 cm, the sizes below relative to the male's 17.5 cm.
+SPEAKERS = {
+    "male": Speaker("an adult male vocal tract", 1.0, 1.0, 1.0),
+    "female": Speaker("an adult female vocal tract", 0.84, 0.80, 0.87),
+    "child": Speaker("the vocal tract of a child of about ten", 0.72, 0.66, 0.76),
+}
+
 RULE = "=" * 78
 THIN = "-" * 78
 
@@ -208,7 +283,19 @@ def group(title, header, comments, names, factors, means, deviations, loadings,
     return lines
 
 
-def model_text():
+def fixed(value, least, most=4):
+    """value with `least` decimals when they hold it to 1e-9, else with `most`."""
+    return f"{value:.{least}f}" if abs(round(value, least) - value) < 1e-9 else f"{value:.{most}f}"
+
+
+def short(value):
+    """value in the fewest digits, to 0.0001."""
+    return f"{round(value, 4):g}"
+
+
+def model_text(speaker=SPEAKERS["male"]):
+    """The model file of `speaker`: the male design scaled by its factors."""
+    pharynx, oral = speaker.pharynx, speaker.oral
     tongue_count = LAST_TONGUE_LINE - FIRST_TONGUE_LINE + 1
     assert len(POWER_LAWS) == BACK_LINES + POLAR_LINES + FRONT_LINES
     assert len(TONGUE_MEANS) == len(TONGUE_DEVIATIONS) == len(TONGUE_LOADINGS)
@@ -216,7 +303,7 @@ def model_text():
 
     lines = [
         # Nine lines of free text, which the reader skips.
-        "tractus articulatory model of an adult male vocal tract, glottis to lips, written",
+        f"tractus articulatory model of {speaker.description}, glottis to lips, written",
         "by tools/articulatory_model/make_model.py (edit the design there). Mid-sagittal",
         "plane: x toward the back of the head, y up, face at the left; distances in mm",
         "(length scale 11: 5.5 mm per model unit). Seven parameters in standard",
@@ -225,13 +312,15 @@ def model_text():
         "6 lip protrusion (+ protruded), 7 larynx height (+ raised). Grid: 8 horizontal",
         "pharynx lines below the polar centre, 6 polar lines every 15 degrees from the back",
         "to straight up, 4 vertical lines. back polar front spacing(x11mm) angles origin",
-        f"{BACK_LINES} {POLAR_LINES} {FRONT_LINES} {SPACING} {FIRST_ANGLE} {ANGLE_STEP} 0 0",
+        f"{BACK_LINES} {POLAR_LINES} {FRONT_LINES} {short(SPACING * pharynx)} {FIRST_ANGLE} "
+        f"{ANGLE_STEP} 0 0",
         "scales: length_scale lip_scale (0: lip sizes use the length scale)",
         f"{LENGTH_SCALE} {LIP_SCALE}",
         "power law per grid line: line  multiplier  exponent"
         "   (area = 1.4 * multiplier * width^exponent)",
     ]
-    lines += [f"{i + 1:2d}  {m:.2f}  {e:.2f}" for i, (m, e) in enumerate(POWER_LAWS)]
+    # The sideways width of the tract scales with the oral cavity.
+    lines += [f"{i + 1:2d}  {fixed(m * oral, 2, 3)}  {e:.2f}" for i, (m, e) in enumerate(POWER_LAWS)]
 
     lip_names = ["unused"] + [v[0] for v in LIP_VARIABLES]
     lines += group(
@@ -240,10 +329,11 @@ def model_text():
         ["Lip tube in front of the upper-lip reference point: protrusion is its length,",
          "height and width the axes of its elliptic opening (mm); negative sizes close it."],
         lip_names, ["jaw", "lip_height", "lip_protrusion"],
-        [0.0] + [v[1] for v in LIP_VARIABLES],
-        [0.0] + [v[2] for v in LIP_VARIABLES],
+        [0.0] + [v[1] * oral for v in LIP_VARIABLES],
+        [0.0] + [v[2] * oral for v in LIP_VARIABLES],
         [(0.0, 0.0, 0.0)] + [v[3] for v in LIP_VARIABLES],
-        lip_reference=LIP_REFERENCE)
+        lip_reference=(short(LIP_REFERENCE_X * oral),
+                       short(UPPER_LIP_HEIGHT * oral - UPPER_LIP_OFFSET)))
 
     tongue_names = ["unused"] + [f"tongue_{FIRST_TONGUE_LINE + j}"
                                  for j in range(tongue_count)]
@@ -254,7 +344,7 @@ def model_text():
          "3-8 pharynx, 9-14 polar (velum and palate), 15-18 front.",
          "A distance at or beyond the wall puts the tongue on the wall (closure)."],
         tongue_names, ["jaw", "tongue_body", "tongue_shape", "tongue_tip"],
-        [0.0] + TONGUE_MEANS, [0.0] + TONGUE_DEVIATIONS,
+        [0.0] + [v * oral for v in TONGUE_MEANS], [0.0] + [v * oral for v in TONGUE_DEVIATIONS],
         [(0.0, 0.0, 0.0, 0.0)] + TONGUE_LOADINGS)
 
     larynx_names = ["unused"] + [v[0] for v in LARYNX_VARIABLES]
@@ -264,8 +354,10 @@ def model_text():
         ["Glottis end of the tract, relative to the polar centre (mm): inner point on the",
          "front (tongue root) side, outer point on the back wall; + height moves both up."],
         larynx_names, ["jaw", "larynx_height"],
-        [0.0] + [v[1] for v in LARYNX_VARIABLES],
-        [0.0] + [v[2] for v in LARYNX_VARIABLES],
+        # x along the pharynx lines scales with the oral cavity, y (the
+        # height of the glottis below the polar centre) with the pharynx.
+        [0.0] + [v[1] * (oral if v[0].endswith("_x") else pharynx) for v in LARYNX_VARIABLES],
+        [0.0] + [v[2] * (oral if v[0].endswith("_x") else pharynx) for v in LARYNX_VARIABLES],
         [(0.0, 0.0)] + [v[3] for v in LARYNX_VARIABLES])
 
     wall_names = [f"wall_{FIRST_TONGUE_LINE + j}" for j in range(tongue_count)]
@@ -276,17 +368,74 @@ def model_text():
               "alveolar ridge on line 18.",
               THIN, "walls:"] + wall_names
     lines += [THIN, "wall distances (mm),", "one per tongue line, larynx end first:"]
-    lines += [number(v) for v in WALL]
+    lines += [number(v * oral) for v in WALL]
     lines += [RULE, "end of the model; nothing below this line is read."]
+    if speaker.size != 1.0:
+        lines += [f"Size {short(speaker.size)} of the adult male design: the pharynx scaled by "
+                  f"{short(pharynx)}, the oral", f"cavity, the lips and the width by {short(oral)}."]
     return "\n".join(lines) + "\n"
 
 
+def nasal_text(speaker=SPEAKERS["male"]):
+    """The nasal tract of `speaker`: the male's, its length scaled with the
+    oral cavity and its areas with the square."""
+    oral = speaker.oral
+    lines = ["nasal_tract", f"{len(NASAL_AREAS)} {fixed(NASAL_SECTION_LENGTH * oral, 1)}",
+             " ".join(fixed(a * oral * oral, 2, 3) for a in NASAL_AREAS)]
+    text = "\n".join(lines) + "\n" + NASAL_NOTE
+    if speaker.size != 1.0:
+        text += (f"\nThis speaker's nasal tract is that adult tract with its length scaled by "
+                 f"{short(oral)}\nand its areas by {short(oral * oral)}.\n")
+    return text
+
+
+def write(path, text):
+    folder = os.path.dirname(path)
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+    with open(path, "w", encoding="ascii", newline="\n") as file:
+        file.write(text)
+
+
+def write_speaker(speaker, root, repository):
+    """The complete data folder that the analysis reads, under root."""
+    specdata = os.path.join(root, "data", "specdata")
+    write(os.path.join(specdata, "trelm_spec.dat"), model_text(speaker))
+    write(os.path.join(root, "data", "area", "Nt.are"), nasal_text(speaker))
+    radiation = os.path.join(repository, "data", "specdata", "rad_imp.dat")
+    copy = os.path.join(specdata, "rad_imp.dat")
+    if not (os.path.exists(copy) and os.path.samefile(radiation, copy)):
+        shutil.copyfile(radiation, copy)
+
+
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    default = os.path.join(here, "..", "..", "data", "specdata", "trelm_spec.dat")
-    output = sys.argv[1] if len(sys.argv) > 1 else os.path.normpath(default)
-    with open(output, "w", encoding="ascii", newline="\n") as file:
-        file.write(model_text())
+    repository = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                               "..", ".."))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    choice = parser.add_mutually_exclusive_group()
+    choice.add_argument("--speaker", choices=SPEAKERS, help="write this speaker's data folder")
+    choice.add_argument("--size", type=float,
+                        help="write a speaker between the child and the male, of this size")
+    parser.add_argument("output", nargs="?",
+                        help="the male model file, or the root of the speaker's data folder")
+    arguments = parser.parse_args()
+    if arguments.speaker is None and arguments.size is None:
+        default = os.path.join(repository, "data", "specdata", "trelm_spec.dat")
+        write(arguments.output or default, model_text())
+        return
+    if arguments.speaker is not None:
+        speaker = SPEAKERS[arguments.speaker]
+        default = (repository if arguments.speaker == "male"
+                   else os.path.join(repository, "data", "speakers", arguments.speaker))
+    else:
+        child, male = SPEAKERS["child"], SPEAKERS["male"]
+        if not child.size <= arguments.size <= male.size:
+            parser.error(f"--size must lie within {child.size} .. {male.size}")
+        if arguments.output is None:
+            parser.error("--size needs the root of the data folder to write")
+        speaker = child.between(male, arguments.size)
+        default = None
+    write_speaker(speaker, arguments.output or default, repository)
 
 
 if __name__ == "__main__":
