@@ -1,13 +1,17 @@
 // The pool runs every task once, hands back results and exceptions through
-// the futures, keeps working after a task failed, and drains its queue when
-// it is destroyed.
+// the futures, keeps working after a task failed, drains its queue when it
+// is destroyed, and goes on with fewer workers when the system refuses a
+// thread.
 #include "tractus/thread_pool.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tractus {
@@ -55,6 +59,82 @@ TEST(ThreadPool, ZeroThreadsMeansOnePerCore) {
   const ThreadPool pool(0);
   EXPECT_EQ(pool.thread_count(), all_cores());
   EXPECT_GE(all_cores(), 1u);
+}
+
+// Starts real threads until `allowed` have started, then fails as the
+// system does when no memory is left for a thread's stack.
+struct LimitedStarter {
+  std::size_t allowed = 0;
+  std::size_t attempts = 0;
+
+  std::thread operator()(std::function<void()> work) {
+    if (++attempts > allowed) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                              "thread start refused");
+    }
+    return std::thread(std::move(work));
+  }
+};
+
+TEST(ThreadPool, GoesOnWithTheWorkersItStartedWhenTheSystemRefusesOne) {
+  LimitedStarter starter{3};
+  ThreadPool pool(8, std::ref(starter));
+  EXPECT_EQ(pool.thread_count(), 3u);
+  EXPECT_EQ(starter.attempts, 4u);  // no further start after the refusal
+  std::vector<std::future<int>> results;
+  for (int i = 0; i < 50; ++i) results.push_back(pool.submit([i] { return 2 * i; }));
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(results[static_cast<std::size_t>(i)].get(), 2 * i);
+}
+
+TEST(ThreadPool, FailsWithTheReasonWhenNoWorkerStarts) {
+  LimitedStarter starter{0};
+  try {
+    const ThreadPool pool(4, std::ref(starter));
+    ADD_FAILURE() << "a pool without workers was made";
+  } catch (const std::runtime_error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("could not start a worker thread"), std::string::npos) << message;
+    EXPECT_NE(message.find("thread start refused"), std::string::npos) << message;
+  }
+  // A refused pool ends nothing: the next one works.
+  ThreadPool pool(2);
+  EXPECT_EQ(pool.submit([] { return 5; }).get(), 5);
+}
+
+TEST(ThreadPool, RefusesMoreThreadsThanItMayHave) {
+  for (const std::size_t threads : {max_thread_count + 1, std::size_t{1} << 63}) {
+    try {
+      const ThreadPool pool(threads);
+      ADD_FAILURE() << threads << " threads were accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "thread count " + std::to_string(threads) + " is too large; at most " +
+                    std::to_string(max_thread_count) + " worker threads, or 0 for one per core");
+    }
+    EXPECT_THROW((void)worker_count(threads, 4), std::invalid_argument);
+  }
+}
+
+TEST(WorkerCount, NoMoreWorkersThanTasksAndAtLeastOne) {
+  struct Case {
+    std::size_t threads;
+    std::size_t tasks;
+    std::size_t expected;
+  };
+  const std::size_t cores = std::min(all_cores(), max_thread_count);
+  const Case cases[] = {
+      {1000, 4, 4},
+      {3, 100, 3},
+      {8, 0, 1},
+      {0, 1, 1},
+      {1, 1, 1},
+      {0, 100000, cores},
+      {max_thread_count, 100000, max_thread_count},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(worker_count(c.threads, c.tasks), c.expected)
+        << c.threads << " threads, " << c.tasks << " tasks";
+  }
 }
 
 }  // namespace
