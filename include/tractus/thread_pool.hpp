@@ -39,9 +39,9 @@ class ThreadPool {
   /// `thread_count` workers; 0 means one per core (`all_cores()`, at most
   /// `max_thread_count`). Throws `std::invalid_argument` when `thread_count`
   /// exceeds `max_thread_count`. When the system refuses a thread (no
-  /// memory left for its stack, a process limit), the pool goes on with the
-  /// workers it has started, which gives the same results more slowly;
-  /// throws `std::runtime_error` when not even one worker starts.
+  /// address space left for its stack, a limit on threads), the workers
+  /// already started are stopped and joined and `std::runtime_error` says
+  /// how many could start: by then the work itself would find no room.
   explicit ThreadPool(std::size_t thread_count = 0);
   /// The same, each worker started by `start_thread`.
   ThreadPool(std::size_t thread_count, const ThreadStarter& start_thread);
@@ -66,6 +66,7 @@ class ThreadPool {
  private:
   void enqueue(std::function<void()> job);
   void work();
+  void stop_and_join();
 
   std::mutex mutex_;
   std::condition_variable wake_;

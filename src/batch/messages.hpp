@@ -23,8 +23,11 @@ inline std::string too_many_threads(std::size_t requested, std::size_t most) {
          std::to_string(most) + " worker threads, or 0 for one per core";
 }
 
-inline std::string no_worker_started(std::string_view reason) {
-  return "could not start a worker thread: " + std::string(reason);
+/// `started` threads had started, of `requested`.
+inline std::string thread_refused(std::size_t started, std::size_t requested,
+                                  std::string_view reason) {
+  return "could not start worker thread " + std::to_string(started + 1) + " of " +
+         std::to_string(requested) + " (" + std::string(reason) + "); ask for fewer threads";
 }
 
 }  // namespace tractus::batch::messages

@@ -39,20 +39,25 @@ ThreadPool::ThreadPool(std::size_t thread_count, const ThreadStarter& start_thre
     try {
       workers_.push_back(start_thread([this] { work(); }));
     } catch (const std::exception& error) {
-      // Fewer workers give the same results; only none at all is a failure.
-      if (!workers_.empty()) break;
-      throw std::runtime_error(batch::messages::no_worker_started(error.what()));
+      // A refused thread means the address space or the thread allowance is
+      // used up; workers kept on would leave the work itself no room, so the
+      // ones started are stopped and the pool is refused.
+      stop_and_join();
+      throw std::runtime_error(batch::messages::thread_refused(i, count, error.what()));
     }
   }
 }
 
-ThreadPool::~ThreadPool() {
+ThreadPool::~ThreadPool() { stop_and_join(); }
+
+void ThreadPool::stop_and_join() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
   for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
 }
 
 void ThreadPool::enqueue(std::function<void()> job) {

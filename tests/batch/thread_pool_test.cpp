@@ -1,7 +1,6 @@
 // The pool runs every task once, hands back results and exceptions through
 // the futures, keeps working after a task failed, drains its queue when it
-// is destroyed, and goes on with fewer workers when the system refuses a
-// thread.
+// is destroyed, and fails cleanly when the system refuses a thread.
 #include "tractus/thread_pool.hpp"
 
 #include <gtest/gtest.h>
@@ -62,39 +61,39 @@ TEST(ThreadPool, ZeroThreadsMeansOnePerCore) {
 }
 
 // Starts real threads until `allowed` have started, then fails as the
-// system does when no memory is left for a thread's stack.
+// system does when no address space is left for a thread's stack; counts
+// the workers that have ended.
 struct LimitedStarter {
   std::size_t allowed = 0;
   std::size_t attempts = 0;
+  std::atomic<std::size_t> ended{0};
 
   std::thread operator()(std::function<void()> work) {
     if (++attempts > allowed) {
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
                               "thread start refused");
     }
-    return std::thread(std::move(work));
+    return std::thread([this, work = std::move(work)] {
+      work();
+      ++ended;
+    });
   }
 };
 
-TEST(ThreadPool, GoesOnWithTheWorkersItStartedWhenTheSystemRefusesOne) {
-  LimitedStarter starter{3};
-  ThreadPool pool(8, std::ref(starter));
-  EXPECT_EQ(pool.thread_count(), 3u);
-  EXPECT_EQ(starter.attempts, 4u);  // no further start after the refusal
-  std::vector<std::future<int>> results;
-  for (int i = 0; i < 50; ++i) results.push_back(pool.submit([i] { return 2 * i; }));
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(results[static_cast<std::size_t>(i)].get(), 2 * i);
-}
-
-TEST(ThreadPool, FailsWithTheReasonWhenNoWorkerStarts) {
-  LimitedStarter starter{0};
-  try {
-    const ThreadPool pool(4, std::ref(starter));
-    ADD_FAILURE() << "a pool without workers was made";
-  } catch (const std::runtime_error& error) {
-    const std::string message = error.what();
-    EXPECT_NE(message.find("could not start a worker thread"), std::string::npos) << message;
-    EXPECT_NE(message.find("thread start refused"), std::string::npos) << message;
+TEST(ThreadPool, ARefusedThreadStopsTheStartedWorkersAndSaysHowFarItCame) {
+  for (const std::size_t allowed : {std::size_t{0}, std::size_t{3}}) {
+    LimitedStarter starter{allowed};
+    try {
+      const ThreadPool pool(8, std::ref(starter));
+      ADD_FAILURE() << "the pool was made";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "could not start worker thread " + std::to_string(allowed + 1) +
+                    " of 8 (thread start refused: Resource temporarily unavailable); ask for "
+                    "fewer threads");
+    }
+    EXPECT_EQ(starter.attempts, allowed + 1);  // no further start after the refusal
+    EXPECT_EQ(starter.ended.load(), allowed);  // every started worker was joined
   }
   // A refused pool ends nothing: the next one works.
   ThreadPool pool(2);
