@@ -10,7 +10,9 @@ presets()                     named articulatory vectors
 
 Units are CGS: cm, cm^2, g/cm^3, cm/s; frequencies in Hz, levels in dB,
 times of the control tracks in ms. Every refused call raises ValueError
-(AnalysisError, a ValueError, when the data files refuse it).
+(AnalysisError, a ValueError, when the data files refuse it); a batch whose
+threads the system cannot start raises RuntimeError. Ctrl-C stops a long
+call with KeyboardInterrupt.
 """
 
 import json
@@ -257,8 +259,8 @@ def analyse(
     nasal_area  velopharyngeal coupling area, cm^2 (used with nasal=True)
     radiation   lip radiation load: 0 ideal open end, 1 piston formula,
                 2 the radiation table of the data files
-    walls       yielding walls (True) or rigid walls
-    nasal       couple the nasal tract at section 9
+    walls       yielding walls (True) or rigid walls (False); 1 and 0 as well
+    nasal       couple the nasal tract at section 9 (True, False, 1 or 0)
     constants   None, 5 values or a dict by name (see constant_names)
     model_dir   folder holding data/ (default: the package's own copy)
     verbose     print the input trace of the call on sys.stdout
@@ -292,6 +294,8 @@ def analyse_batch(
     P is N x 8 (7 parameters and the nasal coupling area per row) or N x 7
     (then every row takes `nasal_area`). The other arguments are those of
     analyse(); area_functions=True keeps the N x 17 area functions as well.
+    threads is a whole number from 1 to 1024 or None; no more threads start
+    than the batch keeps busy (one per 32 rows).
     Row r equals analyse(P[r], ...) exactly. Returns a BatchResult.
     """
     rows = _real_array(P, "P")
