@@ -153,8 +153,13 @@ std::vector<std::vector<float>> synthesise_batch(std::span<const synthesis::Synt
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     tasks.push_back(pool.submit([&signals, &inputs, &stop, &stop_when_asked, i] {
       if (stop) return;
-      synthesis::Synthesiser fresh;
-      signals[i] = fresh.synthesise(inputs[i], stop_when_asked);
+      try {
+        synthesis::Synthesiser fresh;
+        signals[i] = fresh.synthesise(inputs[i], stop_when_asked);
+      } catch (...) {
+        stop = true;
+        throw;
+      }
     }));
   }
   wait_for_all(tasks, stop, while_waiting);
