@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -20,6 +22,16 @@ namespace tractus::batch {
 /// Values in one row of a batch: the seven articulatory parameters and the
 /// nasal coupling area (cm^2), as in `p3cfg`.
 inline constexpr std::size_t row_width = 8;
+
+/// Called on the thread that waits for a batch, every `wait_poll_interval`
+/// while the workers run: the place to notice that the caller wants to stop
+/// (an interrupt, a flag of its own). It may throw: the workers then take no
+/// further rows or inputs, the batch waits for the work under way to stop,
+/// and the exception propagates with nothing returned.
+using WaitCallback = std::function<void()>;
+
+/// Time between two calls of a `WaitCallback`.
+inline constexpr std::chrono::milliseconds wait_poll_interval{50};
 
 /// N analyses that share their switches, constants and data files.
 struct AnalysisBatch {
@@ -59,27 +71,37 @@ struct AnalysisBatchResult {
 /// r). The data-file readers' messages go to `process_output`. Throws
 /// `std::invalid_argument` when the rows do not come in whole rows of 8
 /// values, and `analysis::AnalysisError` when the data files refuse the
-/// batch; nothing is computed then.
+/// batch; nothing is computed then. `while_waiting`, when given, is called
+/// as a `WaitCallback`.
 [[nodiscard]] AnalysisBatchResult analyse_batch(const AnalysisBatch& batch,
-                                                TextSink& process_output, ThreadPool& pool);
+                                                TextSink& process_output, ThreadPool& pool,
+                                                const WaitCallback& while_waiting = {});
 
-/// The same on a pool of `thread_count` workers made for the call (0: one
-/// per core).
+/// The same on a pool made for the call: `thread_count` workers (0: one per
+/// core), no more than the batch can keep busy. Throws
+/// `std::invalid_argument` when `thread_count` exceeds `max_thread_count`.
 [[nodiscard]] AnalysisBatchResult analyse_batch(const AnalysisBatch& batch,
                                                 TextSink& process_output,
-                                                std::size_t thread_count = 0);
+                                                std::size_t thread_count = 0,
+                                                const WaitCallback& while_waiting = {});
 
 /// Synthesises every input on a fresh `Synthesiser`, so that each signal is
 /// the one a fresh process gives for its first call, on the workers of
 /// `pool`; the signals come back in the order of the inputs. Every input is
 /// tested before any is synthesised: throws `std::invalid_argument` naming
 /// the first refused input and the reason, with nothing synthesised.
+/// `while_waiting`, when given, is called as a `WaitCallback`; a synthesis
+/// under way when it throws stops within `synthesis::progress_interval`
+/// samples.
 [[nodiscard]] std::vector<std::vector<float>> synthesise_batch(
-    std::span<const synthesis::SynthesisInput> inputs, ThreadPool& pool);
+    std::span<const synthesis::SynthesisInput> inputs, ThreadPool& pool,
+    const WaitCallback& while_waiting = {});
 
-/// The same on a pool of `thread_count` workers made for the call (0: one
-/// per core).
+/// The same on a pool made for the call: `thread_count` workers (0: one per
+/// core), no more than the inputs. Throws `std::invalid_argument` when
+/// `thread_count` exceeds `max_thread_count`.
 [[nodiscard]] std::vector<std::vector<float>> synthesise_batch(
-    std::span<const synthesis::SynthesisInput> inputs, std::size_t thread_count = 0);
+    std::span<const synthesis::SynthesisInput> inputs, std::size_t thread_count = 0,
+    const WaitCallback& while_waiting = {});
 
 }  // namespace tractus::batch

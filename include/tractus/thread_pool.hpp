@@ -19,13 +19,32 @@ namespace tractus {
 /// The number of threads the processor runs at once (at least 1).
 [[nodiscard]] std::size_t all_cores();
 
+/// The most workers a pool may be asked for.
+inline constexpr std::size_t max_thread_count = 1024;
+
+/// The workers worth starting for `task_count` tasks: `thread_count` (0: one
+/// per core), never more than the tasks, at least 1. Throws
+/// `std::invalid_argument` when `thread_count` exceeds `max_thread_count`.
+[[nodiscard]] std::size_t worker_count(std::size_t thread_count, std::size_t task_count);
+
+/// Starts one worker thread running `work`, or throws a `std::exception`
+/// when it cannot; the pool's own starter constructs a `std::thread`.
+using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
+
 /// A fixed set of worker threads taking tasks from one queue. Tasks may be
 /// submitted from any thread. The destructor runs every task already
 /// submitted, then joins the workers.
 class ThreadPool {
  public:
-  /// `thread_count` workers; 0 means one per core (`all_cores()`).
+  /// `thread_count` workers; 0 means one per core (`all_cores()`, at most
+  /// `max_thread_count`). Throws `std::invalid_argument` when `thread_count`
+  /// exceeds `max_thread_count`. When the system refuses a thread (no
+  /// address space left for its stack, a limit on threads), the workers
+  /// already started are stopped and joined and `std::runtime_error` says
+  /// how many could start: by then the work itself would find no room.
   explicit ThreadPool(std::size_t thread_count = 0);
+  /// The same, each worker started by `start_thread`.
+  ThreadPool(std::size_t thread_count, const ThreadStarter& start_thread);
   ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
@@ -47,6 +66,7 @@ class ThreadPool {
  private:
   void enqueue(std::function<void()> job);
   void work();
+  void stop_and_join();
 
   std::mutex mutex_;
   std::condition_variable wake_;

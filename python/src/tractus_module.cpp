@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -18,6 +20,7 @@
 #include "tractus/analysis.hpp"
 #include "tractus/batch.hpp"
 #include "tractus/synthesis.hpp"
+#include "tractus/thread_pool.hpp"
 
 namespace py = pybind11;
 
@@ -38,6 +41,32 @@ std::array<double, N> fixed_elements(const CArray& values, const char* name) {
   std::copy_n(values.data(), N, elements.begin());
   return elements;
 }
+
+// Lets Ctrl-C reach a long call that runs without the interpreter lock: at
+// most every 50 ms it takes the lock and runs the pending signal handlers,
+// and the exception of a handler (KeyboardInterrupt) stops the call. Only
+// the main thread receives signals, so a call from another thread never
+// takes the lock for it. Made while the lock is held.
+class SignalCheck {
+ public:
+  SignalCheck() {
+    const py::module_ threading = py::module_::import("threading");
+    on_main_thread_ = threading.attr("current_thread")().is(threading.attr("main_thread")());
+  }
+
+  void operator()() {
+    if (!on_main_thread_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_check_) return;
+    next_check_ = now + tractus::batch::wait_poll_interval;
+    const py::gil_scoped_acquire locked;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  }
+
+ private:
+  bool on_main_thread_ = false;
+  std::chrono::steady_clock::time_point next_check_{};
+};
 
 template <class Value>
 py::array_t<Value> array_of(const std::vector<Value>& values) {
@@ -109,9 +138,10 @@ py::tuple analyse_batch(const CArray& tractcfg, const CArray& phycons, const CAr
   batch.data_folders = {std::filesystem::path(model_dir)};
   tractus::StringSink process_output;
   tractus::batch::AnalysisBatchResult result;
+  SignalCheck check_signals;
   {
     py::gil_scoped_release unlocked;
-    result = tractus::batch::analyse_batch(batch, process_output, threads);
+    result = tractus::batch::analyse_batch(batch, process_output, threads, std::ref(check_signals));
   }
 
   const auto count = static_cast<py::ssize_t>(result.row_count);
@@ -177,21 +207,26 @@ struct SynthesisArguments {
 
 // A synthesiser for Python: the noise carries over from call to call of one
 // object. Calls on one object wait for each other, since the interpreter
-// lock is released while a call runs.
+// lock is released while a call runs; whatever waits for the object waits
+// without the lock, so the other Python threads go on meanwhile.
 class PythonSynthesiser {
  public:
   py::array_t<float> synthesise(const py::sequence& inputs) {
     const SynthesisArguments arguments(inputs);
+    SignalCheck check_signals;
+    const tractus::synthesis::ProgressCallback progress =
+        [&check_signals](const tractus::synthesis::SynthesisProgress&) { check_signals(); };
     std::vector<float> signal;
     {
       py::gil_scoped_release unlocked;
       const std::lock_guard lock(mutex_);
-      signal = synthesiser_.synthesise(arguments.input);
+      signal = synthesiser_.synthesise(arguments.input, progress);
     }
     return array_of(signal);
   }
 
   [[nodiscard]] std::int32_t noise_offset() {
+    const py::gil_scoped_release unlocked;
     const std::lock_guard lock(mutex_);
     return synthesiser_.noise_offset();
   }
@@ -214,9 +249,10 @@ py::list synthesise_batch(const py::sequence& calls, std::size_t threads) {
   std::vector<tractus::synthesis::SynthesisInput> inputs;
   for (const SynthesisArguments& call : arguments) inputs.push_back(call.input);
   std::vector<std::vector<float>> signals;
+  SignalCheck check_signals;
   {
     py::gil_scoped_release unlocked;
-    signals = tractus::batch::synthesise_batch(inputs, threads);
+    signals = tractus::batch::synthesise_batch(inputs, threads, std::ref(check_signals));
   }
   py::list out;
   for (const auto& signal : signals) out.append(array_of(signal));
@@ -234,6 +270,7 @@ PYBIND11_MODULE(_tractus, module) {
              "threads"_a, "area_functions"_a);
   module.def("synthesise_batch", &synthesise_batch, "calls"_a, "threads"_a);
   module.def("all_cores", &tractus::all_cores);
+  module.attr("max_threads") = tractus::max_thread_count;
   py::class_<PythonSynthesiser>(module, "Synthesiser")
       .def(py::init<>())
       .def("synthesise", &PythonSynthesiser::synthesise, "inputs"_a)

@@ -10,7 +10,9 @@ presets()                     named articulatory vectors
 
 Units are CGS: cm, cm^2, g/cm^3, cm/s; frequencies in Hz, levels in dB,
 times of the control tracks in ms. Every refused call raises ValueError
-(AnalysisError, a ValueError, when the data files refuse it).
+(AnalysisError, a ValueError, when the data files refuse it); a batch whose
+threads the system cannot start raises RuntimeError. Ctrl-C stops a long
+call with KeyboardInterrupt.
 """
 
 import json
@@ -66,13 +68,46 @@ def _real_array(value, name):
     return array.astype(np.float64, copy=False)
 
 
+def _finite(values, name):
+    """`values` unchanged when every element is finite."""
+    bad = np.flatnonzero(~np.isfinite(values))
+    if bad.size:
+        raise ValueError(
+            f"{name} must hold finite numbers; element {bad[0]} is {values.flat[bad[0]]}"
+        )
+    return values
+
+
+def _switch(value, name):
+    """A switch given as a bool or as 0 or 1; anything else is refused, since
+    a text such as 'no' would otherwise turn the switch on."""
+    if isinstance(value, (bool, np.bool_)):
+        return bool(value)
+    if isinstance(value, (int, np.integer)) and value in (0, 1):
+        return bool(value)
+    raise ValueError(f"{name} must be True or False (or 1 or 0), not {value!r}")
+
+
 def _switches(radiation, walls, nasal):
     if isinstance(radiation, bool) or radiation not in (0, 1, 2):
         raise ValueError(
             "radiation must be 0 (ideal open end), 1 (piston formula) or 2 (table), "
             f"not {radiation!r}"
         )
+    walls = _switch(walls, "walls")
+    nasal = _switch(nasal, "nasal")
     return np.array([radiation, 1 if walls else 0, 1 if nasal else 0, 0], dtype=np.float64)
+
+
+def _nasal_area(value):
+    """The nasal coupling area as one finite float (cm^2)."""
+    array = _real_array(value, "nasal_area")
+    if array.ndim != 0:
+        raise ValueError(
+            "nasal_area must be one number, the coupling area in cm^2, "
+            f"not an array of shape {array.shape}"
+        )
+    return float(_finite(array, "nasal_area"))
 
 
 def _constants(constants):
@@ -85,13 +120,17 @@ def _constants(constants):
                 f"unknown constants {sorted(unknown)}; the names are {list(constant_names)}"
             )
         values = [constants.get(n, default_constants[n]) for n in constant_names]
-        return _real_array(values, "constants")
+        values = _real_array(values, "constants")
+        bad = [n for n, v in zip(constant_names, values) if not np.isfinite(v)]
+        if bad:
+            raise ValueError(f"constants must be finite numbers; {bad[0]} is not")
+        return values
     values = _real_array(constants, "constants").ravel()
     if values.size != 5:
         raise ValueError(
             f"constants needs 5 values {list(constant_names)}, it has {values.size}"
         )
-    return values
+    return _finite(values, "constants")
 
 
 def _model_dir(folder):
@@ -102,8 +141,15 @@ def _thread_count(threads):
     """The worker count for the core: None becomes 0, one per core."""
     if threads is None:
         return 0
-    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)) or threads < 1:
-        raise ValueError(f"threads must be a positive integer or None, not {threads!r}")
+    if (
+        isinstance(threads, bool)
+        or not isinstance(threads, (int, np.integer))
+        or not 1 <= threads <= _tractus.max_threads
+    ):
+        raise ValueError(
+            f"threads must be a whole number from 1 to {_tractus.max_threads}, "
+            f"or None for one per core; not {threads!r}"
+        )
     return int(threads)
 
 
@@ -180,9 +226,10 @@ class BatchResult:
 
 
 def _p3cfg(params, nasal_area, name="params"):
-    values = _real_array(params, name).ravel()
+    values = _finite(_real_array(params, name).ravel(), name)
+    nasal_area = _nasal_area(nasal_area)
     if values.size == 7:
-        return np.append(values, float(_real_array(nasal_area, "nasal_area")))
+        return np.append(values, nasal_area)
     if values.size == 8:
         if nasal_area != 0:
             raise ValueError(
@@ -212,8 +259,8 @@ def analyse(
     nasal_area  velopharyngeal coupling area, cm^2 (used with nasal=True)
     radiation   lip radiation load: 0 ideal open end, 1 piston formula,
                 2 the radiation table of the data files
-    walls       yielding walls (True) or rigid walls
-    nasal       couple the nasal tract at section 9
+    walls       yielding walls (True) or rigid walls (False); 1 and 0 as well
+    nasal       couple the nasal tract at section 9 (True, False, 1 or 0)
     constants   None, 5 values or a dict by name (see constant_names)
     model_dir   folder holding data/ (default: the package's own copy)
     verbose     print the input trace of the call on sys.stdout
@@ -247,6 +294,8 @@ def analyse_batch(
     P is N x 8 (7 parameters and the nasal coupling area per row) or N x 7
     (then every row takes `nasal_area`). The other arguments are those of
     analyse(); area_functions=True keeps the N x 17 area functions as well.
+    threads is a whole number from 1 to 1024 or None; no more threads start
+    than the batch keeps busy (one per 32 rows).
     Row r equals analyse(P[r], ...) exactly. Returns a BatchResult.
     """
     rows = _real_array(P, "P")
@@ -254,8 +303,15 @@ def analyse_batch(
         rows = rows.reshape(1, -1)
     if rows.ndim != 2 or rows.shape[1] not in (7, 8):
         raise ValueError(f"P must be an N x 8 (or N x 7) array, not of shape {rows.shape}")
+    bad = np.argwhere(~np.isfinite(rows))
+    if bad.size:
+        row, column = bad[0]
+        raise ValueError(
+            f"P must hold finite numbers; row {row}, column {column} is {rows[row, column]}"
+        )
+    nasal_area = _nasal_area(nasal_area)
     if rows.shape[1] == 7:
-        column = np.full((rows.shape[0], 1), float(_real_array(nasal_area, "nasal_area")))
+        column = np.full((rows.shape[0], 1), nasal_area)
         rows = np.hstack([rows, column])
     elif nasal_area != 0:
         raise ValueError(
@@ -267,7 +323,7 @@ def analyse_batch(
         np.ascontiguousarray(rows),
         _model_dir(model_dir),
         _thread_count(threads),
-        bool(area_functions),
+        _switch(area_functions, "area_functions"),
     )
     _report(messages)
     return BatchResult(**outputs)

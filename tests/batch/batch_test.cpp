@@ -1,17 +1,20 @@
 // Batches against single calls: every row of an analysis batch and every
 // signal of a synthesis batch equals the single call bit for bit, whatever
-// the number of threads; refused batches report and lose nothing.
+// the number of threads; refused batches report and lose nothing; a batch
+// whose waiting thread asks it to stop ends early and the pool goes on.
 #include "tractus/batch.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,49 @@ TEST(AnalyseBatch, AreaFunctionsOnlyWhenAskedAndAnEmptyBatchIsEmpty) {
   EXPECT_EQ(empty.row_count, 0u);
   EXPECT_TRUE(empty.formant_freqs.empty());
   EXPECT_TRUE(empty.formant_counts.empty());
+}
+
+// A wait callback that lets the batch go on changes nothing; one that throws
+// stops the batch: its exception comes out, and the pool serves the next
+// batch. The stopped batch would take about half a minute on one thread.
+TEST(AnalyseBatch, AWaitCallbackSeesTheBatchThroughOrStopsIt) {
+  NullSink process_output;
+  ThreadPool pool(1);
+  AnalysisBatch batch;
+  batch.data_folders = {source_dir};
+  const std::vector<double> rows = spread_rows(1500, 4);
+  batch.rows = rows;
+  const AnalysisBatchResult expected = analyse_batch(batch, process_output, pool);
+  int waits = 0;
+  const AnalysisBatchResult watched =
+      analyse_batch(batch, process_output, pool, [&waits] { ++waits; });
+  EXPECT_GT(waits, 0);
+  EXPECT_EQ(watched.formant_freqs.size(), expected.formant_freqs.size());
+  for (std::size_t cell = 0; cell < expected.formant_freqs.size(); ++cell) {
+    EXPECT_EQ(bits(watched.formant_freqs[cell]), bits(expected.formant_freqs[cell]));
+  }
+
+  const std::vector<double> many_rows = spread_rows(200000, 5);
+  batch.rows = many_rows;
+  int stops = 0;
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    (void)analyse_batch(batch, process_output, pool, [&stops] {
+      ++stops;
+      throw std::runtime_error("stop now");
+    });
+    ADD_FAILURE() << "the batch was not stopped";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), "stop now");
+  }
+  EXPECT_EQ(stops, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+  batch.rows = rows;
+  const AnalysisBatchResult again = analyse_batch(batch, process_output, pool);
+  for (std::size_t cell = 0; cell < expected.formant_freqs.size(); ++cell) {
+    EXPECT_EQ(bits(again.formant_freqs[cell]), bits(expected.formant_freqs[cell]));
+  }
 }
 
 // A data folder of our own in which one file at a time can be missing.
@@ -328,6 +374,43 @@ TEST(SynthesiseBatch, ARefusedInputIsNamedAndTheNextBatchRuns) {
   const std::vector<synthesis::SynthesisInput> good_only{good.input()};
   synthesis::Synthesiser fresh;
   EXPECT_EQ(synthesise_batch(good_only, pool).front(), fresh.synthesise(good.input()));
+}
+
+// The synthesis under way stops within a progress interval and the queued
+// inputs are skipped: three 300 s signals would take several seconds each.
+TEST(SynthesiseBatch, AWaitCallbackThatThrowsStopsTheSyntheses) {
+  const CallData long_vowel = synthesis::testing::steady_vowel(40, 1.0, 17.5, 300000.0);
+  const std::vector<synthesis::SynthesisInput> inputs(3, long_vowel.input());
+  ThreadPool pool(1);
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    (void)synthesise_batch(inputs, pool, [] { throw std::runtime_error("stop now"); });
+    ADD_FAILURE() << "the batch was not stopped";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), "stop now");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+
+  const CallData short_vowel = synthesis::testing::steady_vowel(8, 2.0, 17.5, 20.0);
+  const std::vector<synthesis::SynthesisInput> short_input{short_vowel.input()};
+  synthesis::Synthesiser fresh;
+  EXPECT_EQ(synthesise_batch(short_input, pool, [] {}).front(),
+            fresh.synthesise(short_vowel.input()));
+}
+
+TEST(Batches, ATooLargeThreadCountIsRefusedBeforeAnyWork) {
+  NullSink process_output;
+  AnalysisBatch batch;
+  const std::vector<double> rows = spread_rows(2, 1);
+  batch.rows = rows;
+  batch.data_folders = {source_dir};
+  EXPECT_THROW((void)analyse_batch(batch, process_output, max_thread_count + 1),
+               std::invalid_argument);
+  const CallData vowel = synthesis::testing::steady_vowel(8, 2.0, 17.5, 20.0);
+  const std::vector<synthesis::SynthesisInput> inputs{vowel.input()};
+  EXPECT_THROW((void)synthesise_batch(inputs, std::size_t{1} << 63), std::invalid_argument);
+  // A thread count beyond the rows is cut down to them, not refused.
+  EXPECT_EQ(analyse_batch(batch, process_output, max_thread_count).row_count, 2u);
 }
 
 }  // namespace

@@ -44,6 +44,13 @@ def test_switches_reach_the_analysis():
     for options in ({"walls": False}, {"radiation": 0}, {"radiation": 2},
                     {"constants": {"sound_velocity": 34000.0}}):
         assert not np.array_equal(tractus.analyse(vowel, **options).levels, closed.levels), options
+    # A switch may be given as 0 or 1 (or a numpy bool) as well.
+    for options, same in (({"walls": 0}, {"walls": False}), ({"walls": np.bool_(True)}, {}),
+                          ({"nasal": 1, "nasal_area": 0.4}, {"nasal": True, "nasal_area": 0.4}),
+                          ({"nasal_area": np.float32(0.5), "nasal": True},
+                           {"nasal_area": 0.5, "nasal": True})):
+        assert np.array_equal(tractus.analyse(vowel, **options).levels,
+                              tractus.analyse(vowel, **same).levels), options
     # Constants given by position equal those given by name.
     by_position = tractus.analyse(vowel, constants=[0.00114, 34000, 1600, 1.5, 300000])
     by_name = tractus.analyse(vowel, constants={"sound_velocity": 34000})
@@ -82,6 +89,23 @@ def test_any_numeric_layout_gives_the_same_analysis(params):
         ({"params": vowel, "radiation": 3}, "radiation must be"),
         ({"params": vowel, "constants": [1, 2, 3]}, "5 values"),
         ({"params": vowel, "constants": {"density": 1}}, "unknown constants"),
+        ({"params": vowel, "walls": "no"}, r"walls must be True or False \(or 1 or 0\), not 'no'"),
+        ({"params": vowel, "walls": 2}, "walls must be True or False"),
+        ({"params": vowel, "walls": None}, "walls must be True or False"),
+        ({"params": vowel, "nasal": "yes"}, "nasal must be True or False"),
+        ({"params": vowel, "nasal": 0.5}, "nasal must be True or False"),
+        ({"params": vowel, "nasal_area": [1, 2]},
+         r"nasal_area must be one number, the coupling area in cm\^2, not an array of shape \(2,\)"),
+        ({"params": vowel, "nasal_area": "0.3"}, "nasal_area must hold real numbers"),
+        ({"params": vowel, "nasal_area": float("nan")}, "nasal_area must hold finite numbers"),
+        ({"params": [0.0, 0.0, np.nan, 0, 0, 0, 0]},
+         "params must hold finite numbers; element 2 is nan"),
+        ({"params": [0.0] * 6 + [np.inf]}, "params must hold finite numbers; element 6 is inf"),
+        ({"params": [0.0] * 7 + [-np.inf]}, "element 7 is -inf"),
+        ({"params": vowel, "constants": [0.00114, np.nan, 1600, 1.5, 300000]},
+         "constants must hold finite numbers; element 1 is nan"),
+        ({"params": vowel, "constants": {"wall_comp": np.inf}},
+         "constants must be finite numbers; wall_comp is not"),
     ],
 )
 def test_refusals_raise_value_error_and_the_next_call_is_right(arguments, message):

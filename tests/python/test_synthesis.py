@@ -85,7 +85,8 @@ def test_batch_refusals_name_the_input():
         tractus.synthesise_batch(calls)
     with pytest.raises(ValueError, match="input 0: .*missing"):
         tractus.synthesise_batch([{"nss": 8}])
-    with pytest.raises(ValueError, match="threads"):
-        tractus.synthesise_batch(calls[:1], threads=0)
+    for threads in (0, -1, 2**63, 1.0):
+        with pytest.raises(ValueError, match="threads must be a whole number from 1 to 1024"):
+            tractus.synthesise_batch(calls[:1], threads=threads)
     assert np.array_equal(tractus.synthesise_batch(calls[:1])[0],
                           tractus.Synthesiser().synthesise(**vowel_call()))
