@@ -59,7 +59,7 @@ struct SynthesisProgress {
 using ProgressCallback = std::function<void(const SynthesisProgress&)>;
 
 /// Output samples between two progress reports: 0.1 s of signal.
-inline constexpr std::size_t progress_interval = 1000;
+inline constexpr std::size_t progress_interval = output_rate_hz / 10;
 
 /// The number of samples a call that passed `check_input` returns: one past
 /// the sample of the later of the last `TAg0` and `TAgP` breakpoints (1 when

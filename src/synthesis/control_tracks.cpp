@@ -3,12 +3,11 @@
 #include <cmath>
 
 #include "numeric.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 namespace {
 
-// Samples per millisecond at the output rate of 10000 Hz.
-constexpr double samples_per_ms = 10000.0 * 0.001;
 // A double a little above pi; the half cosines of the tracks use it.
 constexpr double half_turn = 3.141593;
 constexpr double full_turn = 6.283186;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "numeric.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 namespace {
@@ -18,7 +19,7 @@ constexpr double one_over_200_pi = 0.0015915492658458096;
 
 DerivedCoefficients derive_coefficients() {
   DerivedCoefficients c;
-  c.substeps = truncate_to_int(simulation_rate / output_rate);
+  c.substeps = truncate_to_int(simulation_rate / static_cast<float>(output_rate_hz));
   c.time_step = 1.0 / static_cast<double>(simulation_rate);
   const double two_over_t = 2.0 / c.time_step;
   const double half_t = c.time_step / 2.0;

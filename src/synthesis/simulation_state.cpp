@@ -6,6 +6,7 @@
 #include "decimation_filter.hpp"
 #include "network_elements.hpp"
 #include "noise_source.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 
