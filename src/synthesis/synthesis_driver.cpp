@@ -1,32 +1,15 @@
 #include "synthesis_driver.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdio>
-#include <limits>
 #include <stdexcept>
-#include <string>
 
 #include "control_tracks.hpp"
 #include "glottal_source.hpp"
-#include "messages.hpp"
-#include "network_elements.hpp"
 #include "network_solution.hpp"
 #include "numeric.hpp"
 #include "simulation_state.hpp"
-#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
-namespace {
-
-// The weight of the previous glottal area in the smoothing, and the double
-// nearest to 5/9, which makes the gain at 0 Hz one.
-constexpr double smoothing_feedback = 0.8;
-constexpr double smoothing_gain = 0.5555555555555556;
-
-}  // namespace
-
 ControlTrack copy_control_track(const MatrixView& track) {
   ControlTrack copy;
   copy.count = static_cast<std::int32_t>(track.columns);
@@ -64,29 +47,6 @@ AreaTrack copy_area_track(const SynthesisInput& input, std::int32_t section_coun
   return copy;
 }
 
-void pulse_schedule(std::uint32_t k, float f0, const ControlTrack& f0_track,
-                    std::int32_t& next_pulse, std::int32_t& pending_period) {
-  if (f0_track.segment_kind == 0) next_pulse = f0_track.segment_end;
-  if (static_cast<std::int64_t>(next_pulse) != static_cast<std::int64_t>(k)) return;
-  std::int32_t period = 0;
-  if (f0 > 0.0f) {
-    const double samples = static_cast<double>(output_rate_hz) / f0 + 0.5;
-    // A period or a pulse time beyond 32 bits starts no pulse.
-    if (samples < int32_limit &&
-        static_cast<std::int64_t>(next_pulse) + truncate_to_int(samples) < int32_limit) {
-      period = truncate_to_int(samples);
-    }
-  }
-  next_pulse += period;
-  pending_period = period;
-}
-
-float smooth_glottal_area(float pulse, float slow_area, float previous_area) {
-  return to_float32(
-      ((static_cast<double>(pulse) + slow_area) + previous_area * smoothing_feedback) *
-      smoothing_gain);
-}
-
 std::size_t signal_length(const SynthesisInput& input) {
   // The loop ends at the sample of the later glottal track's last
   // breakpoint; a track without columns ends at sample 0.
@@ -102,34 +62,26 @@ std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& s
                                  std::vector<TubeSection>& target_sections,
                                  const ProgressCallback& progress) {
   const std::int32_t sections = truncate_to_int(input.nss.data[0]);
-  ControlTrack slow_area_track = copy_control_track(input.TAg0);
-  ControlTrack pulse_amplitude_track = copy_control_track(input.TAgP);
-  ControlTrack f0_track = copy_control_track(input.TF0);
+  GlottalSource glottal;
+  glottal.slow_area = copy_control_track(input.TAg0);
+  glottal.pulse_amplitude = copy_control_track(input.TAgP);
+  glottal.f0 = copy_control_track(input.TF0);
   AreaTrack area_track = copy_area_track(input, sections);
 
   std::vector<float> signal;
   signal.reserve(signal_growth);
-  GlottalPulse pulse;  // idle at the start of every call
-  std::int32_t next_pulse = 0;
-  std::int32_t pending_period = 0;
-  float glottal_area = 0.0f;
   SynthesisProgress report;
   if (progress) report.total_samples = signal_length(input);
 
   for (std::uint32_t k = 0;; ++k) {
-    const float slow_area = control_track_value(k, slow_area_track);
-    const float amplitude = control_track_value(k, pulse_amplitude_track);
-    const float f0 = control_track_value(k, f0_track);
-    pulse_schedule(k, f0, f0_track, next_pulse, pending_period);
-    const float pulse_area = glottal_pulse(pulse, amplitude, pending_period);
-    glottal_area = smooth_glottal_area(pulse_area, slow_area, glottal_area);
+    const float glottal_area = glottal_area_step(k, glottal);
     area_track_step(k, area_track, target_sections, simulation.noise_offset);
     if (k == 0) init_simulation(simulation, sections, glottal_area, target_sections);
     const float sample =
         to_float32(simulation_step<arithmetic>(simulation, glottal_area, target_sections));
     if (signal.size() == signal.capacity()) signal.reserve(signal.capacity() + signal_growth);
     signal.push_back(sample);
-    if (slow_area_track.end_flag != 0 && pulse_amplitude_track.end_flag != 0) break;
+    if (glottal_tracks_ended(glottal)) break;
     if (progress && signal.size() % progress_interval == 0) {
       report.samples_done = signal.size();
       progress(report);

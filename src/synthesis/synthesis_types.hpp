@@ -68,6 +68,19 @@ struct GlottalPulse {
   std::uint32_t counter = 0;        ///< samples since the pulse started
 };
 
+/// The glottal source of one call: the three tracks that drive it, the
+/// pulse generator with the schedule of its next pulse, and the smoothed
+/// glottal area of the latest sample.
+struct GlottalSource {
+  ControlTrack slow_area;           ///< TAg0, cm^2
+  ControlTrack pulse_amplitude;     ///< TAgP, cm^2
+  ControlTrack f0;                  ///< TF0, Hz
+  GlottalPulse pulse;               ///< idle at the start of every call
+  std::int32_t next_pulse = 0;      ///< output sample at which the next pulse is due
+  std::int32_t pending_period = 0;  ///< period of the pulse that starts now, or 0
+  float area = 0.0f;                ///< smoothed glottal area of the latest sample, cm^2
+};
+
 /// The narrowest tract section of the latest search.
 struct Constriction {
   std::int32_t index = 0;
