@@ -45,7 +45,7 @@ CallCheck check_time(double time_ms, const char* name, std::size_t column, std::
   if (!(position < int32_limit)) {
     return refuse(column_label(name, column) + std::string(reasons::time_too_late));
   }
-  sample = truncate_to_int(position);
+  sample = truncate_in_range(position);
   return CallCheck::pass();
 }
 
@@ -114,7 +114,7 @@ CallCheck check_input(const SynthesisInput& input) {
 
   const double nss = input.nss.data[0];
   if (!(nss >= 1.0 && nss < max_sections + 1.0)) return refuse(std::string(reasons::nss_range));
-  const auto sections = static_cast<std::size_t>(truncate_to_int(nss));
+  const auto sections = static_cast<std::size_t>(truncate_in_range(nss));
   if (input.TAF1.columns == 0) return refuse(std::string(reasons::no_area_function));
   if (input.TAF2.size() / sections < input.TAF1.columns) {
     return refuse(std::string(reasons::short_area_functions));

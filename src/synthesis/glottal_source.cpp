@@ -26,8 +26,8 @@ float glottal_pulse(GlottalPulse& pulse, float amplitude_in, std::int32_t& pendi
   if (pending_period > 0) {
     const double period = pending_period;
     pulse.amplitude = amplitude_in;
-    pulse.opening_length = truncate_to_int(period * opening_fraction);
-    pulse.closing_length = truncate_to_int(period * closing_fraction);
+    pulse.opening_length = truncate_in_range(period * opening_fraction);
+    pulse.closing_length = truncate_in_range(period * closing_fraction);
     pulse.pulse_length = pulse.opening_length + pulse.closing_length;
     // Both are only used when their phase is not empty.
     pulse.pulse_phase_step =
@@ -65,8 +65,8 @@ void pulse_schedule(std::uint32_t k, float f0, const ControlTrack& f0_track,
     const double samples = static_cast<double>(output_rate_hz) / f0 + 0.5;
     // A period or a pulse time beyond 32 bits starts no pulse.
     if (samples < int32_limit &&
-        static_cast<std::int64_t>(next_pulse) + truncate_to_int(samples) < int32_limit) {
-      period = truncate_to_int(samples);
+        static_cast<std::int64_t>(next_pulse) + truncate_in_range(samples) < int32_limit) {
+      period = truncate_in_range(samples);
     }
   }
   next_pulse += period;

@@ -1,5 +1,6 @@
 #include "network_elements.hpp"
 
+#include <array>
 #include <cmath>
 
 #include "numeric.hpp"
@@ -19,7 +20,7 @@ constexpr double one_over_200_pi = 0.0015915492658458096;
 
 DerivedCoefficients derive_coefficients() {
   DerivedCoefficients c;
-  c.substeps = truncate_to_int(simulation_rate / static_cast<float>(output_rate_hz));
+  c.substeps = truncate_in_range(simulation_rate / static_cast<float>(output_rate_hz));
   c.time_step = 1.0 / static_cast<double>(simulation_rate);
   const double two_over_t = 2.0 / c.time_step;
   const double half_t = c.time_step / 2.0;
@@ -170,19 +171,11 @@ bool wide_section_batch_available() { return false; }
 template <Arithmetic arithmetic>
 void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
                       std::span<const TubeSection> sections, std::span<ElementRecord> records) {
-  double previous_resistance = 0.0;
-  double previous_inductance = 0.0;
+  std::array<SectionHalves, max_sections> halves;
   for (std::size_t i = 0; i < sections.size(); ++i) {
-    const SectionHalves halves =
-        section_elements<arithmetic>(kind, coefficients, sections[i], records[i + 1]);
-    records[i].series_resistance = halves.resistance + previous_resistance;
-    records[i].series_inductance = halves.inductance + previous_inductance;
-    previous_resistance = halves.resistance;
-    previous_inductance = halves.inductance;
+    halves[i] = section_elements<arithmetic>(kind, coefficients, sections[i], records[i + 1]);
   }
-  ElementRecord& outlet = records[sections.size()];
-  outlet.series_resistance = previous_resistance;
-  outlet.series_inductance = previous_inductance;
+  sum_series_halves(std::span(halves).first(sections.size()), records);
 }
 
 template <Arithmetic arithmetic>

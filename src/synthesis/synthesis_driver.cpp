@@ -19,7 +19,7 @@ ControlTrack copy_control_track(const MatrixView& track) {
   for (std::size_t j = 0; j < track.columns; ++j) {
     copy.times[j] = to_float32(track.at(0, j));
     copy.values[j] = to_float32(track.at(1, j));
-    copy.kinds[j] = truncate_to_int(track.at(2, j));
+    copy.kinds[j] = truncate_in_range(track.at(2, j));
   }
   return copy;
 }
@@ -37,8 +37,8 @@ AreaTrack copy_area_track(const SynthesisInput& input, std::int32_t section_coun
   copy.columns.resize(timing.columns);
   for (std::size_t j = 0; j < timing.columns; ++j) {
     copy.times[j] = to_float32(timing.at(0, j));
-    copy.kinds[j] = truncate_to_int(timing.at(1, j));
-    copy.offsets[j] = truncate_to_int(timing.at(2, j));
+    copy.kinds[j] = truncate_in_range(timing.at(1, j));
+    copy.offsets[j] = truncate_in_range(timing.at(2, j));
     copy.columns[j].resize(sections);
     for (std::size_t i = 0; i < sections; ++i) {
       copy.columns[j][i] = to_float32(input.TAF2.data[j * sections + i]);
@@ -61,7 +61,7 @@ template <Arithmetic arithmetic>
 std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& simulation,
                                  std::vector<TubeSection>& target_sections,
                                  const ProgressCallback& progress) {
-  const std::int32_t sections = truncate_to_int(input.nss.data[0]);
+  const std::int32_t sections = truncate_in_range(input.nss.data[0]);
   GlottalSource glottal;
   glottal.slow_area = copy_control_track(input.TAg0);
   glottal.pulse_amplitude = copy_control_track(input.TAgP);
@@ -75,7 +75,9 @@ std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& s
 
   for (std::uint32_t k = 0;; ++k) {
     const float glottal_area = glottal_area_step(k, glottal);
-    area_track_step(k, area_track, target_sections, simulation.noise_offset);
+    if (const auto offset = area_track_step(k, area_track, target_sections)) {
+      simulation.noise_offset = *offset;
+    }
     if (k == 0) init_simulation(simulation, sections, glottal_area, target_sections);
     const float sample =
         to_float32(simulation_step<arithmetic>(simulation, glottal_area, target_sections));
