@@ -14,8 +14,8 @@ namespace tractus::synthesis {
 enum class ChainKind { glottal, tract };
 
 /// Fills the series fields of records 0..n and the shunt and wall fields of
-/// records 1..n for a chain of n = sections.size() sections, at most
-/// `max_sections`; records holds n + 1 entries. No other field is touched.
+/// records 1..n for a chain of n = sections.size() sections; records holds
+/// n + 1 entries. No other field is touched.
 template <Arithmetic arithmetic = Arithmetic::quick>
 void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
                       std::span<const TubeSection> sections, std::span<ElementRecord> records);
