@@ -68,6 +68,30 @@ CallCheck check_track(const MatrixView& track, const char* name, std::size_t kin
   return CallCheck::pass();
 }
 
+// A count in scientific notation with one decimal and a bare exponent:
+// 2098800001 -> "2.1e9".
+std::string short_scientific(double count) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.1e", count);
+  const std::string digits(text.data());
+  const std::size_t exponent = digits.find('e');
+  return digits.substr(0, exponent) + "e" + std::to_string(std::stoi(digits.substr(exponent + 1)));
+}
+
+// A signal of more than `max_signal_samples` is refused before anything is
+// allocated for it; the reason tells how long and how large it would be.
+CallCheck check_signal_length(const SynthesisInput& input) {
+  const std::size_t samples = signal_length(input);
+  if (samples <= max_signal_samples) return CallCheck::pass();
+  const auto count = static_cast<double>(samples);
+  const double hours = count / output_rate_hz / 3600.0;
+  const double gigabytes = count * sizeof(float) / 1e9;
+  std::array<char, 160> reason{};
+  std::snprintf(reason.data(), reason.size(), reasons::signal_too_long_format, hours,
+                short_scientific(count).c_str(), gigabytes);
+  return refuse(reason.data());
+}
+
 // The seven inputs in the order of the call.
 std::array<const MatrixView*, input_count> input_matrices(const SynthesisInput& input) {
   return {&input.nss, &input.TAg0, &input.TAgP, &input.TF0, &input.TAF1, &input.TAF2, &input.dx};
@@ -132,7 +156,7 @@ CallCheck check_input(const SynthesisInput& input) {
       return refuse(column_label("TAF1", j) + std::string(reasons::bad_noise_offset));
     }
   }
-  return CallCheck::pass();
+  return check_signal_length(input);
 }
 
 }  // namespace tractus::synthesis

@@ -1,13 +1,18 @@
 #include "synthesis_driver.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "control_tracks.hpp"
 #include "glottal_source.hpp"
+#include "messages.hpp"
 #include "network_solution.hpp"
 #include "numeric.hpp"
 #include "simulation_state.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 ControlTrack copy_control_track(const MatrixView& track) {
@@ -57,10 +62,21 @@ std::size_t signal_length(const SynthesisInput& input) {
   return std::max(last_sample(input.TAg0), last_sample(input.TAgP)) + 1;
 }
 
+namespace {
+
+// The error of a network that diverged at output sample k.
+[[noreturn]] void throw_instability(std::uint32_t k) {
+  std::array<char, 128> text{};
+  std::snprintf(text.data(), text.size(), messages::unstable_format,
+                static_cast<double>(k) / samples_per_ms);
+  throw SynthesisError(text.data());
+}
+
+// The sample loop of run_synthesis.
 template <Arithmetic arithmetic>
-std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& simulation,
-                                 std::vector<TubeSection>& target_sections,
-                                 const ProgressCallback& progress) {
+std::vector<float> sample_loop(const SynthesisInput& input, SimulationState& simulation,
+                               std::vector<TubeSection>& target_sections,
+                               const ProgressCallback& progress) {
   const std::int32_t sections = truncate_in_range(input.nss.data[0]);
   GlottalSource glottal;
   glottal.slow_area = copy_control_track(input.TAg0);
@@ -68,10 +84,10 @@ std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& s
   glottal.f0 = copy_control_track(input.TF0);
   AreaTrack area_track = copy_area_track(input, sections);
 
-  std::vector<float> signal;
-  signal.reserve(signal_growth);
   SynthesisProgress report;
-  if (progress) report.total_samples = signal_length(input);
+  report.total_samples = signal_length(input);
+  std::vector<float> signal;
+  signal.reserve(report.total_samples);
 
   for (std::uint32_t k = 0;; ++k) {
     const float glottal_area = glottal_area_step(k, glottal);
@@ -81,7 +97,8 @@ std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& s
     if (k == 0) init_simulation(simulation, sections, glottal_area, target_sections);
     const float sample =
         to_float32(simulation_step<arithmetic>(simulation, glottal_area, target_sections));
-    if (signal.size() == signal.capacity()) signal.reserve(signal.capacity() + signal_growth);
+    // Once the network diverges every later sample is lost as well.
+    if (!std::isfinite(sample)) throw_instability(k);
     signal.push_back(sample);
     if (glottal_tracks_ended(glottal)) break;
     if (progress && signal.size() % progress_interval == 0) {
@@ -96,6 +113,23 @@ std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& s
   release_simulation(simulation);
   target_sections.clear();
   return signal;
+}
+
+}  // namespace
+
+template <Arithmetic arithmetic>
+std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& simulation,
+                                 std::vector<TubeSection>& target_sections,
+                                 const ProgressCallback& progress) {
+  const LastingState before = save_lasting_state(simulation);
+  try {
+    return sample_loop<arithmetic>(input, simulation, target_sections, progress);
+  } catch (...) {
+    restore_lasting_state(simulation, before);
+    release_simulation(simulation);
+    target_sections.clear();
+    throw;
+  }
 }
 
 template std::vector<float> run_synthesis<Arithmetic::quick>(const SynthesisInput&,

@@ -11,9 +11,6 @@
 
 namespace tractus::synthesis {
 
-/// Samples by which the signal grows when it is full (also its first size).
-inline constexpr std::size_t signal_growth = 10000;
-
 /// Copies a 3 x N track: times and values in single precision, kinds
 /// truncated toward zero.
 [[nodiscard]] ControlTrack copy_control_track(const MatrixView& track);
@@ -24,7 +21,9 @@ inline constexpr std::size_t signal_growth = 10000;
 /// Runs one checked call on the given simulation state and returns the
 /// signal. `target_sections` is the working storage of the area function.
 /// A non-empty `progress` hears after every `progress_interval` samples and
-/// at the end.
+/// at the end. Throws `SynthesisError` at the first sample that is not a
+/// finite number; whatever ends the call early, the lasting state is put
+/// back as the call found it before the exception goes on.
 template <Arithmetic arithmetic = Arithmetic::quick>
 std::vector<float> run_synthesis(const SynthesisInput& input, SimulationState& simulation,
                                  std::vector<TubeSection>& target_sections,

@@ -186,6 +186,15 @@ struct NoiseGenerator {
   float tilt = 0.0f;
 };
 
+/// The pieces of the simulation state that last from call to call, as a
+/// call found them; a call that ends early puts them back.
+struct LastingState {
+  NoiseGenerator glottal_noise;
+  NoiseGenerator constriction_noise;
+  RandomSequence random;
+  std::int32_t noise_offset = 1;
+};
+
 /// The windowed-sinc low-pass that decimates the radiated signal.
 struct DecimationFilter {
   static constexpr int tap_count = 51;
