@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "tractus/call_check.hpp"
@@ -18,6 +19,18 @@ namespace tractus::synthesis {
 inline constexpr int max_sections = 40;
 /// Rate of the returned signal, Hz.
 inline constexpr int output_rate_hz = 10000;
+
+/// The most samples one call returns: one hour of signal at the output
+/// rate, its last sample at 3 600 000 ms at the latest.
+inline constexpr std::size_t max_signal_samples = 3600 * std::size_t{output_rate_hz} + 1;
+
+/// Thrown when a synthesis produces a sample that is not a finite number:
+/// the network has become unstable (typically through a section length
+/// `dx` or areas far outside those of a vocal tract).
+class SynthesisError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 /// Read-only view of a real double matrix stored column by column.
 struct MatrixView {
@@ -46,7 +59,9 @@ struct SynthesisInput {
 [[nodiscard]] CallCheck check_arguments(int nlhs, int nrhs, std::span<const ArgumentShape> inputs);
 
 /// The test of the values of a call that passed `check_arguments`: refuses
-/// what the data model cannot hold or what would never end the sample loop.
+/// what the data model cannot hold, what would never end the sample loop,
+/// and a signal of more than `max_signal_samples` (one hour), whose reason
+/// gives its duration, sample count and size.
 [[nodiscard]] CallCheck check_input(const SynthesisInput& input);
 
 /// How far a synthesis has come, in output samples.
@@ -55,11 +70,14 @@ struct SynthesisProgress {
   std::size_t total_samples = 0;  ///< samples the call returns
 };
 
-/// Receives progress reports during a synthesis. It must not throw.
+/// Receives progress reports during a synthesis. It may throw to end the
+/// call (a front end does so when the user interrupts): the exception
+/// reaches the caller of `synthesise`, and the synthesiser is left as it
+/// was before the call.
 using ProgressCallback = std::function<void(const SynthesisProgress&)>;
 
 /// Output samples between two progress reports: 0.1 s of signal.
-inline constexpr std::size_t progress_interval = 1000;
+inline constexpr std::size_t progress_interval = output_rate_hz / 10;
 
 /// The number of samples a call that passed `check_input` returns: one past
 /// the sample of the later of the last `TAg0` and `TAgP` breakpoints (1 when
@@ -70,6 +88,12 @@ inline constexpr std::size_t progress_interval = 1000;
 /// generators, the random sequence, the noise offset) and the working
 /// storage reused by every call. Instances are independent of each other;
 /// one instance serves one call at a time.
+///
+/// A call either completes or changes nothing: whatever ends it early (a
+/// refusal, an unstable network, a throwing progress callback, a failed
+/// allocation), the lasting state is what it was before the call and the
+/// exception reaches the caller, so the next call gives what it would have
+/// given without the failed one.
 class Synthesiser {
  public:
   /// A synthesiser in its state at load: random state 1, noise histories
@@ -81,14 +105,16 @@ class Synthesiser {
   Synthesiser(Synthesiser&&) noexcept;
   Synthesiser& operator=(Synthesiser&&) noexcept;
 
-  /// Runs one call and returns the signal at 10000 Hz. Throws
+  /// Runs one call and returns the signal at `output_rate_hz`. Throws
   /// `std::invalid_argument` (with the reason of `check_input`) when the
-  /// input is refused; the state is then unchanged.
+  /// input is refused, and `SynthesisError` when a sample is not a finite
+  /// number; the state is then unchanged.
   std::vector<float> synthesise(const SynthesisInput& input);
 
   /// The same call, reporting to `progress` after every `progress_interval`
   /// samples and once when the signal is complete. The signal is the same
-  /// as without reports.
+  /// as without reports. What `progress` throws ends the call and reaches
+  /// the caller; the state is then unchanged.
   std::vector<float> synthesise(const SynthesisInput& input, const ProgressCallback& progress);
 
   /// The noise offset now in force (1 at load).

@@ -68,7 +68,7 @@ bool section_value_increments(const float* now, const float* targets, float* inc
 #endif
   for (; k < count; ++k) {
     const float increment =
-        to_float32((static_cast<double>(area_floor(targets[k])) - now[k]) / steps);
+        to_float32((static_cast<double>(floor_section_value(targets[k])) - now[k]) / steps);
     increments[k] = increment;
     moving |= increment != 0.0f ? 1 : 0;
   }
@@ -96,7 +96,8 @@ bool advance_section_values(float* values, const float* increments, std::size_t 
 #endif
   for (; k < count; ++k) {
     const float before = values[k];
-    const float after = area_floor(to_float32(static_cast<double>(increments[k]) + before));
+    const float after =
+        floor_section_value(to_float32(static_cast<double>(increments[k]) + before));
     values[k] = after;
     changed |= after != before ? 1 : 0;
   }
@@ -105,21 +106,21 @@ bool advance_section_values(float* values, const float* increments, std::size_t 
 
 void load_sections(SimulationState& state, float glottal_area,
                    std::span<const TubeSection> target_sections) {
-  state.glottis.area = area_floor(glottal_area);
-  state.glottis.length = area_floor(glottis_length);
+  state.glottis.area = floor_section_value(glottal_area);
+  state.glottis.length = floor_section_value(glottis_length);
   state.tract_resting = false;
   state.tract_elements_current = false;
   for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
-    state.tract_sections[i].area = area_floor(target_sections[i].area);
-    state.tract_sections[i].length = area_floor(target_sections[i].length);
+    state.tract_sections[i].area = floor_section_value(target_sections[i].area);
+    state.tract_sections[i].length = floor_section_value(target_sections[i].length);
   }
 }
 
 void compute_increments(SimulationState& state, float glottal_area,
                         std::span<const TubeSection> target_sections) {
   const auto steps = static_cast<double>(static_cast<float>(state.coefficients.substeps));
-  state.glottis_increment =
-      to_float32((static_cast<double>(area_floor(glottal_area)) - state.glottis.area) / steps);
+  state.glottis_increment = to_float32(
+      (static_cast<double>(floor_section_value(glottal_area)) - state.glottis.area) / steps);
   const std::size_t count = value_count(state.tract_sections);
   SectionValues now;
   SectionValues targets;
@@ -133,8 +134,8 @@ void compute_increments(SimulationState& state, float glottal_area,
 }
 
 void advance_glottis(SimulationState& state) {
-  state.glottis.area =
-      area_floor(to_float32(static_cast<double>(state.glottis_increment) + state.glottis.area));
+  state.glottis.area = floor_section_value(
+      to_float32(static_cast<double>(state.glottis_increment) + state.glottis.area));
 }
 
 void advance_sections(SimulationState& state) {

@@ -3,23 +3,35 @@
 #include <cmath>
 
 #include "numeric.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 namespace {
 
-// Samples per millisecond at the output rate of 10000 Hz.
-constexpr double samples_per_ms = 10000.0 * 0.001;
 // A double a little above pi; the half cosines of the tracks use it.
 constexpr double half_turn = 3.141593;
 constexpr double full_turn = 6.283186;
 constexpr double ripple_depth = 0.005;
 constexpr float ripple_fraction = 0.2f;
 
+// Starts the segment that ends at breakpoint j of a scalar or area track:
+// takes its kind and end sample and returns its length in samples (the
+// difference of two sample indices, read as unsigned).
+template <typename Track>
+double take_segment(Track& track, std::int32_t j) {
+  track.segment_kind = track.kinds[j];
+  track.position = j + 1;
+  track.segment_start = track.segment_end;
+  track.segment_end = sample_of_time(track.times[j]);
+  return static_cast<double>(static_cast<std::uint32_t>(track.segment_end) -
+                             static_cast<std::uint32_t>(track.segment_start));
+}
+
 }  // namespace
 
 double sample_position(float time_ms) { return static_cast<double>(time_ms) * samples_per_ms; }
 
-std::int32_t sample_of_time(float time_ms) { return truncate_to_int(sample_position(time_ms)); }
+std::int32_t sample_of_time(float time_ms) { return truncate_in_range(sample_position(time_ms)); }
 
 float control_track_value(std::uint32_t k, ControlTrack& track) {
   if (k == 0) {
@@ -39,13 +51,7 @@ float control_track_value(std::uint32_t k, ControlTrack& track) {
     }
     const std::int32_t j = track.position;
     const float value = track.values[j];
-    track.segment_kind = track.kinds[j];
-    track.position = j + 1;
-    track.segment_start = track.segment_end;
-    track.segment_end = sample_of_time(track.times[j]);
-    // The difference of two sample indices, read as unsigned.
-    const double duration = static_cast<double>(static_cast<std::uint32_t>(track.segment_end) -
-                                                static_cast<std::uint32_t>(track.segment_start));
+    const double duration = take_segment(track, j);
     switch (track.segment_kind) {
       case 0:
         track.target = value;
@@ -74,12 +80,13 @@ float control_track_value(std::uint32_t k, ControlTrack& track) {
   }
 }
 
-void area_track_step(std::uint32_t k, AreaTrack& track, std::vector<TubeSection>& target_sections,
-                     std::int32_t& noise_offset) {
+std::optional<std::int32_t> area_track_step(std::uint32_t k, AreaTrack& track,
+                                            std::vector<TubeSection>& target_sections) {
   const auto sections = static_cast<std::size_t>(track.section_count);
+  std::optional<std::int32_t> noise_offset;
   if (k == 0) {
     track.position = 0;
-    if (track.count <= 0) return;
+    if (track.count <= 0) return noise_offset;
     target_sections.assign(sections, TubeSection{});
     track.segment_kind = track.kinds[0];
     if (track.offsets[0] >= 0) noise_offset = track.offsets[0];
@@ -91,17 +98,12 @@ void area_track_step(std::uint32_t k, AreaTrack& track, std::vector<TubeSection>
     track.segment_end = sample_of_time(track.times[0]);
   }
   if (static_cast<std::int64_t>(k) == track.segment_end) {
-    if (track.position == track.count) return;
+    if (track.position == track.count) return noise_offset;
     const std::int32_t j = track.position;
-    track.segment_kind = track.kinds[j];
     if (track.offsets[j] >= 0) noise_offset = track.offsets[j];
     const std::vector<float>& new_areas = track.columns[j];
     const float new_length = track.section_length;
-    track.position = j + 1;
-    track.segment_start = track.segment_end;
-    track.segment_end = sample_of_time(track.times[j]);
-    const double duration = static_cast<double>(static_cast<std::uint32_t>(track.segment_end) -
-                                                static_cast<std::uint32_t>(track.segment_start));
+    const double duration = take_segment(track, j);
     for (std::size_t i = 0; i < sections; ++i) {
       switch (track.segment_kind) {
         case 0:
@@ -123,7 +125,7 @@ void area_track_step(std::uint32_t k, AreaTrack& track, std::vector<TubeSection>
           track.length_step[i] =
               to_float32((static_cast<double>(new_length) - track.length_target[i]) * 0.5);
           track.length_target[i] = new_length;
-          track.duration = truncate_to_int(duration);
+          track.duration = truncate_in_range(duration);
           break;
         default:
           break;
@@ -137,20 +139,21 @@ void area_track_step(std::uint32_t k, AreaTrack& track, std::vector<TubeSection>
                             to_float32(x * track.length_step[i] + track.length_target[i])};
     }
   } else if (track.segment_kind == 2 && sections >= 1) {
-    const double window = transition_window(truncate_to_int(x), track.duration);
+    const double window = transition_window(truncate_in_range(x), track.duration);
     for (std::size_t i = 0; i < sections; ++i) {
       target_sections[i] = {
           to_float32((window - 1.0) * track.area_step[i] + track.area_target[i]),
           to_float32((window - 1.0) * track.length_step[i] + track.length_target[i])};
     }
   }
+  return noise_offset;
 }
 
 double transition_window(std::int32_t a, std::int32_t b) {
   // Before any kind-2 column has been taken the duration is 0: the window
   // then holds the target.
   if (b <= 0) return 1.0;
-  const std::int32_t r = truncate_to_int(static_cast<double>(b) * ripple_fraction);
+  const std::int32_t r = truncate_in_range(static_cast<double>(b) * ripple_fraction);
   double window = std::cos((half_turn / b) * a);
   // Transitions shorter than 5 samples have no ripple period.
   if (r == 0) return window;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "synthesis_types.hpp"
@@ -19,10 +20,12 @@ namespace tractus::synthesis {
 float control_track_value(std::uint32_t k, ControlTrack& track);
 
 /// Advances the area-function track to output sample k, writing
-/// `target_sections` where the segment kind says so and taking new noise
-/// offsets. Same calling rule as `control_track_value`.
-void area_track_step(std::uint32_t k, AreaTrack& track, std::vector<TubeSection>& target_sections,
-                     std::int32_t& noise_offset);
+/// `target_sections` where the segment kind says so. Returns the noise
+/// offset of the column taken at k when that column sets one (the last, if
+/// two are taken), otherwise nothing. Same calling rule as
+/// `control_track_value`.
+[[nodiscard]] std::optional<std::int32_t> area_track_step(
+    std::uint32_t k, AreaTrack& track, std::vector<TubeSection>& target_sections);
 
 /// Half-cosine transition from -1 (a = -b) to 1 (a = 0) with a small ripple
 /// of period trunc(0.2 b); 1 for b <= 0, no ripple when that period is 0.

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "network_elements.hpp"
 #include "numeric.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 namespace {

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "control_tracks.hpp"
 #include "numeric.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 namespace {
@@ -12,6 +14,10 @@ constexpr float opening_fraction = 0.36f;
 constexpr float closing_fraction = 0.26f;
 // A little short of pi, so that the opening stops just below its peak.
 constexpr double opening_angle = 3.1415;
+// The weight of the previous glottal area in the smoothing, and the double
+// nearest to 5/9, which makes the gain at 0 Hz one.
+constexpr double smoothing_feedback = 0.8;
+constexpr double smoothing_gain = 0.5555555555555556;
 
 }  // namespace
 
@@ -20,8 +26,8 @@ float glottal_pulse(GlottalPulse& pulse, float amplitude_in, std::int32_t& pendi
   if (pending_period > 0) {
     const double period = pending_period;
     pulse.amplitude = amplitude_in;
-    pulse.opening_length = truncate_to_int(period * opening_fraction);
-    pulse.closing_length = truncate_to_int(period * closing_fraction);
+    pulse.opening_length = truncate_in_range(period * opening_fraction);
+    pulse.closing_length = truncate_in_range(period * closing_fraction);
     pulse.pulse_length = pulse.opening_length + pulse.closing_length;
     // Both are only used when their phase is not empty.
     pulse.pulse_phase_step =
@@ -48,6 +54,43 @@ float glottal_pulse(GlottalPulse& pulse, float amplitude_in, std::int32_t& pendi
   }
   pulse.counter = n + 1;
   return out;
+}
+
+void pulse_schedule(std::uint32_t k, float f0, const ControlTrack& f0_track,
+                    std::int32_t& next_pulse, std::int32_t& pending_period) {
+  if (f0_track.segment_kind == 0) next_pulse = f0_track.segment_end;
+  if (static_cast<std::int64_t>(next_pulse) != static_cast<std::int64_t>(k)) return;
+  std::int32_t period = 0;
+  if (f0 > 0.0f) {
+    const double samples = static_cast<double>(output_rate_hz) / f0 + 0.5;
+    // A period or a pulse time beyond 32 bits starts no pulse.
+    if (samples < int32_limit &&
+        static_cast<std::int64_t>(next_pulse) + truncate_in_range(samples) < int32_limit) {
+      period = truncate_in_range(samples);
+    }
+  }
+  next_pulse += period;
+  pending_period = period;
+}
+
+float smooth_glottal_area(float pulse, float slow_area, float previous_area) {
+  return to_float32(
+      ((static_cast<double>(pulse) + slow_area) + previous_area * smoothing_feedback) *
+      smoothing_gain);
+}
+
+float glottal_area_step(std::uint32_t k, GlottalSource& source) {
+  const float slow_area = control_track_value(k, source.slow_area);
+  const float amplitude = control_track_value(k, source.pulse_amplitude);
+  const float f0 = control_track_value(k, source.f0);
+  pulse_schedule(k, f0, source.f0, source.next_pulse, source.pending_period);
+  const float pulse_area = glottal_pulse(source.pulse, amplitude, source.pending_period);
+  source.area = smooth_glottal_area(pulse_area, slow_area, source.area);
+  return source.area;
+}
+
+bool glottal_tracks_ended(const GlottalSource& source) {
+  return source.slow_area.end_flag != 0 && source.pulse_amplitude.end_flag != 0;
 }
 
 }  // namespace tractus::synthesis

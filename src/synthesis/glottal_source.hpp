@@ -1,5 +1,5 @@
-// The glottal pulse generator: one raised-cosine opening, cosine closing
-// and closed phase per fundamental period.
+// The glottal source: the slow glottal area plus one raised-cosine opening,
+// cosine closing and closed phase per fundamental period, smoothed.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +12,26 @@ namespace tractus::synthesis {
 /// generator by one sample. A pending period above 0 starts a new pulse of
 /// that many samples with `amplitude_in` as its peak and is reset to 0.
 float glottal_pulse(GlottalPulse& pulse, float amplitude_in, std::int32_t& pending_period);
+
+/// Decides whether a glottal pulse starts at output sample k: while the F0
+/// track is in a kind-0 segment the next pulse waits for that segment's end;
+/// when the next pulse is due its period, trunc(output_rate_hz / f0 + 0.5) samples
+/// (0 if f0 is not positive or the period or next pulse time would not fit
+/// 32 bits), becomes the pending period and moves the next pulse on.
+void pulse_schedule(std::uint32_t k, float f0, const ControlTrack& f0_track,
+                    std::int32_t& next_pulse, std::int32_t& pending_period);
+
+/// One-pole smoothing of the glottal area with unity gain at 0 Hz:
+/// 5/9 (pulse + slow area) + 4/9 previous.
+[[nodiscard]] float smooth_glottal_area(float pulse, float slow_area, float previous_area);
+
+/// The glottal area at output sample k (cm^2), from the three tracks, the
+/// pulse schedule and the pulse generator; must be called for k = 0, 1, 2,
+/// ... in order. Also kept in `source.area`.
+float glottal_area_step(std::uint32_t k, GlottalSource& source);
+
+/// True once both the slow-area and the pulse-amplitude track have reached
+/// their last breakpoint: the sample just computed is the last of the call.
+[[nodiscard]] bool glottal_tracks_ended(const GlottalSource& source);
 
 }  // namespace tractus::synthesis

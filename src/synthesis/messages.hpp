@@ -14,6 +14,11 @@ inline constexpr const char* usage_counts_format = "nlhs is %d, nrhs is %d.\n";
 /// The one error every refused call ends with.
 inline constexpr std::string_view argument_error = "tollvex argument checking failed.";
 
+/// printf format of the `SynthesisError` of a network that diverged, with
+/// the time of the first sample that is not a finite number (ms).
+inline constexpr const char* unstable_format =
+    "the synthesis became unstable at t = %.1f ms; check dx and the areas";
+
 }  // namespace tractus::synthesis::messages
 
 namespace tractus::synthesis::reasons {
@@ -39,6 +44,10 @@ inline constexpr std::string_view bad_kind =
     ": transition kind is not a finite number in the 32-bit integer range";
 inline constexpr std::string_view bad_noise_offset =
     ": noise offset is not a finite number in the 32-bit integer range";
+/// printf format with the duration (hours), the sample count (as text, for
+/// example "2.1e9") and the size of the signal (GB).
+inline constexpr const char* signal_too_long_format =
+    "the signal would last %.1f hours (%s samples, %.1f GB); one call makes at most 1 hour";
 inline constexpr std::string_view not_increasing =
     ": falls on the same sample as the column before it or earlier; breakpoint samples must "
     "strictly increase";

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "numeric.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 namespace {
@@ -18,7 +19,7 @@ constexpr double one_over_200_pi = 0.0015915492658458096;
 
 DerivedCoefficients derive_coefficients() {
   DerivedCoefficients c;
-  c.substeps = truncate_to_int(simulation_rate / output_rate);
+  c.substeps = truncate_in_range(simulation_rate / static_cast<float>(output_rate_hz));
   c.time_step = 1.0 / static_cast<double>(simulation_rate);
   const double two_over_t = 2.0 / c.time_step;
   const double half_t = c.time_step / 2.0;
@@ -87,21 +88,35 @@ SectionHalves section_elements(ChainKind kind, const DerivedCoefficients& coeffi
   return halves;
 }
 
-// Series fields of records 0..n from the halves of the n sections: each
-// junction joins the outlet half of one section and the inlet half of the
-// next.
-void sum_series_halves(std::span<const SectionHalves> halves, std::span<ElementRecord> records) {
-  double previous_resistance = 0.0;
-  double previous_inductance = 0.0;
-  for (std::size_t i = 0; i < halves.size(); ++i) {
-    records[i].series_resistance = halves[i].resistance + previous_resistance;
-    records[i].series_inductance = halves[i].inductance + previous_inductance;
-    previous_resistance = halves[i].resistance;
-    previous_inductance = halves[i].inductance;
+// The series fields of the junctions of a chain, summed section by
+// section: each junction joins the outlet half of one section and the inlet
+// half of the next; the first has only an inlet half, the last only an
+// outlet half.
+class SeriesSum {
+ public:
+  // The junction before the next section.
+  void add(const SectionHalves& halves, ElementRecord& junction) {
+    junction.series_resistance = halves.resistance + previous_resistance_;
+    junction.series_inductance = halves.inductance + previous_inductance_;
+    previous_resistance_ = halves.resistance;
+    previous_inductance_ = halves.inductance;
   }
-  ElementRecord& outlet = records[halves.size()];
-  outlet.series_resistance = previous_resistance;
-  outlet.series_inductance = previous_inductance;
+  // The junction after the last section.
+  void close(ElementRecord& outlet) const {
+    outlet.series_resistance = previous_resistance_;
+    outlet.series_inductance = previous_inductance_;
+  }
+
+ private:
+  double previous_resistance_ = 0.0;
+  double previous_inductance_ = 0.0;
+};
+
+// Series fields of records 0..n from the halves of the n sections.
+void sum_series_halves(std::span<const SectionHalves> halves, std::span<ElementRecord> records) {
+  SeriesSum sum;
+  for (std::size_t i = 0; i < halves.size(); ++i) sum.add(halves[i], records[i]);
+  sum.close(records[halves.size()]);
 }
 
 bool same_section(TubeSection a, TubeSection b) { return a.area == b.area && a.length == b.length; }
@@ -169,19 +184,14 @@ bool wide_section_batch_available() { return false; }
 template <Arithmetic arithmetic>
 void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
                       std::span<const TubeSection> sections, std::span<ElementRecord> records) {
-  double previous_resistance = 0.0;
-  double previous_inductance = 0.0;
+  // Summed as each section is computed, as sum_series_halves sums stored
+  // halves; no list of halves to fill.
+  SeriesSum sum;
   for (std::size_t i = 0; i < sections.size(); ++i) {
-    const SectionHalves halves =
-        section_elements<arithmetic>(kind, coefficients, sections[i], records[i + 1]);
-    records[i].series_resistance = halves.resistance + previous_resistance;
-    records[i].series_inductance = halves.inductance + previous_inductance;
-    previous_resistance = halves.resistance;
-    previous_inductance = halves.inductance;
+    sum.add(section_elements<arithmetic>(kind, coefficients, sections[i], records[i + 1]),
+            records[i]);
   }
-  ElementRecord& outlet = records[sections.size()];
-  outlet.series_resistance = previous_resistance;
-  outlet.series_inductance = previous_inductance;
+  sum.close(records[sections.size()]);
 }
 
 template <Arithmetic arithmetic>

@@ -7,6 +7,7 @@
 #include "network_elements.hpp"
 #include "noise_source.hpp"
 #include "numeric.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 

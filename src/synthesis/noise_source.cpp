@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "network_elements.hpp"
 #include "numeric.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 namespace {

@@ -12,7 +12,7 @@ namespace tractus::synthesis {
 
 /// Converts to a 32-bit integer by truncation toward zero. The caller makes
 /// sure that the value fits.
-[[nodiscard]] inline std::int32_t truncate_to_int(double value) {
+[[nodiscard]] inline std::int32_t truncate_in_range(double value) {
   return static_cast<std::int32_t>(value);
 }
 

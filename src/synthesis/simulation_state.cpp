@@ -6,6 +6,7 @@
 #include "decimation_filter.hpp"
 #include "network_elements.hpp"
 #include "noise_source.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 
@@ -49,6 +50,17 @@ void release_simulation(SimulationState& state) {
   state.tract_elements.clear();
   state.section_halves.clear();
   state.system_rows.clear();
+}
+
+LastingState save_lasting_state(const SimulationState& state) {
+  return {state.glottal_noise, state.constriction_noise, state.random, state.noise_offset};
+}
+
+void restore_lasting_state(SimulationState& state, const LastingState& saved) {
+  state.glottal_noise = saved.glottal_noise;
+  state.constriction_noise = saved.constriction_noise;
+  state.random = saved.random;
+  state.noise_offset = saved.noise_offset;
 }
 
 void reset_element_states(std::span<ElementRecord> records) {

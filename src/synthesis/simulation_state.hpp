@@ -1,4 +1,5 @@
-// Set-up and release of the network state of one call, and the two resets.
+// Set-up and release of the network state of one call, the saving and
+// restoring of its lasting pieces, and the two resets.
 #pragma once
 
 #include <span>
@@ -15,6 +16,13 @@ void init_simulation(SimulationState& state, std::int32_t section_count, float g
 
 /// Empties the per-call lists (their storage is kept for the next call).
 void release_simulation(SimulationState& state);
+
+/// The lasting pieces of `state`: the noise generators, the random sequence
+/// and the noise offset.
+[[nodiscard]] LastingState save_lasting_state(const SimulationState& state);
+
+/// Puts the lasting pieces of `state` back as `saved` holds them.
+void restore_lasting_state(SimulationState& state, const LastingState& saved);
 
 /// Clears the state fields (histories and sources) of the records.
 void reset_element_states(std::span<ElementRecord> records);

@@ -13,12 +13,12 @@
 namespace tractus::synthesis {
 
 /// How the hot loops of the network evaluate a few quotients and powers.
-/// `quick` is the form the synthesis runs with: reciprocals taken once and
-/// powers built from products and square roots, which change results only
-/// in their last bits. `plain` writes each as its plain formula (division,
-/// pow); it exists so that tests can bound the difference over a whole
-/// synthesis.
-enum class Arithmetic { quick, plain };
+/// `plain` writes each as its plain formula (division, pow); it exists so
+/// that tests can bound the difference over a whole synthesis. `quick` is
+/// the form the synthesis runs with: reciprocals taken once and powers
+/// built from products and square roots, which change results only in
+/// their last bits.
+enum class Arithmetic { plain, quick };
 
 /// One scalar breakpoint track (TAg0, TAgP or TF0), with its evaluation
 /// state. A default record is the zero-filled record a track starts from.
@@ -68,6 +68,19 @@ struct GlottalPulse {
   std::uint32_t counter = 0;        ///< samples since the pulse started
 };
 
+/// The glottal source of one call: the three tracks that drive it, the
+/// pulse generator with the schedule of its next pulse, and the smoothed
+/// glottal area of the latest sample.
+struct GlottalSource {
+  ControlTrack slow_area;           ///< TAg0, cm^2
+  ControlTrack pulse_amplitude;     ///< TAgP, cm^2
+  ControlTrack f0;                  ///< TF0, Hz
+  GlottalPulse pulse;               ///< idle at the start of every call
+  std::int32_t next_pulse = 0;      ///< output sample at which the next pulse is due
+  std::int32_t pending_period = 0;  ///< period of the pulse that starts now, or 0
+  float area = 0.0f;                ///< smoothed glottal area of the latest sample, cm^2
+};
+
 /// The narrowest tract section of the latest search.
 struct Constriction {
   std::int32_t index = 0;
@@ -76,22 +89,23 @@ struct Constriction {
 };
 
 /// The series branch of one junction and the shunt node of the section
-/// before it. Fields 2, 3, 5, 6, 9 and 11 are state; the others are
-/// recomputed from the sections before every use.
+/// before it. The four histories and the two sources are state, carried
+/// from step to step and cleared by `reset_element_states`; the elements
+/// are recomputed from the sections before every use.
 struct ElementRecord {
-  double series_resistance = 0.0;
-  double series_inductance = 0.0;  ///< times 2/T
-  double series_history = 0.0;
-  double series_source = 0.0;      ///< pressure source (noise)
-  double shunt_capacitance = 0.0;  ///< times 2/T
-  double shunt_history = 0.0;
-  double shunt_source = 0.0;  ///< flow source at the node; zero in this network
-  double wall_resistance = 0.0;
-  double wall_inertance = 0.0;  ///< times 2/T
-  double wall_inertance_history = 0.0;
-  double wall_stiffness = 0.0;  ///< times T/2
-  double wall_stiffness_history = 0.0;
-  double wall_admittance = 0.0;
+  double series_resistance = 0.0;       ///< element
+  double series_inductance = 0.0;       ///< element, times 2/T
+  double series_history = 0.0;          ///< state: trapezoidal history of the inductance
+  double series_source = 0.0;           ///< state: pressure source (noise)
+  double shunt_capacitance = 0.0;       ///< element, times 2/T
+  double shunt_history = 0.0;           ///< state: trapezoidal history of the capacitance
+  double shunt_source = 0.0;            ///< state: flow source at the node; zero in this network
+  double wall_resistance = 0.0;         ///< element
+  double wall_inertance = 0.0;          ///< element, times 2/T
+  double wall_inertance_history = 0.0;  ///< state: trapezoidal history of the wall mass
+  double wall_stiffness = 0.0;          ///< element, times T/2
+  double wall_stiffness_history = 0.0;  ///< state: trapezoidal history of the wall stiffness
+  double wall_admittance = 0.0;         ///< element: 1 / (sum of the three wall elements)
 };
 
 /// The half-section series elements of one tract section and the section
@@ -170,6 +184,15 @@ struct NoiseGenerator {
   std::array<std::array<float, 3>, 2> input_history{};
   std::array<std::array<float, 3>, 2> output_history{};
   float tilt = 0.0f;
+};
+
+/// The pieces of the simulation state that last from call to call, as a
+/// call found them; a call that ends early puts them back.
+struct LastingState {
+  NoiseGenerator glottal_noise;
+  NoiseGenerator constriction_noise;
+  RandomSequence random;
+  std::int32_t noise_offset = 1;
 };
 
 /// The windowed-sinc low-pass that decimates the radiated signal.

@@ -112,7 +112,6 @@ function tollvex_bad_input_test()
     7, -1, 'dx -1', 0.001;
     7, 0, 'dx 0', 0.001;
     7, Inf, 'dx Inf', [];
-    7, 1e30, 'dx 1e30', [];
     7, [dx 5 6], 'dx with three elements', dx;
     1, 17.9, 'nss 17.9', 17;
     2, [TAg0(1, :); NaN(1, 4); TAg0(3, :)], 'TAg0 values NaN', [];
@@ -158,6 +157,15 @@ function tollvex_bad_input_test()
       assert(isequaln(tollvex(call_inputs{:}), SIG), 'the signal for %s differs', what);
     end
   end
+
+  % Sections so long that the network diverges make an error, not a signal
+  % of NaN, and leave the noise as it was before the call.
+  call_inputs = good;
+  call_inputs{7} = 1e30;
+  clear tollvex;
+  refused_call(@() call_with_outputs(1, call_inputs), ...
+               'tollvex: the synthesis became unstable at t = 0.0 ms; check dx and the areas');
+  expect_equal(tollvex(good{:}), first, 'the good call after dx 1e30');
 
   % The edges of the range of section counts, with the noise source placed
   % at the constriction, downstream of it, and past the lips.

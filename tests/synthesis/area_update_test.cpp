@@ -18,13 +18,13 @@ struct FloorCase {
   float expected;
 };
 
-class AreaFloor : public ::testing::TestWithParam<FloorCase> {};
+class SectionValueFloor : public ::testing::TestWithParam<FloorCase> {};
 
-TEST_P(AreaFloor, HoldsValuesAtOrAboveTheFloor) {
-  EXPECT_EQ(area_floor(GetParam().input), GetParam().expected);
+TEST_P(SectionValueFloor, HoldsValuesAtOrAboveTheFloor) {
+  EXPECT_EQ(floor_section_value(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, AreaFloor,
+INSTANTIATE_TEST_SUITE_P(Values, SectionValueFloor,
                          ::testing::Values(FloorCase{0.0f, 0.001f}, FloorCase{-1.0f, 0.001f},
                                            FloorCase{std::numeric_limits<float>::quiet_NaN(),
                                                      0.001f},
@@ -138,15 +138,15 @@ TEST(SectionValues, IncrementsAndStepsEqualTheScalarFormulas) {
     std::vector<float> values = now;
     std::vector<float> expected_values = now;
     for (std::size_t k = 0; k < count; ++k) {
-      const float expected =
-          static_cast<float>((static_cast<double>(area_floor(targets[k])) - now[k]) / steps);
+      const float expected = static_cast<float>(
+          (static_cast<double>(floor_section_value(targets[k])) - now[k]) / steps);
       EXPECT_EQ(std::memcmp(&increments[k], &expected, sizeof(float)), 0)
           << "count " << count << ", value " << k << ": " << increments[k] << " vs " << expected;
       expected_moving = expected_moving || expected != 0.0f;
       // A nudge of the last bit, which the sum may or may not keep.
       if (k % 3 == 0) increments[k] = 1.0e-7f;
       expected_values[k] =
-          area_floor(static_cast<float>(static_cast<double>(increments[k]) + now[k]));
+          floor_section_value(static_cast<float>(static_cast<double>(increments[k]) + now[k]));
     }
     EXPECT_EQ(moving, expected_moving) << "count " << count;
     const bool changed = advance_section_values(values.data(), increments.data(), count);

@@ -179,7 +179,7 @@ AreaRun run_area_track(AreaTrack track, std::uint32_t last, std::int32_t noise_o
   AreaRun run;
   std::vector<TubeSection> targets;
   for (std::uint32_t k = 0; k <= last; ++k) {
-    area_track_step(k, track, targets, noise_offset);
+    if (const auto offset = area_track_step(k, track, targets)) noise_offset = *offset;
     run.areas.push_back(targets.at(1).area);
     run.lengths.push_back(targets.at(1).length);
   }

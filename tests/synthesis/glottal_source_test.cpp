@@ -1,9 +1,16 @@
-// The glottal pulse generator.
+// The glottal source: the pulse generator, the pulse schedule and the
+// smoothing of the glottal area.
 #include "glottal_source.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
+
+#include "control_tracks.hpp"
 
 namespace tractus::synthesis {
 namespace {
@@ -79,6 +86,63 @@ TEST(GlottalPulse, IdleGeneratorGivesZero) {
   GlottalPulse pulse;
   std::int32_t pending = 0;
   for (int n = 0; n < 5; ++n) EXPECT_EQ(glottal_pulse(pulse, 1.0f, pending), 0.0f);
+}
+
+TEST(SmoothGlottalArea, StartsAtFiveNinthsAndApproachesTheInput) {
+  float area = smooth_glottal_area(0.0f, 0.1f, 0.0f);
+  EXPECT_FLOAT_EQ(area, 0.1f * 5.0f / 9.0f);
+  for (int k = 0; k < 200; ++k) area = smooth_glottal_area(0.0f, 0.1f, area);
+  EXPECT_NEAR(area, 0.1f, 1e-6);
+}
+
+ControlTrack f0_track(std::initializer_list<std::array<float, 3>> breakpoints) {
+  ControlTrack track;
+  for (const auto& b : breakpoints) {
+    track.times.push_back(b[0]);
+    track.values.push_back(b[1]);
+    track.kinds.push_back(static_cast<std::int32_t>(b[2]));
+  }
+  track.count = static_cast<std::int32_t>(track.times.size());
+  return track;
+}
+
+// Samples at which pulses start, and their periods.
+std::vector<std::pair<std::uint32_t, std::int32_t>> pulse_starts(ControlTrack track,
+                                                                 std::uint32_t last) {
+  std::vector<std::pair<std::uint32_t, std::int32_t>> starts;
+  std::int32_t next_pulse = 0;
+  std::int32_t pending = 0;
+  for (std::uint32_t k = 0; k <= last; ++k) {
+    const float f0 = control_track_value(k, track);
+    pulse_schedule(k, f0, track, next_pulse, pending);
+    if (pending > 0) starts.emplace_back(k, pending);
+    pending = 0;
+  }
+  return starts;
+}
+
+TEST(PulseSchedule, PulsesFollowTheF0Track) {
+  // Kind 0 up to 10 ms, then 100 Hz held.
+  const auto starts = pulse_starts(f0_track({{0, 100, 0}, {10, 100, 0}, {50, 100, 1}}), 400);
+  const std::vector<std::pair<std::uint32_t, std::int32_t>> expected{
+      {100, 100}, {200, 100}, {300, 100}, {400, 100}};
+  EXPECT_EQ(starts, expected);
+}
+
+TEST(PulseSchedule, ZeroF0StopsPulsesUntilAStepSegment) {
+  // F0 falls to 0 at 20 ms, rises again, and is stepped at 40 ms.
+  const auto starts = pulse_starts(
+      f0_track({{0, 100, 0}, {20, 0, 1}, {30, 200, 1}, {40, 200, 0}, {60, 200, 1}}), 600);
+  ASSERT_GE(starts.size(), 3u);
+  EXPECT_EQ(starts[0].first, 0u);
+  // Nothing between the due sample at which f0 was 0 and the kind-0 segment.
+  for (const auto& [k, period] : starts) EXPECT_TRUE(k < 200 || k >= 400) << k;
+  EXPECT_EQ(starts.back().second, 50);
+}
+
+TEST(PulseSchedule, PeriodsBeyondThirtyTwoBitsStartNoPulse) {
+  const auto starts = pulse_starts(f0_track({{0, 1e-30f, 0}, {10, 1e-30f, 1}}), 200);
+  EXPECT_TRUE(starts.empty());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "synthesis_constants.hpp"
+
 namespace tractus::synthesis {
 namespace {
 

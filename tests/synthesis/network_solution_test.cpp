@@ -13,6 +13,7 @@
 #include "network_elements.hpp"
 #include "noise_source.hpp"
 #include "simulation_state.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 namespace {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "network_elements.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 namespace {

@@ -1,5 +1,5 @@
-// The synthesis call: argument checks, refusals, signal lengths, pulse
-// scheduling, state carried between calls, and the sound of a uniform tube.
+// The synthesis call: argument checks, refusals, signal lengths, state
+// carried between calls, and the sound of a uniform tube.
 #include "synthesis_driver.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -197,63 +198,6 @@ TEST(SignalLength, KeepsEverySampleAcrossBufferGrowth) {
   EXPECT_NE(whole[20000], 0.0f);
 }
 
-TEST(SmoothGlottalArea, StartsAtFiveNinthsAndApproachesTheInput) {
-  float area = smooth_glottal_area(0.0f, 0.1f, 0.0f);
-  EXPECT_FLOAT_EQ(area, 0.1f * 5.0f / 9.0f);
-  for (int k = 0; k < 200; ++k) area = smooth_glottal_area(0.0f, 0.1f, area);
-  EXPECT_NEAR(area, 0.1f, 1e-6);
-}
-
-ControlTrack f0_track(std::initializer_list<std::array<float, 3>> breakpoints) {
-  ControlTrack track;
-  for (const auto& b : breakpoints) {
-    track.times.push_back(b[0]);
-    track.values.push_back(b[1]);
-    track.kinds.push_back(static_cast<std::int32_t>(b[2]));
-  }
-  track.count = static_cast<std::int32_t>(track.times.size());
-  return track;
-}
-
-// Samples at which pulses start, and their periods.
-std::vector<std::pair<std::uint32_t, std::int32_t>> pulse_starts(ControlTrack track,
-                                                                 std::uint32_t last) {
-  std::vector<std::pair<std::uint32_t, std::int32_t>> starts;
-  std::int32_t next_pulse = 0;
-  std::int32_t pending = 0;
-  for (std::uint32_t k = 0; k <= last; ++k) {
-    const float f0 = control_track_value(k, track);
-    pulse_schedule(k, f0, track, next_pulse, pending);
-    if (pending > 0) starts.emplace_back(k, pending);
-    pending = 0;
-  }
-  return starts;
-}
-
-TEST(PulseSchedule, PulsesFollowTheF0Track) {
-  // Kind 0 up to 10 ms, then 100 Hz held.
-  const auto starts = pulse_starts(f0_track({{0, 100, 0}, {10, 100, 0}, {50, 100, 1}}), 400);
-  const std::vector<std::pair<std::uint32_t, std::int32_t>> expected{
-      {100, 100}, {200, 100}, {300, 100}, {400, 100}};
-  EXPECT_EQ(starts, expected);
-}
-
-TEST(PulseSchedule, ZeroF0StopsPulsesUntilAStepSegment) {
-  // F0 falls to 0 at 20 ms, rises again, and is stepped at 40 ms.
-  const auto starts = pulse_starts(
-      f0_track({{0, 100, 0}, {20, 0, 1}, {30, 200, 1}, {40, 200, 0}, {60, 200, 1}}), 600);
-  ASSERT_GE(starts.size(), 3u);
-  EXPECT_EQ(starts[0].first, 0u);
-  // Nothing between the due sample at which f0 was 0 and the kind-0 segment.
-  for (const auto& [k, period] : starts) EXPECT_TRUE(k < 200 || k >= 400) << k;
-  EXPECT_EQ(starts.back().second, 50);
-}
-
-TEST(PulseSchedule, PeriodsBeyondThirtyTwoBitsStartNoPulse) {
-  const auto starts = pulse_starts(f0_track({{0, 1e-30f, 0}, {10, 1e-30f, 1}}), 200);
-  EXPECT_TRUE(starts.empty());
-}
-
 TEST(Synthesiser, CarriesNoiseOverAndInstancesAreIndependent) {
   const CallData call = steady_vowel(8, 2.0, 15.0, 100.0);
   Synthesiser first;
@@ -435,6 +379,162 @@ TEST(SynthesisProgress, RefusedCallReportsNothing) {
   EXPECT_THROW(Synthesiser{}.synthesise(call.input(), [&](const SynthesisProgress&) { ++reports; }),
                std::invalid_argument);
   EXPECT_EQ(reports, 0);
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// A call whose area function sets the noise offset, so that a call that
+// fails part-way has moved every piece of the lasting state.
+testing::CallData call_setting_the_noise_offset() {
+  testing::CallData call = testing::moving_vowel(8, 300.0, {1, 2});
+  call.TAF1.data[2] = 3;
+  return call;
+}
+
+struct Stop {
+  const char* name;
+  std::function<void()> raise;
+};
+
+// A callback may end a long call by throwing (a front end does so when the
+// user interrupts): the exception reaches the caller, and the synthesiser
+// is as it was before the call, whatever was thrown.
+TEST(SynthesisCancellation, AThrowingCallbackLeavesTheSynthesiserAsItWas) {
+  const std::vector<Stop> stops{
+      {"runtime_error", [] { throw std::runtime_error("interrupted"); }},
+      {"bad_alloc", [] { throw std::bad_alloc(); }},
+      {"not_an_exception_class", [] { throw 7; }},
+  };
+  const testing::CallData history = testing::steady_vowel(6, 2.0, 15.0, 50.0);
+  const testing::CallData stopped = call_setting_the_noise_offset();
+  const testing::CallData next = testing::steady_vowel(8, 2.0, 15.0, 100.0);
+  Synthesiser reference;
+  reference.synthesise(history.input());
+  const std::vector<float> expected = reference.synthesise(next.input());
+
+  for (const Stop& stop : stops) {
+    for (const std::size_t stop_at : {progress_interval, 2 * progress_interval}) {
+      Synthesiser synthesiser;
+      synthesiser.synthesise(history.input());
+      std::size_t reports = 0;
+      bool propagated = false;
+      try {
+        synthesiser.synthesise(stopped.input(), [&](const SynthesisProgress& progress) {
+          ++reports;
+          if (progress.samples_done == stop_at) stop.raise();
+        });
+      } catch (...) {
+        propagated = true;
+      }
+      EXPECT_TRUE(propagated) << stop.name;
+      EXPECT_EQ(reports, stop_at / progress_interval) << stop.name;
+      EXPECT_EQ(synthesiser.noise_offset(), 1) << stop.name;
+      EXPECT_EQ(synthesiser.synthesise(next.input()), expected) << stop.name << " at " << stop_at;
+    }
+  }
+}
+
+// A throw from the report that ends the call also leaves nothing behind.
+TEST(SynthesisCancellation, AThrowFromTheFinalReportLeavesTheSynthesiserAsItWas) {
+  const testing::CallData stopped = call_setting_the_noise_offset();
+  const std::size_t samples = signal_length(stopped.input());
+  Synthesiser synthesiser;
+  EXPECT_THROW(synthesiser.synthesise(stopped.input(),
+                                      [&](const SynthesisProgress& progress) {
+                                        if (progress.samples_done == samples) {
+                                          throw std::runtime_error("interrupted");
+                                        }
+                                      }),
+               std::runtime_error);
+  EXPECT_EQ(synthesiser.noise_offset(), 1);
+  EXPECT_EQ(synthesiser.synthesise(stopped.input()), Synthesiser{}.synthesise(stopped.input()));
+}
+
+// Seventeen sections 1e10 cm long make the network diverge at once: every
+// sample would be NaN. That is an error, not a signal, and it names the
+// time of the first lost sample.
+TEST(SynthesisError, AnUnstableNetworkIsAnErrorAndChangesNothing) {
+  struct UnstableCase {
+    const char* name;
+    testing::CallData call;
+    const char* message;
+  };
+  testing::CallData from_the_start = testing::steady_vowel(17, 3.0, 17.5, 100.0);
+  from_the_start.TAF1.data[2] = 3;  // sets the noise offset
+  from_the_start.dx = {1e10};
+  // Until 50.5 ms a kind-0 segment holds the sections at the floor; then
+  // they take their length.
+  testing::CallData later = from_the_start;
+  later.TAF1 = {{0, 1, 3}, {50.5, 0, -1}, {100, 1, -1}};
+  later.TAF2.resize(51, 3.0);
+  const std::vector<UnstableCase> cases{
+      {"from_the_start", from_the_start,
+       "the synthesis became unstable at t = 0.0 ms; check dx and the areas"},
+      {"at_50_5_ms", later, "the synthesis became unstable at t = 50.5 ms; check dx and the areas"},
+  };
+  const testing::CallData good = testing::steady_vowel(8, 2.0, 15.0, 100.0);
+  for (const UnstableCase& c : cases) {
+    Synthesiser synthesiser;
+    try {
+      synthesiser.synthesise(c.call.input());
+      ADD_FAILURE() << "no error for an unstable network, " << c.name;
+    } catch (const SynthesisError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+    EXPECT_EQ(synthesiser.noise_offset(), 1) << c.name;
+    EXPECT_EQ(synthesiser.synthesise(good.input()), Synthesiser{}.synthesise(good.input()))
+        << c.name;
+    // A SynthesisError is a runtime_error to callers that catch those.
+    EXPECT_THROW(synthesiser.synthesise(c.call.input()), std::runtime_error) << c.name;
+  }
+}
+
+// One call makes at most one hour of signal; the refusal says how long and
+// how large the signal would have been, and nothing is allocated for it.
+TEST(CheckInput, RefusesASignalLongerThanAnHour) {
+  struct DurationCase {
+    double last_ms;
+    const char* reason;  // nullptr: accepted
+  };
+  const std::vector<DurationCase> cases{
+      {3600000.0, nullptr},
+      {3600000.25,
+       "the signal would last 1.0 hours (3.6e7 samples, 0.1 GB); one call makes at most 1 hour"},
+      {209880000.0,
+       "the signal would last 58.3 hours (2.1e9 samples, 8.4 GB); one call makes at most 1 "
+       "hour"},
+  };
+  for (const DurationCase& c : cases) {
+    for (const bool pulse_track_longer : {false, true}) {
+      testing::CallData call = testing::steady_vowel(4, 2.0, 10.0, 20.0);
+      testing::Track& longer = pulse_track_longer ? call.TAgP : call.TAg0;
+      longer.add({c.last_ms, 0.05, 1});
+      const CallCheck check = check_input(call.input());
+      if (c.reason == nullptr) {
+        EXPECT_TRUE(check.passed) << check.reason;
+        EXPECT_EQ(signal_length(call.input()), max_signal_samples);
+      } else {
+        // Fatal: a call that passed would try to synthesise all of it.
+        ASSERT_FALSE(check.passed) << c.last_ms;
+        EXPECT_EQ(check.reason, c.reason);
+        EXPECT_EQ(check.error, error_text);
+        Synthesiser synthesiser;
+        EXPECT_THROW(synthesiser.synthesise(call.input()), std::invalid_argument);
+      }
+    }
+  }
+}
+
+// The signal is allocated once, at its known length.
+TEST(SignalLength, TheSignalIsAllocatedAtItsLength) {
+  const testing::CallData call = testing::steady_vowel(6, 2.0, 15.0, 2500.0);
+  const std::vector<float> signal = Synthesiser{}.synthesise(call.input());
+  EXPECT_EQ(signal.size(), 25001u);
+  EXPECT_EQ(signal.capacity(), signal.size());
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// The built-in constants of the synthesis: the physical constants of the
+// network in CGS units, the rates, and the limits of the 32-bit indices.
+#pragma once
+
+#include "tractus/synthesis.hpp"
+
+namespace tractus::synthesis {
+
+// Built-in constants, CGS units, held in single precision.
+inline constexpr float simulation_rate = 30000.0f;  // Hz
+inline constexpr float air_density = 0.00114f;      // g/cm^3
+inline constexpr float sound_velocity = 35000.0f;   // cm/s
+inline constexpr float air_viscosity = 0.000186f;   // g/(cm s)
+inline constexpr float wall_resi = 1600.0f;         // dyn s/cm^3 per unit wall area
+inline constexpr float wall_mass = 1.5f;            // g/cm^2
+inline constexpr float wall_comp = 300000.0f;       // dyn/cm^3
+inline constexpr float glottis_depth = 0.3f;        // cm along the airflow
+inline constexpr float glottis_slit_length = 1.2f;  // cm
+inline constexpr float kinetic_coefficient = 1.42f;
+inline constexpr float lung_pressure = 8.0f;     // cmH2O
+inline constexpr float pressure_unit = 980.39f;  // dyn/cm^2 per cmH2O
+inline constexpr float noise_gain = 1e-8f;
+/// 3.141593 in single precision: the pi of the network.
+inline constexpr float pi_f = 3.141593f;
+
+/// Output samples per millisecond of breakpoint time. Every value that
+/// depends on the output rate is derived from `output_rate_hz`.
+inline constexpr double samples_per_ms = static_cast<double>(output_rate_hz) * 0.001;
+
+/// 2^31: the first value beyond the signed 32-bit sample indices.
+inline constexpr double int32_limit = 2147483648.0;
+
+/// The lung pressure in dyn/cm^2, the product of two single-precision values.
+[[nodiscard]] inline double lung_pressure_cgs() {
+  return static_cast<double>(lung_pressure) * static_cast<double>(pressure_unit);
+}
+
+}  // namespace tractus::synthesis
