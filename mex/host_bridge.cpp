@@ -41,8 +41,9 @@ void stop_if_interrupted() {
     octave_quit();
   } catch (const octave::interrupt_exception&) {
     // The call ends with an ordinary error, which try/catch can handle,
-    // instead of Octave's interrupt; Octave must then no longer count an
-    // interrupt in progress, or it would ignore the next Ctrl-C.
+    // instead of Octave's interrupt. Octave must then no longer count an
+    // interrupt in progress, or it could ignore the next Ctrl-C; its error
+    // handling clears the count as well, but this does not rely on it.
     octave_interrupt_state = 0;
     throw Interrupted{};
   }

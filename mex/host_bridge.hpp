@@ -76,9 +76,9 @@ class Interrupted final : public std::exception {
 
 /// Answers a stop request that reached the host during the call: throws
 /// `Interrupted` for an interrupt (SIGINT), and lets Octave end itself, its
-/// own way, for a termination signal (SIGTERM, SIGHUP, SIGQUIT). Cheap when nothing
-/// is pending. MATLAB offers no supported way to see a pending Ctrl-C, so
-/// there it does nothing.
+/// own way, for a termination signal (SIGTERM, SIGHUP, SIGQUIT). Cheap when
+/// nothing is pending. MATLAB offers no supported way to see a pending
+/// Ctrl-C, so there it does nothing.
 void stop_if_interrupted();
 
 /// Runs `call`, which returns the message to end the call with (empty for
