@@ -31,4 +31,25 @@ std::filesystem::path mex_file_folder() {
 #endif
 }
 
+#if defined(octave_mex_h)
+void stop_if_interrupted() {
+  if (octave_signal_caught == 0) return;
+  try {
+    // Octave answers its pending signals here: a termination signal saves
+    // the workspace if so configured and throws its exit exception, an
+    // interrupt throws its interrupt exception.
+    octave_quit();
+  } catch (const octave::interrupt_exception&) {
+    // The call ends with an ordinary error, which try/catch can handle,
+    // instead of Octave's interrupt. Octave must then no longer count an
+    // interrupt in progress, or it could ignore the next Ctrl-C; its error
+    // handling clears the count as well, but this does not rely on it.
+    octave_interrupt_state = 0;
+    throw Interrupted{};
+  }
+}
+#else
+void stop_if_interrupted() {}
+#endif
+
 }  // namespace tractus::mex

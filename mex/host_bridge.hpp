@@ -1,5 +1,6 @@
 // What both MEX adapters need from the host: console and process-output
-// sinks, the shape of an input matrix, and the folder of the MEX file.
+// sinks, the shape of an input matrix, the folder of the MEX file, and the
+// user's request to stop a long call.
 #pragma once
 
 #include <cstdio>
@@ -11,6 +12,9 @@
 #include <vector>
 
 #include "mex.h"
+#if defined(octave_mex_h)
+#include "octave/quit.h"
+#endif
 #include "tractus/call_check.hpp"
 #include "tractus/text_sink.hpp"
 
@@ -63,6 +67,20 @@ inline std::vector<ArgumentShape> shapes_of(int count, const mxArray* inputs[]) 
 /// platform cannot tell.
 std::filesystem::path mex_file_folder();
 
+/// Thrown by `stop_if_interrupted` when the user has interrupted the call
+/// (Ctrl-C); the call then ends with the error "interrupted".
+class Interrupted final : public std::exception {
+ public:
+  const char* what() const noexcept override { return "interrupted"; }
+};
+
+/// Answers a stop request that reached the host during the call: throws
+/// `Interrupted` for an interrupt (SIGINT), and lets Octave end itself, its
+/// own way, for a termination signal (SIGTERM, SIGHUP, SIGQUIT). Cheap when
+/// nothing is pending. MATLAB offers no supported way to see a pending
+/// Ctrl-C, so there it does nothing.
+void stop_if_interrupted();
+
 /// Runs `call`, which returns the message to end the call with (empty for
 /// success), so that nothing unwinds into the host: every exception becomes
 /// an error message. The host's error raise is itself an exception, so it
@@ -72,6 +90,10 @@ void run_host_call(Call&& call) {
   std::string error;
   try {
     error = call();
+#if defined(octave_mex_h)
+  } catch (const octave::exit_exception&) {
+    throw;  // Octave is ending the session (a termination signal): let it.
+#endif
   } catch (const std::bad_alloc&) {
     error = "out of memory.";
   } catch (const std::exception& failure) {

@@ -37,7 +37,11 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const tractus::CallCheck values = tractus::synthesis::check_input(input);
   if (!values.passed) return values.error;
 
-  const std::vector<float> signal = process_synthesiser().synthesise(input);
+  // Ctrl-C ends the call within a report interval; the synthesiser keeps
+  // its lasting state as it was before the call.
+  const std::vector<float> signal = process_synthesiser().synthesise(
+      input,
+      [](const tractus::synthesis::SynthesisProgress&) { tractus::mex::stop_if_interrupted(); });
   plhs[0] = mxCreateDoubleMatrix(signal.size(), 1, mxREAL);
   std::copy(signal.begin(), signal.end(), mxGetPr(plhs[0]));
   return {};

@@ -44,7 +44,11 @@
 %   without 3 rows or without columns where one is needed, too few areas in
 %   TAF2, an empty dx, times that are negative, not finite or do not
 %   increase, a class other than real double) ends the call with "tollvex
-%   argument checking failed."; nothing else changes.
+%   argument checking failed."; nothing else changes. A call whose signal
+%   would not be finite (a dx far too large, for one) ends with "the
+%   synthesis became unstable at t = ... ms; check dx and the areas", and
+%   Ctrl-C ends a long call with "interrupted"; the noise state then stays
+%   as it was before the call.
 %
 %   Example: 500 ms of a neutral vowel, F0 falling from 120 to 100 Hz
 %     t = [0 500];

@@ -3,7 +3,8 @@ function tollvex_bad_input_test()
 %   nothing, so the good call after it equals a new session's first call;
 %   an odd call that is accepted gives a signal of the defined length and
 %   draws the same noise as a good call of that length, so the good call
-%   after it equals a new session's second call.
+%   after it equals a new session's second call; a call whose signal would
+%   not be finite ends with an error and changes nothing.
   good = vowel_tracks(100);
   [nss, TAg0, TAgP, TF0, TAF1, TAF2, dx] = good{:};
   fresh = fresh_session_outputs('tollvex', good, 1, 2);
@@ -197,6 +198,24 @@ function tollvex_bad_input_test()
     assert(~isempty(caught), 'no refusal for %s after a good call', bad{i, 3});
   end
   expect_equal(tollvex(good{:}), second, 'the second good call after the refusals');
+
+  % Values that make the network unstable, so that the signal would not be
+  % finite: the call ends with an error that says so and changes nothing.
+  unstable = {1e10, 'dx 1e10'; 1e30, 'dx 1e30'};
+  pattern = '^tollvex: the synthesis became unstable at t = \S+ ms; check dx and the areas$';
+  for i = 1:rows(unstable)
+    call_inputs = good;
+    call_inputs{7} = unstable{i, 1};
+    what = unstable{i, 2};
+    clear tollvex;
+    caught = [];
+    console = evalc('try, SIG = tollvex(call_inputs{:}); catch caught, end');
+    assert(~isempty(caught), 'no error for %s', what);
+    assert(~isempty(regexp(caught.message, pattern, 'once')), 'message for %s: "%s"', what, ...
+           caught.message);
+    expect_equal(console, '', ['console text for ' what]);
+    expect_equal(tollvex(good{:}), first, ['the good call after ' what]);
+  end
 end
 
 function check_refused(call_inputs, what, first)
