@@ -10,6 +10,7 @@
 #include "data_folders.hpp"
 #include "json_text.hpp"
 #include "messages.hpp"
+#include "number_options.hpp"
 #include "plot.hpp"
 #include "presets.hpp"
 #include "tractus/text_sink.hpp"
@@ -41,6 +42,7 @@ void add_acoustic_options(CLI::App& command, AcousticOptions& options,
                   "branch, glottal boundary")
       ->delimiter(',')
       ->expected(4)
+      ->check(decimal_number())
       ->capture_default_str();
   command
       .add_option("--phycons", options.phycons,
@@ -48,8 +50,9 @@ void add_acoustic_options(CLI::App& command, AcousticOptions& options,
                   "wall compliance")
       ->delimiter(',')
       ->expected(5)
+      ->check(decimal_number())
       ->capture_default_str();
-  command.add_option("--nasal-area", options.nasal_area, nasal_area_help);
+  command.add_option("--nasal-area", options.nasal_area, nasal_area_help)->check(decimal_number());
 }
 
 analysis::AnalysisInput analysis_input(const AcousticOptions& options,
@@ -109,7 +112,8 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options) {
                                   "The seven articulatory parameters P1,...,P7 (write "
                                   "--params=-1,... when the first is negative)")
                      ->delimiter(',')
-                     ->expected(7);
+                     ->expected(7)
+                     ->check(decimal_number());
   preset->excludes(params);
   add_acoustic_options(*command, options.acoustics,
                        "Velopharyngeal coupling area, cm^2 (default: the preset's, else 0)");

@@ -1,5 +1,6 @@
 // tractus synth: a score file into a WAV file.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,8 @@
 #include "commands.hpp"
 #include "json_text.hpp"
 #include "messages.hpp"
+#include "number_options.hpp"
+#include "output_file.hpp"
 #include "progress_bar.hpp"
 
 namespace tractus::cli {
@@ -28,6 +31,7 @@ void add_sound_options(CLI::App& command, SoundOptions& options, bool output_req
   command
       .add_option("--rate", options.rate_hz,
                   "Sample rate of the file, Hz; rates above 10000 are resampled for listening")
+      ->check(decimal_number())
       ->check(CLI::IsMember({10000, 16000, 22050, 44100, 48000}))
       ->capture_default_str();
   command.add_flag("--raw", options.raw,
@@ -79,11 +83,18 @@ CLI::App* add_synth_command(CLI::App& app, SynthOptions& options) {
 }
 
 void run_synth(const SynthOptions& options, CommandContext& context) {
+  const std::array<NamedFile, 1> score_file{NamedFile{"the score", options.score}};
+  const std::array<NamedFile, 1> sound_file{NamedFile{"-o", options.sound.output}};
+  refuse_shared_files(score_file, sound_file);
   Score score;
   try {
     score = parse_score(read_text_file(options.score));
   } catch (const FileFormatError& error) {
     throw CommandError(ExitCode::bad_file, messages::in_file(options.score, error.what()));
+  }
+  if (score.TAg0.empty() && score.TAgP.empty()) {
+    throw CommandError(ExitCode::bad_file,
+                       messages::in_file(options.score, messages::no_glottal_track));
   }
   write_signal(synthesise_score(score, context), options.sound, context);
 }

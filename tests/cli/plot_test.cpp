@@ -107,11 +107,11 @@ TEST_F(PlotAnalysis, DrawsPngAndSvgAndCleansUp) {
 }
 
 TEST_F(PlotAnalysis, UnwritablePictureIsAWriteFailureAndCleansUp) {
-  // A missing folder is seen before gnuplot starts; a folder in place of
-  // the picture only by gnuplot.
+  // A missing folder and a folder in place of the picture are both seen
+  // before gnuplot starts.
   fs::create_directories(folder_ / "taken.png");
   const std::vector<std::pair<fs::path, const char*>> cases{
-      {folder_ / "missing" / "a.png", "no such folder"}, {folder_ / "taken.png", "gnuplot failed"}};
+      {folder_ / "missing" / "a.png", "no such folder"}, {folder_ / "taken.png", "it is a folder"}};
   for (const auto& [path, message] : cases) {
     try {
       plot_analysis(vowel(), path);
