@@ -123,10 +123,10 @@ inline std::string plot_path_pipe(std::string_view path) {
          "name a file (write ./" + std::string(path) + " for a file of that name)";
 }
 inline constexpr std::string_view no_such_folder = "no such folder";
+inline constexpr std::string_view picture_incomplete = "gnuplot left the picture unfinished";
 inline constexpr std::string_view gnuplot_not_started = "cannot start gnuplot";
 inline std::string gnuplot_failed(int status) {
   if (status == 127) return "gnuplot was not found";
-  if (status == 0) return "gnuplot drew no picture";
   return "gnuplot failed (exit status " + std::to_string(status) + ")";
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -150,7 +151,25 @@ void run_gnuplot(const fs::path& script) {
   }
 }
 
+std::string read_picture(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
 }  // namespace
+
+bool picture_complete(std::string_view picture, PlotFormat format) {
+  if (format == PlotFormat::png) {
+    // Every PNG ends with an empty IEND chunk and its checksum.
+    constexpr std::string_view end("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    return picture.starts_with("\x89PNG") && picture.ends_with(end);
+  }
+  const std::size_t closing = picture.rfind("</svg>");
+  return closing != std::string_view::npos &&
+         picture.find_first_not_of(" \t\r\n", closing + 6) == std::string_view::npos;
+}
 
 void write_plot_data(const analysis::AnalysisResult& result, const PlotData& data) {
   const int points = std::min(result.outline_point_count, analysis::outline_capacity);
@@ -253,14 +272,18 @@ void plot_analysis(const analysis::AnalysisResult& result, const fs::path& outpu
     }
   }
   run_gnuplot(script);
-  std::ifstream drawn(picture, std::ios::binary);
-  if (!drawn) throw CommandError(ExitCode::write_failed, messages::gnuplot_failed(0));
-  std::ofstream copy(picture_file.path(), std::ios::binary | std::ios::trunc);
-  copy << drawn.rdbuf();
-  copy.close();
-  if (!copy || drawn.bad()) {
-    throw CommandError(ExitCode::write_failed, messages::cannot_write(output.string(), ""));
+  // gnuplot says nothing when it cannot finish a picture (a full disk), so
+  // the picture must show its own end.
+  const std::string drawn = read_picture(picture);
+  if (!picture_complete(drawn, format)) {
+    throw CommandError(ExitCode::write_failed,
+                       messages::cannot_write(output.string(), messages::picture_incomplete));
   }
+  std::ofstream copy(picture_file.path(), std::ios::binary | std::ios::trunc);
+  copy.write(drawn.data(), static_cast<std::streamsize>(drawn.size()));
+  copy.close();
+  if (!copy)
+    throw CommandError(ExitCode::write_failed, messages::cannot_write(output.string(), ""));
   picture_file.commit();
 }
 

@@ -53,6 +53,18 @@ TEST(PlotScript, NamesTheOutputAndEveryDataFile) {
   EXPECT_THAT(plot_script(data, "x.svg", PlotFormat::svg), HasSubstr("set terminal svg"));
 }
 
+TEST(PictureComplete, NeedsTheEndOfItsFormat) {
+  const std::string png_end("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+  const std::string png = "\x89PNG\r\n\x1a\n...chunks..." + png_end;
+  EXPECT_TRUE(picture_complete(png, PlotFormat::png));
+  EXPECT_FALSE(picture_complete(png.substr(0, png.size() - 1), PlotFormat::png));
+  EXPECT_FALSE(picture_complete(png.substr(0, 8000 % png.size()), PlotFormat::png));
+  EXPECT_FALSE(picture_complete("", PlotFormat::png));
+  EXPECT_TRUE(picture_complete("<svg>\n<g/>\n</svg>\n\n", PlotFormat::svg));
+  EXPECT_FALSE(picture_complete("<svg>\n<g/>\n</sv", PlotFormat::svg));
+  EXPECT_FALSE(picture_complete("<svg></svg><g>", PlotFormat::svg));
+}
+
 analysis::AnalysisResult vowel() {
   analysis::Analysis analysis({fs::path(TRACTUS_SOURCE_DIR)});
   analysis::AnalysisInput input{
