@@ -125,6 +125,12 @@ OutputFile::OutputFile(const fs::path& target) : target_(target) {
     path_ = target;
     return;
   }
+  // A file the user may not write stays as it is, though its folder would
+  // let the rename replace it.
+  if (fs::exists(status) && access(target.c_str(), W_OK) != 0) {
+    throw CommandError(ExitCode::write_failed,
+                       messages::cannot_write(target.string(), std::strerror(errno)));
+  }
   // Beside the file a link points to, so that the rename keeps the link and
   // stays on one file system.
   fs::path resolved = fs::weakly_canonical(fs::absolute(target, error), error);
@@ -142,7 +148,10 @@ OutputFile::OutputFile(const fs::path& target) : target_(target) {
     throw CommandError(ExitCode::write_failed,
                        messages::cannot_write(target.string(), std::strerror(errno)));
   }
-  fchmod(descriptor, new_file_mode());
+  // A file replaced keeps its permissions; a new one gets the usual ones.
+  struct stat existing {};
+  fchmod(descriptor,
+         stat(resolved.c_str(), &existing) == 0 ? existing.st_mode & 07777 : new_file_mode());
   close(descriptor);
   path_ = pattern;
   cleanup_.emplace(path_);

@@ -47,8 +47,10 @@ class EndedOnSignal {
 /// renames it over the target; until then the target is untouched, and the
 /// temporary is removed when the object goes without a commit. A target
 /// that exists and is no regular file (a device such as /dev/null, a pipe)
-/// is written in place. Throws CommandError (write failed) when the
-/// temporary cannot be made, naming the target.
+/// is written in place. The file written keeps the permissions of the one
+/// it replaces. Throws CommandError (write failed), naming the target, when
+/// the target is a folder or a file this process may not write, or the
+/// temporary cannot be made.
 class OutputFile {
  public:
   explicit OutputFile(const std::filesystem::path& target);

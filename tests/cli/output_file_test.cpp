@@ -75,6 +75,21 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileAsItWas) {
   EXPECT_EQ(static_cast<mode_t>(fs::status(target).permissions()), 0666 & ~mask);
 }
 
+TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
+  const fs::path target = write("private.txt", "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  write_text_output(target, "new");
+  EXPECT_EQ(contents(target), "new");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  // A file the user may not write is not replaced (root may write any).
+  if (geteuid() == 0) return;
+  fs::permissions(target, fs::perms::owner_read);
+  EXPECT_THROW(write_text_output(target, "newer"), CommandError);
+  EXPECT_EQ(contents(target), "new");
+  EXPECT_EQ(names(), std::set<std::string>{"private.txt"});
+}
+
 TEST_F(OutputFileTest, ALinkKeepsPointingAtTheFileWritten) {
   const fs::path real = write("real.txt", "old");
   fs::create_symlink(real, folder_ / "link.txt");

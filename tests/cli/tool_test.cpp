@@ -701,7 +701,7 @@ TEST_F(Tool, ASignalDuringAPlotLeavesNothingBehind) {
   const fs::path work = folder_ / "work";
   for (const fs::path& path : {bin, temporary, work}) fs::create_directories(path);
   // A gnuplot that says it has started and then waits.
-  file("bin/gnuplot", "#!/bin/sh\ntouch \"$0.started\"\nexec sleep 60\n");
+  file("bin/gnuplot", "#!/bin/sh\necho $$ > \"$0.started\"\nexec sleep 60\n");
   fs::permissions(bin / "gnuplot", fs::perms::owner_all);
   const char* path = std::getenv("PATH");
   const RunSetup setup{.environment = {"PATH=" + bin.string() + ":" + (path ? path : ""),
@@ -711,14 +711,22 @@ TEST_F(Tool, ASignalDuringAPlotLeavesNothingBehind) {
     const pid_t tool =
         start({"analyse", "--preset", "AA", "--plot", (work / "aa.png").string()}, setup);
     const auto started = std::chrono::steady_clock::now();
-    while (!fs::exists(bin / "gnuplot.started") &&
+    // The script writes its process id once it runs.
+    const auto pid_written = [&] { return contents(bin / "gnuplot.started").ends_with("\n"); };
+    while (!pid_written() &&
            std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(fs::exists(bin / "gnuplot.started"));
+    ASSERT_TRUE(pid_written());
+    const pid_t gnuplot = std::stoi(contents(bin / "gnuplot.started"));
     kill(tool, signal_number);
     const ToolRun ended = finish(tool);
     EXPECT_EQ(ended.signal, signal_number) << ended.err;
+    // The tool ended gnuplot and waited for it.
+    if (kill(gnuplot, 0) == 0) {
+      ADD_FAILURE() << "gnuplot still runs";
+      kill(gnuplot, SIGKILL);
+    }
     EXPECT_TRUE(names_in(temporary).empty());
     EXPECT_TRUE(names_in(work).empty());
   }
