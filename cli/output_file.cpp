@@ -1,5 +1,6 @@
 #include "output_file.hpp"
 
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -15,6 +16,8 @@
 
 #include "command_error.hpp"
 #include "messages.hpp"
+
+extern char** environ;
 
 namespace tractus::cli {
 
@@ -97,7 +100,24 @@ RemovedOnSignal::~RemovedOnSignal() {
   cleanup_slots[slot_].claimed.store(false);
 }
 
-EndedOnSignal::EndedOnSignal(pid_t child) { running_child.store(child); }
+EndedOnSignal::EndedOnSignal(const char* program, const posix_spawn_file_actions_t* actions,
+                             char* const* arguments) {
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  // The child starts with the mask the tool had.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigmask(&attributes, &previous);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  start_error_ = posix_spawnp(&pid_, program, actions, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (start_error_ == 0) running_child.store(pid_);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
 
 EndedOnSignal::~EndedOnSignal() { running_child.store(0); }
 

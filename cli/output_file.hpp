@@ -4,6 +4,7 @@
 // SIGTERM ends the tool.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -33,13 +34,25 @@ class RemovedOnSignal {
   int slot_ = -1;  ///< -1 when every slot was taken: the path is then only removed by its owner
 };
 
-/// Registers a child process, ended and waited for before the cleanup.
+/// A child process started with posix_spawnp and registered to be ended
+/// and waited for before the cleanup. SIGINT and SIGTERM are held back
+/// from the start to the registration, so that no signal finds the child
+/// running but unknown.
 class EndedOnSignal {
  public:
-  explicit EndedOnSignal(pid_t child);
+  EndedOnSignal(const char* program, const posix_spawn_file_actions_t* actions,
+                char* const* arguments);
   ~EndedOnSignal();
   EndedOnSignal(const EndedOnSignal&) = delete;
   EndedOnSignal& operator=(const EndedOnSignal&) = delete;
+
+  /// 0 when the child started, else the error number of posix_spawnp.
+  [[nodiscard]] int start_error() const { return start_error_; }
+  [[nodiscard]] pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = 0;
+  int start_error_ = 0;
 };
 
 /// An output file on its way to `target`. A regular file (or a new one) is

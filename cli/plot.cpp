@@ -20,8 +20,6 @@
 #include "messages.hpp"
 #include "output_file.hpp"
 
-extern char** environ;
-
 namespace tractus::cli {
 
 namespace fs = std::filesystem;
@@ -129,14 +127,12 @@ void run_gnuplot(const fs::path& script) {
   }
   std::string program = "gnuplot";
   std::vector<char*> arguments{program.data(), nullptr};
-  pid_t child = 0;
-  const int started =
-      posix_spawnp(&child, program.c_str(), &spawn.actions, nullptr, arguments.data(), environ);
-  if (started != 0) {
-    throw CommandError(ExitCode::write_failed,
-                       std::string(messages::gnuplot_not_started) + ": " + std::strerror(started));
+  const EndedOnSignal gnuplot(program.c_str(), &spawn.actions, arguments.data());
+  if (gnuplot.start_error() != 0) {
+    throw CommandError(ExitCode::write_failed, std::string(messages::gnuplot_not_started) + ": " +
+                                                   std::strerror(gnuplot.start_error()));
   }
-  const EndedOnSignal ended_on_signal(child);
+  const pid_t child = gnuplot.pid();
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) {

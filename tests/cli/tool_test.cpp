@@ -147,6 +147,9 @@ class Tool : public ::testing::Test {
       if (out_file < 0 || err_file < 0 || dup2(out_file, 1) < 0 || dup2(err_file, 2) < 0)
         _exit(126);
       if (!setup.working_folder.empty() && chdir(setup.working_folder.c_str()) != 0) _exit(126);
+      // As from an interactive shell, whatever the test runner ignores.
+      signal(SIGINT, SIG_DFL);
+      signal(SIGTERM, SIG_DFL);
       if (setup.file_size_limit != RLIM_INFINITY) {
         const rlimit limit{setup.file_size_limit, setup.file_size_limit};
         signal(SIGXFSZ, SIG_IGN);
