@@ -604,7 +604,9 @@ TEST_F(Tool, HostilePlotNamesNameAFileOrAreRefused) {
       EXPECT_TRUE(names_in(work).empty()) << c.name;
     }
   }
-  EXPECT_THAT(run({"analyse", "--preset", "AA", "--plot", "|touch pwned.png"}).err,
+  EXPECT_THAT(run({"analyse", "--preset", "AA", "--plot", "|touch pwned.png"},
+                  RunSetup{.working_folder = folder_ / "work"})
+                  .err,
               HasSubstr("--plot: '|touch pwned.png' starts with '|'"));
 }
 
