@@ -6,6 +6,7 @@
 #include "command_error.hpp"
 #include "commands.hpp"
 #include "messages.hpp"
+#include "number_options.hpp"
 #include "plot.hpp"
 
 namespace tractus::cli {
@@ -20,7 +21,8 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options) {
                                   "The seven articulatory parameters P1,...,P7 (write "
                                   "--params=-1,... when the first is negative)")
                      ->delimiter(',')
-                     ->expected(7);
+                     ->expected(7)
+                     ->check(decimal_number());
   preset->excludes(params);
   add_acoustic_options(*command, options.acoustics,
                        "Velopharyngeal coupling area, cm^2 (default: the preset's, else 0)");

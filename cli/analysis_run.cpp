@@ -8,6 +8,7 @@
 #include "command_error.hpp"
 #include "commands.hpp"
 #include "messages.hpp"
+#include "number_options.hpp"
 #include "tractus/text_sink.hpp"
 
 namespace tractus::cli {
@@ -37,6 +38,7 @@ void add_acoustic_options(CLI::App& command, AcousticOptions& options,
                   "branch, glottal boundary")
       ->delimiter(',')
       ->expected(4)
+      ->check(decimal_number())
       ->capture_default_str();
   command
       .add_option("--phycons", options.phycons,
@@ -44,8 +46,9 @@ void add_acoustic_options(CLI::App& command, AcousticOptions& options,
                   "wall compliance")
       ->delimiter(',')
       ->expected(5)
+      ->check(decimal_number())
       ->capture_default_str();
-  command.add_option("--nasal-area", options.nasal_area, nasal_area_help);
+  command.add_option("--nasal-area", options.nasal_area, nasal_area_help)->check(decimal_number());
 }
 
 analysis::AnalysisInput analysis_input(const AcousticOptions& options,

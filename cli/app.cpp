@@ -49,6 +49,12 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     const int code = app.exit(error, out, err);
+    // --help and --version are results too: unwritten, they are a failure.
+    out.flush();
+    if (!out) {
+      err << "tractus: error: " << messages::output_failed << '\n';
+      return status(ExitCode::write_failed);
+    }
     return code == 0 ? 0 : status(ExitCode::bad_option);
   }
 

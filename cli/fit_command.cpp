@@ -1,4 +1,5 @@
 // tractus fit: the articulatory parameters whose formants match F1-F3.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -8,11 +9,18 @@
 #include "command_error.hpp"
 #include "commands.hpp"
 #include "messages.hpp"
+#include "number_options.hpp"
 #include "tractus/inversion.hpp"
 
 namespace tractus::cli {
 
 namespace {
+
+// The default budget shared by the default starts.
+constexpr int analyses_per_start =
+    inversion::FitSettings{}.max_evaluations / inversion::FitSettings{}.start_count;
+// A fit of this many starts takes minutes.
+constexpr int most_starts = 1000;
 
 std::string fit_table(const inversion::FitResult& fit) {
   std::string text = "Parameter  Value\n";
@@ -61,9 +69,14 @@ CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
   command->add_option("--formants", options.formants, "Target formants F1,F2,F3 in Hz")
       ->delimiter(',')
       ->expected(3)
+      ->check(decimal_number())
       ->required();
-  command->add_option("--starts", options.starts, "Starting points of the search")
-      ->check(CLI::PositiveNumber)
+  command
+      ->add_option("--starts", options.starts,
+                   "Starting points of the search; each adds " +
+                       std::to_string(analyses_per_start) + " analyses to the budget beyond " +
+                       std::to_string(inversion::FitSettings{}.start_count))
+      ->check(whole_number_between(1, most_starts, "the start count"))
       ->capture_default_str();
   add_acoustic_options(*command, options.acoustics,
                        "Velopharyngeal coupling area held during the fit, cm^2");
@@ -83,6 +96,10 @@ void run_fit(const FitOptions& options, CommandContext& context) {
   settings.phycons = fixed.phycons;
   settings.nasal_coupling_area = fixed.p3cfg[7];
   settings.start_count = options.starts;
+  // More starts get more analyses, so that each start searches as far as
+  // with the default count, and more starts never fit worse.
+  settings.max_evaluations =
+      std::max(settings.max_evaluations, analyses_per_start * options.starts);
   const std::array<double, inversion::fitted_formant_count> targets{
       options.formants[0], options.formants[1], options.formants[2]};
 

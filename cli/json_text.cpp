@@ -5,28 +5,16 @@
 #include <sstream>
 
 #include "command_error.hpp"
+#include "json_document.hpp"
 #include "messages.hpp"
 
 namespace tractus::cli {
 
-namespace {
-
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the
-// rest says where and what.
-std::string without_exception_tag(const std::string& message) {
-  const std::size_t end = message.find("] ");
-  return message.starts_with("[json.exception.") && end != std::string::npos
-             ? message.substr(end + 2)
-             : message;
-}
-
-}  // namespace
-
 nlohmann::json parse_json(std::string_view text) {
   try {
-    return nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& error) {
-    throw FileFormatError(without_exception_tag(error.what()));
+    return json::parse_document(text);
+  } catch (const json::DocumentError& error) {
+    throw FileFormatError(error.what());
   }
 }
 

@@ -22,6 +22,18 @@ inline std::string in_file(std::string_view path, std::string_view problem) {
   return std::string(path) + ": " + std::string(problem);
 }
 
+inline constexpr std::string_view is_a_folder = "it is a folder";
+inline std::string output_is_input(std::string_view option, std::string_view path,
+                                   std::string_view input) {
+  return std::string(option) + ": '" + std::string(path) + "' is " + std::string(input) +
+         ", which the command reads; choose another output";
+}
+inline std::string outputs_coincide(std::string_view first, std::string_view second,
+                                    std::string_view path) {
+  return std::string(first) + " and " + std::string(second) + " both name '" + std::string(path) +
+         "'; give each output a file of its own";
+}
+
 inline constexpr std::string_view output_failed = "cannot write the standard output";
 inline constexpr std::string_view out_of_memory = "out of memory";
 
@@ -37,6 +49,8 @@ inline constexpr std::string_view expected_area_list =
     "expected a list of area functions {time_ms, kind, noise_offset, areas}";
 inline constexpr std::string_view expected_area_object =
     "expected an object {time_ms, kind, noise_offset, areas}";
+inline constexpr std::string_view no_glottal_track =
+    "TAg0 and TAgP are both empty: the glottis never opens, so there is nothing to voice";
 inline std::string missing_key(std::string_view key) {
   return "missing key '" + std::string(key) + "'";
 }
@@ -76,12 +90,17 @@ inline std::string bad_plot_extension(std::string_view path) {
   return "--plot: '" + std::string(path) + "' must end in .png or .svg";
 }
 inline constexpr std::string_view plot_path_line_break =
-    "--plot: a path with a line break cannot be handed to gnuplot";
+    "--plot: a file name with a line break is refused";
+inline std::string plot_path_pipe(std::string_view path) {
+  return "--plot: '" + std::string(path) + "' starts with '|', which would run a command; " +
+         "name a file (write ./" + std::string(path) + " for a file of that name)";
+}
 inline constexpr std::string_view no_such_folder = "no such folder";
+inline constexpr std::string_view picture_incomplete = "gnuplot left the picture unfinished";
 inline constexpr std::string_view gnuplot_not_started = "cannot start gnuplot";
 inline std::string gnuplot_failed(int status) {
-  return status == 127 ? "gnuplot was not found"
-                       : "gnuplot failed (exit status " + std::to_string(status) + ")";
+  if (status == 127) return "gnuplot was not found";
+  return "gnuplot failed (exit status " + std::to_string(status) + ")";
 }
 
 // Options.
@@ -89,6 +108,13 @@ inline constexpr std::string_view command_required =
     "a command is required: analyse, synth, say or fit (see tractus --help)";
 inline constexpr std::string_view params_or_preset = "give --params or --preset";
 inline constexpr std::string_view no_output = "give -o OUT.wav, --score-out FILE.json or both";
+inline std::string not_decimal(std::string_view text) {
+  return "'" + std::string(text) + "' is not a decimal number";
+}
+inline std::string whole_number_range(std::string_view what, int lowest, int highest) {
+  return std::string(what) + " must be a whole number from " + std::to_string(lowest) + " to " +
+         std::to_string(highest);
+}
 inline std::string not_finite(std::string_view option) {
   return std::string(option) + ": every value must be a finite number";
 }

@@ -6,17 +6,19 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "command_error.hpp"
 #include "messages.hpp"
-
-extern char** environ;
+#include "output_file.hpp"
 
 namespace tractus::cli {
 
@@ -32,7 +34,13 @@ PlotFormat plot_format_for(const fs::path& path) {
   } else if (extension != ".png") {
     throw CommandError(ExitCode::bad_option, messages::bad_plot_extension(path.string()));
   }
-  gnuplot_string(path.string());  // refuses a path that the script cannot name
+  const std::string name = path.string();
+  // Such a name is a command to the shells and plotting tools that read it.
+  if (name.starts_with("|"))
+    throw CommandError(ExitCode::bad_option, messages::plot_path_pipe(name));
+  if (name.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos) {
+    throw CommandError(ExitCode::bad_option, std::string(messages::plot_path_line_break));
+  }
   return format;
 }
 
@@ -64,19 +72,28 @@ void close_data_file(std::ofstream& file, const fs::path& path) {
   if (!file) throw CommandError(ExitCode::write_failed, messages::cannot_write(path.string(), ""));
 }
 
-// A folder only this process can read, removed with everything in it.
+// A folder only this process can read, removed with everything in it, also
+// when a signal ends the tool: it holds only the files named here.
 class PrivateFolder {
  public:
+  static constexpr std::array<std::string_view, 7> file_names{
+      "outline.dat", "area_function.dat", "transfer_function.dat", "formants.dat", "plot.gp",
+      "picture.png", "picture.svg"};
+
   PrivateFolder() {
     std::error_code error;
     fs::path base = fs::temp_directory_path(error);
     if (error) base = "/tmp";
-    std::string pattern = (base / "tractus-plot-XXXXXX").string();
+    std::string pattern = (fs::absolute(base, error) / "tractus-plot-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       throw CommandError(ExitCode::write_failed,
                          messages::cannot_write(pattern, std::strerror(errno)));
     }
     path_ = pattern;
+    cleanup_.emplace_back(std::make_unique<RemovedOnSignal>(path_));
+    for (const std::string_view name : file_names) {
+      cleanup_.emplace_back(std::make_unique<RemovedOnSignal>(path_ / name));
+    }
   }
   ~PrivateFolder() {
     std::error_code ignored;
@@ -88,6 +105,7 @@ class PrivateFolder {
 
  private:
   fs::path path_;
+  std::vector<std::unique_ptr<RemovedOnSignal>> cleanup_;
 };
 
 struct SpawnActions {
@@ -109,13 +127,12 @@ void run_gnuplot(const fs::path& script) {
   }
   std::string program = "gnuplot";
   std::vector<char*> arguments{program.data(), nullptr};
-  pid_t child = 0;
-  const int started =
-      posix_spawnp(&child, program.c_str(), &spawn.actions, nullptr, arguments.data(), environ);
-  if (started != 0) {
-    throw CommandError(ExitCode::write_failed,
-                       std::string(messages::gnuplot_not_started) + ": " + std::strerror(started));
+  const EndedOnSignal gnuplot(program.c_str(), &spawn.actions, arguments.data());
+  if (gnuplot.start_error() != 0) {
+    throw CommandError(ExitCode::write_failed, std::string(messages::gnuplot_not_started) + ": " +
+                                                   std::strerror(gnuplot.start_error()));
   }
+  const pid_t child = gnuplot.pid();
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -130,7 +147,25 @@ void run_gnuplot(const fs::path& script) {
   }
 }
 
+std::string read_picture(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
 }  // namespace
+
+bool picture_complete(std::string_view picture, PlotFormat format) {
+  if (format == PlotFormat::png) {
+    // Every PNG ends with an empty IEND chunk and its checksum.
+    constexpr std::string_view end("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    return picture.starts_with("\x89PNG") && picture.ends_with(end);
+  }
+  const std::size_t closing = picture.rfind("</svg>");
+  return closing != std::string_view::npos &&
+         picture.find_first_not_of(" \t\r\n", closing + 6) == std::string_view::npos;
+}
 
 void write_plot_data(const analysis::AnalysisResult& result, const PlotData& data) {
   const int points = std::min(result.outline_point_count, analysis::outline_capacity);
@@ -214,26 +249,38 @@ std::string plot_script(const PlotData& data, const fs::path& output, PlotFormat
 
 void plot_analysis(const analysis::AnalysisResult& result, const fs::path& output) {
   const PlotFormat format = plot_format_for(output);
-  std::error_code error;
-  const fs::path output_folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
-  if (!fs::is_directory(output_folder, error)) {
-    throw CommandError(ExitCode::write_failed,
-                       messages::cannot_write(output.string(), messages::no_such_folder));
-  }
+  // gnuplot draws into the private folder; the picture is copied to the
+  // output, whose name gnuplot never sees.
+  OutputFile picture_file(output);
   PrivateFolder folder;
   const PlotData data{folder.path() / "outline.dat", folder.path() / "area_function.dat",
                       folder.path() / "transfer_function.dat", folder.path() / "formants.dat"};
   write_plot_data(result, data);
+  const fs::path picture =
+      folder.path() / (format == PlotFormat::png ? "picture.png" : "picture.svg");
   const fs::path script = folder.path() / "plot.gp";
   {
     std::ofstream file(script);
-    file << plot_script(data, output, format);
+    file << plot_script(data, picture, format);
     file.close();
     if (!file) {
       throw CommandError(ExitCode::write_failed, messages::cannot_write(script.string(), ""));
     }
   }
   run_gnuplot(script);
+  // gnuplot says nothing when it cannot finish a picture (a full disk), so
+  // the picture must show its own end.
+  const std::string drawn = read_picture(picture);
+  if (!picture_complete(drawn, format)) {
+    throw CommandError(ExitCode::write_failed,
+                       messages::cannot_write(output.string(), messages::picture_incomplete));
+  }
+  std::ofstream copy(picture_file.path(), std::ios::binary | std::ios::trunc);
+  copy.write(drawn.data(), static_cast<std::streamsize>(drawn.size()));
+  copy.close();
+  if (!copy)
+    throw CommandError(ExitCode::write_failed, messages::cannot_write(output.string(), ""));
+  picture_file.commit();
 }
 
 }  // namespace tractus::cli

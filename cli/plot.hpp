@@ -38,11 +38,17 @@ void write_plot_data(const analysis::AnalysisResult& result, const PlotData& dat
 [[nodiscard]] std::string plot_script(const PlotData& data, const std::filesystem::path& output,
                                       PlotFormat format);
 
-/// Draws `result` into `output` (format from its extension): the data go
-/// to a private temporary folder, removed afterwards, and gnuplot runs
-/// without a shell with the script on its standard input. Throws
-/// CommandError: bad option for the path, write failed when gnuplot cannot
-/// be started or fails.
+/// Whether `picture` runs to the end its format requires (the IEND chunk of
+/// a PNG, the closing tag of an SVG).
+[[nodiscard]] bool picture_complete(std::string_view picture, PlotFormat format);
+
+/// Draws `result` into `output` (format from its extension): the data and
+/// the picture go to a private temporary folder, removed afterwards (also
+/// on SIGINT and SIGTERM), and gnuplot runs without a shell with the script
+/// on its standard input. gnuplot never sees the name of `output`: the
+/// finished picture is copied there as an OutputFile. Throws CommandError:
+/// bad option for the path, write failed when gnuplot cannot be started,
+/// fails or leaves the picture unfinished, or the copy fails.
 void plot_analysis(const analysis::AnalysisResult& result, const std::filesystem::path& output);
 
 }  // namespace tractus::cli

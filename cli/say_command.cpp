@@ -1,7 +1,6 @@
 // tractus say: vowel presets in turn, analysed into area functions and
 // voiced by a natural glottal score.
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -9,6 +8,9 @@
 #include "command_error.hpp"
 #include "commands.hpp"
 #include "messages.hpp"
+#include "number_options.hpp"
+#include "output_file.hpp"
+#include "tractus/presets.hpp"
 #include "tractus/utterance.hpp"
 
 namespace tractus::cli {
@@ -26,13 +28,6 @@ std::vector<std::string> vowel_names(const std::vector<std::string>& arguments) 
   return names;
 }
 
-void write_score(const Score& score, const std::string& path) {
-  std::ofstream file(path, std::ios::binary);
-  file << score_to_json(score);
-  file.close();
-  if (!file) throw CommandError(ExitCode::write_failed, messages::cannot_write(path, ""));
-}
-
 }  // namespace
 
 CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
@@ -41,12 +36,16 @@ CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
       ->required();
   add_sound_options(*command, options.sound, false);
   command->add_option("--score-out", options.score_out, "Also write the score as JSON");
-  command->add_option("--vowel-ms", options.vowel_ms, "Time per vowel, ms")->capture_default_str();
+  command->add_option("--vowel-ms", options.vowel_ms, "Time per vowel, ms")
+      ->check(decimal_number())
+      ->capture_default_str();
   command
       ->add_option("--transition-ms", options.transition_ms,
                    "Length of the change from one vowel to the next, ms")
+      ->check(decimal_number())
       ->capture_default_str();
   command->add_option("--sections", options.sections, "Tube sections of the synthesis (1 to 40)")
+      ->check(decimal_number())
       ->capture_default_str();
   command->add_flag("-v,--verbose", options.verbose, "Print the analysis traces on stderr");
   command->footer(
@@ -60,6 +59,15 @@ void run_say(const SayOptions& options, CommandContext& context) {
   if (options.sound.output.empty() && !options.score_out) {
     throw CommandError(ExitCode::bad_option, std::string(messages::no_output));
   }
+  std::vector<NamedFile> outputs;
+  if (!options.sound.output.empty()) outputs.push_back({"-o", options.sound.output});
+  if (options.score_out) outputs.push_back({"--score-out", *options.score_out});
+  std::vector<NamedFile> inputs;
+  if (const auto presets =
+          utterance::find_data_file(context.data_folders, utterance::presets_file)) {
+    inputs.push_back({"the presets file", *presets});
+  }
+  refuse_shared_files(inputs, outputs);
   const std::vector<std::string> names = vowel_names(options.vowels);
   if (names.empty()) throw CommandError(ExitCode::bad_option, std::string(messages::no_vowels));
   const utterance::PresetTable presets = load_presets(context);
@@ -87,7 +95,7 @@ void run_say(const SayOptions& options, CommandContext& context) {
   score.description = "tractus say";
   for (const std::string& name : names) score.description += " " + name;
 
-  if (options.score_out) write_score(score, *options.score_out);
+  if (options.score_out) write_text_output(*options.score_out, score_to_json(score));
   if (!options.sound.output.empty()) {
     write_signal(synthesise_score(score, context), options.sound, context);
   }

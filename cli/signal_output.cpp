@@ -7,6 +7,7 @@
 #include "command_error.hpp"
 #include "commands.hpp"
 #include "messages.hpp"
+#include "number_options.hpp"
 #include "progress_bar.hpp"
 
 namespace tractus::cli {
@@ -27,6 +28,7 @@ void add_sound_options(CLI::App& command, SoundOptions& options, bool output_req
   command
       .add_option("--rate", options.rate_hz,
                   "Sample rate of the file, Hz; rates above 10000 are resampled for listening")
+      ->check(decimal_number())
       ->check(CLI::IsMember({10000, 16000, 22050, 44100, 48000}))
       ->capture_default_str();
   command.add_flag("--raw", options.raw,

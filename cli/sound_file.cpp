@@ -9,6 +9,7 @@
 
 #include "command_error.hpp"
 #include "messages.hpp"
+#include "output_file.hpp"
 
 namespace tractus::cli {
 
@@ -27,7 +28,8 @@ void write_wav(const std::filesystem::path& path, std::span<const float> samples
   info.channels = 1;
   info.format =
       SF_FORMAT_WAV | (format == SampleFormat::pcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
-  std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(path.c_str(), SFM_WRITE, &info));
+  OutputFile output(path);
+  std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(output.path().c_str(), SFM_WRITE, &info));
   if (!file) {
     throw CommandError(ExitCode::write_failed,
                        messages::cannot_write(path.string(), sf_strerror(nullptr)));
@@ -44,6 +46,7 @@ void write_wav(const std::filesystem::path& path, std::span<const float> samples
     throw CommandError(ExitCode::write_failed,
                        messages::cannot_write(path.string(), sf_error_number(closed)));
   }
+  output.commit();
 }
 
 std::vector<float> resample(std::span<const float> samples, double from_hz, double to_hz) {

@@ -11,8 +11,9 @@ namespace tractus::cli {
 enum class SampleFormat { pcm16, float32 };
 
 /// Writes a mono WAV file. 16-bit samples take values in [-1, 1] (larger
-/// values are clipped); float samples are written as they are. Throws
-/// CommandError (write failed) with the library's reason.
+/// values are clipped); float samples are written as they are. The file is
+/// an OutputFile: a failed write leaves what was at `path` as it was.
+/// Throws CommandError (write failed) with the library's reason.
 void write_wav(const std::filesystem::path& path, std::span<const float> samples, int rate_hz,
                SampleFormat format);
 

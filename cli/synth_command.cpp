@@ -1,10 +1,12 @@
 // tractus synth: a score file into a WAV file.
+#include <array>
 #include <string>
 
 #include "command_error.hpp"
 #include "commands.hpp"
 #include "json_text.hpp"
 #include "messages.hpp"
+#include "output_file.hpp"
 
 namespace tractus::cli {
 
@@ -21,11 +23,18 @@ CLI::App* add_synth_command(CLI::App& app, SynthOptions& options) {
 }
 
 void run_synth(const SynthOptions& options, CommandContext& context) {
+  const std::array<NamedFile, 1> score_file{NamedFile{"the score", options.score}};
+  const std::array<NamedFile, 1> sound_file{NamedFile{"-o", options.sound.output}};
+  refuse_shared_files(score_file, sound_file);
   Score score;
   try {
     score = parse_score(read_text_file(options.score));
   } catch (const FileFormatError& error) {
     throw CommandError(ExitCode::bad_file, messages::in_file(options.score, error.what()));
+  }
+  if (score.TAg0.empty() && score.TAgP.empty()) {
+    throw CommandError(ExitCode::bad_file,
+                       messages::in_file(options.score, messages::no_glottal_track));
   }
   write_signal(synthesise_score(score, context), options.sound, context);
 }

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
+#include "json_document.hpp"
 #include "messages.hpp"
 
 namespace tractus::utterance {
@@ -23,21 +23,12 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   });
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the
-// rest says where and what.
-std::string without_exception_tag(const std::string& message) {
-  const std::size_t end = message.find("] ");
-  return message.starts_with("[json.exception.") && end != std::string::npos
-             ? message.substr(end + 2)
-             : message;
-}
-
 // Duplicate keys keep the last value, as JSON readers do.
 nlohmann::json parse_json(std::string_view text) {
   try {
-    return nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& error) {
-    throw PresetsFileError(without_exception_tag(error.what()));
+    return json::parse_document(text);
+  } catch (const json::DocumentError& error) {
+    throw PresetsFileError(error.what());
   }
 }
 

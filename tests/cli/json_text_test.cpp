@@ -1,4 +1,6 @@
-// Whole files read in by the tool, and their errors.
+// Whole files read in by the tool, and their errors; JSON text: the document
+// is the one nlohmann's parser builds, and every error, a number beyond the
+// double range too, names its line and column.
 #include "json_text.hpp"
 
 #include <gmock/gmock.h>
@@ -21,6 +23,40 @@ TEST(ReadTextFile, MissingFileAndFolderAreBadFiles) {
       EXPECT_EQ(error.code(), ExitCode::bad_file) << path;
       EXPECT_THAT(error.what(), HasSubstr(path));
     }
+  }
+}
+
+TEST(ParseJson, BuildsTheSameDocumentAsNlohmann) {
+  for (const char* text :
+       {"{\"a\": [1, -2, 3.5, 1e-400, 18446744073709551615, true, null, \"x\\u00e9\"], "
+        "\"b\": {\"c\": [[], {}, [[1]]]}, \"a2\": {}}",
+        "{\"k\": 1, \"k\": [2]}", "[]", "7", "\"text\"", "[{\"x\": [1, {\"y\": 2}]}, 3]"}) {
+    EXPECT_EQ(parse_json(text), nlohmann::json::parse(text)) << text;
+  }
+}
+
+TEST(ParseJson, AnOverflowingNumberNamesItsLineAndColumn) {
+  struct Case {
+    const char* text;
+    const char* place;
+  };
+  for (const Case& c : {Case{"1e400", "value at line 1, column 1: "},
+                        Case{"{\n  \"dx\": -1e400}", "value at line 2, column 9: "},
+                        Case{"[1,\n\n 2E999, 3]", "value at line 3, column 2: "}}) {
+    try {
+      (void)parse_json(c.text);
+      ADD_FAILURE() << "parsed " << c.text;
+    } catch (const FileFormatError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(std::string(c.place) + "number overflow parsing"))
+          << c.text;
+      EXPECT_THAT(error.what(), ::testing::Not(HasSubstr("json.exception"))) << c.text;
+    }
+  }
+  try {
+    (void)parse_json("{\"nss\": 17,}");
+    ADD_FAILURE();
+  } catch (const FileFormatError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("parse error at line 1, column 12"));
   }
 }
 

@@ -53,6 +53,18 @@ TEST(PlotScript, NamesTheOutputAndEveryDataFile) {
   EXPECT_THAT(plot_script(data, "x.svg", PlotFormat::svg), HasSubstr("set terminal svg"));
 }
 
+TEST(PictureComplete, NeedsTheEndOfItsFormat) {
+  const std::string png_end("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+  const std::string png = "\x89PNG\r\n\x1a\n...chunks..." + png_end;
+  EXPECT_TRUE(picture_complete(png, PlotFormat::png));
+  EXPECT_FALSE(picture_complete(png.substr(0, png.size() - 1), PlotFormat::png));
+  EXPECT_FALSE(picture_complete(png.substr(0, 8000 % png.size()), PlotFormat::png));
+  EXPECT_FALSE(picture_complete("", PlotFormat::png));
+  EXPECT_TRUE(picture_complete("<svg>\n<g/>\n</svg>\n\n", PlotFormat::svg));
+  EXPECT_FALSE(picture_complete("<svg>\n<g/>\n</sv", PlotFormat::svg));
+  EXPECT_FALSE(picture_complete("<svg></svg><g>", PlotFormat::svg));
+}
+
 analysis::AnalysisResult vowel() {
   analysis::Analysis analysis({fs::path(TRACTUS_SOURCE_DIR)});
   analysis::AnalysisInput input{
@@ -107,11 +119,11 @@ TEST_F(PlotAnalysis, DrawsPngAndSvgAndCleansUp) {
 }
 
 TEST_F(PlotAnalysis, UnwritablePictureIsAWriteFailureAndCleansUp) {
-  // A missing folder is seen before gnuplot starts; a folder in place of
-  // the picture only by gnuplot.
+  // A missing folder and a folder in place of the picture are both seen
+  // before gnuplot starts.
   fs::create_directories(folder_ / "taken.png");
   const std::vector<std::pair<fs::path, const char*>> cases{
-      {folder_ / "missing" / "a.png", "no such folder"}, {folder_ / "taken.png", "gnuplot failed"}};
+      {folder_ / "missing" / "a.png", "no such folder"}, {folder_ / "taken.png", "it is a folder"}};
   for (const auto& [path, message] : cases) {
     try {
       plot_analysis(vowel(), path);

@@ -6,16 +6,21 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app.hpp"
@@ -41,8 +46,17 @@ const fs::path steady_vowel_score = source_dir / "examples/scores/steady_vowel.j
 
 struct ToolRun {
   int status = -1;
+  int signal = 0;  ///< the signal that ended the tool, 0 when it exited
   std::string out;
   std::string err;
+};
+
+// How a run differs from a plain one.
+struct RunSetup {
+  fs::path working_folder{};               ///< empty: the test's
+  fs::path standard_output{};              ///< empty: stdout.txt in the test's folder
+  rlim_t file_size_limit = RLIM_INFINITY;  ///< larger writes fail (the signal is ignored)
+  std::vector<std::string> environment{};  ///< NAME=value, before the inherited ones
 };
 
 std::string contents(const fs::path& path) {
@@ -110,6 +124,68 @@ class Tool : public ::testing::Test {
     return result;
   }
 
+  // Starts the tool the way `setup` says; finish() waits for it.
+  pid_t start(const std::vector<std::string>& arguments, const RunSetup& setup) const {
+    std::vector<std::string> words{TRACTUS_TOOL};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = setup.environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+      variables.push_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const fs::path out =
+        setup.standard_output.empty() ? folder_ / "stdout.txt" : setup.standard_output;
+    const fs::path err = folder_ / "stderr.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+      const int out_file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err_file = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out_file < 0 || err_file < 0 || dup2(out_file, 1) < 0 || dup2(err_file, 2) < 0)
+        _exit(126);
+      if (!setup.working_folder.empty() && chdir(setup.working_folder.c_str()) != 0) _exit(126);
+      // As from an interactive shell, whatever the test runner ignores.
+      signal(SIGINT, SIG_DFL);
+      signal(SIGTERM, SIG_DFL);
+      if (setup.file_size_limit != RLIM_INFINITY) {
+        const rlimit limit{setup.file_size_limit, setup.file_size_limit};
+        signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      }
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    return child;
+  }
+
+  ToolRun finish(pid_t child) const {
+    ToolRun result;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    result.out = contents(folder_ / "stdout.txt");
+    result.err = contents(folder_ / "stderr.txt");
+    return result;
+  }
+
+  ToolRun run(const std::vector<std::string>& arguments, const RunSetup& setup) const {
+    return finish(start(arguments, setup));
+  }
+
+  // The names in `folder`, so that a file made or left behind is seen.
+  static std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
   fs::path file(const std::string& name, const std::string& text = {}) const {
     const fs::path path = folder_ / name;
     if (!text.empty()) std::ofstream(path, std::ios::binary) << text;
@@ -151,6 +227,17 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   file("malformed.json", "{\"nss\": 17, \"dx\": 1,}");
   file("refused.json", refused);
   fs::create_directories(folder_ / "empty/data");
+  // A number beyond the double range, in a score and in the presets; a score
+  // with no glottal track.
+  std::string overflow = contents(steady_vowel_score);
+  overflow.replace(overflow.find("1.0307"), 6, "1e400");
+  file("overflow.json", overflow);
+  fs::create_directories(folder_ / "overflow/data");
+  file("overflow/data/presets.json", "{\n  \"AA\": [0, 0, 0, 0, 0, 0, -1e400, 0]\n}\n");
+  Score unvoiced = parse_score(contents(steady_vowel_score));
+  unvoiced.TAg0.clear();
+  unvoiced.TAgP.clear();
+  file("unvoiced.json", score_to_json(unvoiced));
 
   std::vector<std::string> arguments;
   for (const std::string& word : GetParam().arguments) {
@@ -221,10 +308,64 @@ INSTANTIATE_TEST_SUITE_P(
                 "time per vowel"},
         Failure{"fit_without_targets", {"fit"}, 2, "--formants is required"},
         Failure{"fit_descending", {"fit", "--formants", "700,600,2600"}, 4, "fit refused"},
+        // Numbers are decimal, and ranges are said in words.
         Failure{"fit_no_starts",
                 {"fit", "--formants", "700,1200,2600", "--starts", "0"},
                 2,
-                "--starts"}),
+                "--starts: the start count must be a whole number from 1 to 1000\n"},
+        Failure{"fit_too_many_starts",
+                {"fit", "--formants", "700,1200,2600", "--starts", "1001"},
+                2,
+                "from 1 to 1000"},
+        Failure{"fit_starts_hexadecimal",
+                {"fit", "--formants", "700,1200,2600", "--starts", "0x10"},
+                2,
+                "from 1 to 1000"},
+        Failure{"fit_formants_hexadecimal_float",
+                {"fit", "--formants", "0x1.5ep9,1200,2600"},
+                2,
+                "'0x1.5ep9' is not a decimal number"},
+        Failure{"params_hexadecimal",
+                {"analyse", "--params", "0x10,0,0,0,0,0,0"},
+                2,
+                "--params: '0x10' is not a decimal number"},
+        Failure{"tractcfg_binary",
+                {"analyse", "--preset", "AA", "--tractcfg", "1,1,0,0b1"},
+                2,
+                "'0b1' is not a decimal number"},
+        Failure{"phycons_infinite",
+                {"analyse", "--preset", "AA", "--phycons", "inf,35000,1600,1.5,300000"},
+                2,
+                "'inf' is not a decimal number"},
+        Failure{"nasal_area_hexadecimal",
+                {"analyse", "--preset", "AA", "--nasal-area", "0x1"},
+                2,
+                "'0x1' is not a decimal number"},
+        Failure{"rate_hexadecimal",
+                {"synth", vowel_score, "-o", "@out.wav", "--rate", "0x2710"},
+                2,
+                "'0x2710' is not a decimal number"},
+        Failure{"sections_octal",
+                {"say", "AA", "-o", "@out.wav", "--sections", "0o21"},
+                2,
+                "'0o21' is not a decimal number"},
+        Failure{"vowel_ms_hexadecimal",
+                {"say", "AA", "-o", "@out.wav", "--vowel-ms", "0x200"},
+                2,
+                "'0x200' is not a decimal number"},
+        // Files that hold a number beyond the double range are malformed.
+        Failure{"score_number_overflow",
+                {"synth", "@overflow.json", "-o", "@out.wav"},
+                3,
+                "overflow.json: value at line 4, column 9: number overflow parsing '1e400'"},
+        Failure{"presets_number_overflow",
+                {"--data", "@overflow", "say", "AA", "-o", "@out.wav"},
+                3,
+                "presets.json: value at line 2, column 28: number overflow parsing '-1e400'"},
+        Failure{"score_without_glottal_track",
+                {"synth", "@unvoiced.json", "-o", "@out.wav"},
+                3,
+                "unvoiced.json: TAg0 and TAgP are both empty"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 analysis::AnalysisResult core_analysis(const analysis::AnalysisInput& input) {
@@ -429,6 +570,186 @@ TEST_F(Tool, FitReachesTheFormantsOfAPreset) {
   EXPECT_EQ(reported["outlines_cross"].get<bool>(), shape.outlines_cross);
   EXPECT_EQ(reported["plausible"].get<bool>(), shape.plausible());
   EXPECT_TRUE(shape.plausible());
+}
+
+// A plot name is a file name and nothing else: a name that gnuplot or a
+// shell would take for a command is refused, any other one names the file
+// drawn, and nothing else appears.
+TEST_F(Tool, HostilePlotNamesNameAFileOrAreRefused) {
+  struct NameCase {
+    std::string name;
+    bool drawn;
+  };
+  const std::vector<NameCase> cases{
+      {"|touch pwned.png", false},        {"|touch pwned", false},
+      {"line\nbreak.png", false},         {"./|touch pwned.png", true},
+      {"it's a 'quoted' name.png", true}, {"say \"hi\" \"\".svg", true},
+      {"a;touch pwned;.png", true},       {"`touch pwned`.png", true},
+      {"$(touch pwned).png", true},       {"back\\slash\\n\\'.png", true},
+  };
+  for (const NameCase& c : cases) {
+    const fs::path work = folder_ / "work";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const ToolRun plotted =
+        run({"analyse", "--preset", "AA", "--plot", c.name}, RunSetup{.working_folder = work});
+    if (c.drawn) {
+      EXPECT_EQ(plotted.status, 0) << c.name << ": " << plotted.err;
+      const fs::path picture = work / c.name;
+      EXPECT_EQ(names_in(work), std::set<std::string>{picture.filename().string()}) << c.name;
+      EXPECT_GT(fs::file_size(picture), 1000u) << c.name;
+    } else {
+      EXPECT_EQ(plotted.status, 2) << c.name;
+      EXPECT_TRUE(plotted.out.empty()) << c.name;
+      EXPECT_TRUE(names_in(work).empty()) << c.name;
+    }
+  }
+  EXPECT_THAT(run({"analyse", "--preset", "AA", "--plot", "|touch pwned.png"},
+                  RunSetup{.working_folder = folder_ / "work"})
+                  .err,
+              HasSubstr("--plot: '|touch pwned.png' starts with '|'"));
+}
+
+// An output is written whole or not at all: a write that fails part way
+// (here at a file size limit) leaves the earlier file byte for byte, and no
+// temporary beside it.
+TEST_F(Tool, AFailedWriteLeavesTheEarlierFileAsItWas) {
+  struct WriteCase {
+    std::vector<std::string> arguments;  // write `target`, larger than the limit
+    const char* target;
+  };
+  const std::string score = steady_vowel_score.string();
+  const std::vector<WriteCase> cases{
+      {{"synth", score, "-o", "@out.wav", "--format", "float", "--rate", "48000"}, "out.wav"},
+      {{"say", "AA IY UW AA IY UW AA IY UW AA IY UW AA IY UW", "--score-out", "@say.json"},
+       "say.json"},
+      {{"analyse", "--preset", "IY", "--plot", "@iy.png"}, "iy.png"},
+  };
+  const rlim_t limit = 8000;
+  const fs::path work = folder_ / "work";
+  fs::create_directories(work);
+  const std::string earlier("an earlier file\0 of the user's\n", 32);
+  for (const WriteCase& c : cases) {
+    std::ofstream(work / c.target, std::ios::binary) << earlier;
+    const std::set<std::string> names = names_in(work);
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& word : arguments) {
+      if (word.starts_with("@")) word = (work / word.substr(1)).string();
+    }
+    const ToolRun failed = run(arguments, RunSetup{.file_size_limit = limit});
+    EXPECT_EQ(failed.status, 5) << c.target << ": " << failed.err;
+    EXPECT_THAT(failed.err, HasSubstr("error: ")) << c.target;
+    EXPECT_TRUE(contents(work / c.target) == earlier) << c.target;
+    EXPECT_EQ(names_in(work), names) << c.target;
+    // Without the limit the same run writes the file.
+    ASSERT_EQ(run(arguments).status, 0) << c.target;
+    EXPECT_GT(fs::file_size(work / c.target), limit) << c.target;
+  }
+  EXPECT_EQ(run({"synth", score, "-o", "/dev/full"}).status, 5);
+}
+
+// An output that is an input, or two outputs that are one file, are
+// refused before any work, and nothing is written.
+TEST_F(Tool, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
+  const fs::path work = folder_ / "work";
+  fs::create_directories(work / "sub");
+  fs::create_directories(work / "data");
+  fs::copy_file(source_dir / "data/presets.json", work / "data/presets.json");
+  const std::string score = contents(steady_vowel_score);
+  const fs::path self = file("work/self.json", score);
+  fs::create_symlink(self, work / "link.json");
+  struct SameCase {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const std::vector<SameCase> cases{
+      {{"synth", self.string(), "-o", self.string()}, "is the score, which the command reads"},
+      {{"synth", self.string(), "-o", (work / "sub/../self.json").string()}, "is the score"},
+      {{"synth", (work / "link.json").string(), "-o", self.string()}, "is the score"},
+      {{"say", "AA", "-o", (work / "a.wav").string(), "--score-out", (work / "./a.wav").string()},
+       "-o and --score-out both name"},
+      {{"say", "AA", "-o", (work / "data/presets.json").string(), "--data", work.string()},
+       "is the presets file"},
+  };
+  const std::string presets = contents(work / "data/presets.json");
+  for (const SameCase& c : cases) {
+    const std::set<std::string> names = names_in(work);
+    const ToolRun refused = run(c.arguments);
+    EXPECT_EQ(refused.status, 2) << c.message;
+    EXPECT_THAT(refused.err, HasSubstr(c.message));
+    EXPECT_EQ(contents(self), score);
+    EXPECT_EQ(contents(work / "data/presets.json"), presets);
+    EXPECT_EQ(names_in(work), names) << c.message;
+  }
+}
+
+// Results, --help and --version that cannot be written are a failure.
+TEST_F(Tool, AnUnwritableStandardOutputIsAFailure) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--help"},
+                                             {"--version"},
+                                             {"say", "--help"},
+                                             {"analyse", "--preset", "AA"},
+                                             {"analyse", "--preset", "AA", "--json"}}) {
+    const ToolRun failed = run(arguments, RunSetup{.standard_output = "/dev/full"});
+    EXPECT_EQ(failed.status, 5) << arguments.front();
+    EXPECT_THAT(failed.err, HasSubstr("cannot write the standard output")) << arguments.front();
+  }
+}
+
+// A Ctrl-C or a SIGTERM while gnuplot draws ends gnuplot and the tool with
+// that signal, and leaves nothing behind, neither in the temporary folder
+// nor beside the picture.
+TEST_F(Tool, ASignalDuringAPlotLeavesNothingBehind) {
+  const fs::path bin = folder_ / "bin";
+  const fs::path temporary = folder_ / "tmp";
+  const fs::path work = folder_ / "work";
+  for (const fs::path& path : {bin, temporary, work}) fs::create_directories(path);
+  // A gnuplot that says it has started and then waits.
+  file("bin/gnuplot", "#!/bin/sh\necho $$ > \"$0.started\"\nexec sleep 60\n");
+  fs::permissions(bin / "gnuplot", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const RunSetup setup{.environment = {"PATH=" + bin.string() + ":" + (path ? path : ""),
+                                       "TMPDIR=" + temporary.string()}};
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    fs::remove(bin / "gnuplot.started");
+    const pid_t tool =
+        start({"analyse", "--preset", "AA", "--plot", (work / "aa.png").string()}, setup);
+    const auto started = std::chrono::steady_clock::now();
+    // The script writes its process id once it runs.
+    const auto pid_written = [&] { return contents(bin / "gnuplot.started").ends_with("\n"); };
+    while (!pid_written() &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(pid_written());
+    const pid_t gnuplot = std::stoi(contents(bin / "gnuplot.started"));
+    kill(tool, signal_number);
+    const ToolRun ended = finish(tool);
+    EXPECT_EQ(ended.signal, signal_number) << ended.err;
+    // The tool ended gnuplot and waited for it.
+    if (kill(gnuplot, 0) == 0) {
+      ADD_FAILURE() << "gnuplot still runs";
+      kill(gnuplot, SIGKILL);
+    }
+    EXPECT_TRUE(names_in(temporary).empty());
+    EXPECT_TRUE(names_in(work).empty());
+  }
+}
+
+// Each start gets as many analyses as with the default count, so a search
+// from many starts is not cut short by the budget of eight.
+TEST_F(Tool, MoreStartsGetMoreAnalyses) {
+  const std::array<double, 3> targets{500, 1500, 2500};
+  const ToolRun many = run({"fit", "--formants", "500,1500,2500", "--starts", "64", "--json"});
+  ASSERT_EQ(many.status, 0) << many.err;
+  const nlohmann::json fit = nlohmann::json::parse(many.out);
+  inversion::FitSettings capped;
+  capped.start_count = 64;
+  const inversion::FitResult within_the_default_budget =
+      inversion::fit_formants(analysis::Analysis({source_dir}), targets, capped);
+  EXPECT_GT(fit["evaluations"].get<int>(), capped.max_evaluations);
+  EXPECT_LT(fit["cost"].get<double>(), within_the_default_budget.cost);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 function tollvex_interrupt_test()
-%TOLLVEX_INTERRUPT_TEST A tollvex call of hours in a child Octave session
+%TOLLVEX_INTERRUPT_TEST A tollvex call of most of an hour (the longest one
+%   call makes) in a child Octave session
 %   stops soon after a signal:
 %   - SIGINT (Ctrl-C) ends it with the error "tollvex: interrupted", which
 %     try/catch catches; the session goes on, a second Ctrl-C works the same
@@ -11,14 +12,14 @@ function tollvex_interrupt_test()
   good{5} = [0 200; 1 1; -1 -1];  % keeps the noise offset in force
   fresh = fresh_session_outputs('tollvex', good, 1, 2);
 
-  hours = vowel_tracks(10 * 3600 * 1000);
-  hours{5}(3, :) = [4 -1];  % moves the noise source for the rest of the call
+  long_call = vowel_tracks(3500 * 1000);
+  long_call{5}(3, :) = [4 -1];  % moves the noise source for the rest of the call
 
   scratch = tempname();
   mkdir(scratch);
   cleanup = onCleanup(@() remove_scratch(scratch, pwd()));
   inputs_file = fullfile(scratch, 'inputs.mat');
-  save('-binary', inputs_file, 'good', 'hours');
+  save('-binary', inputs_file, 'good', 'long_call');
 
   % Two interrupted calls between good calls.
   outputs_file = fullfile(scratch, 'outputs.mat');
@@ -28,7 +29,7 @@ function tollvex_interrupt_test()
     'for attempt = 1:2'
     '  report(''calling'');'
     '  try'
-    '    signal = tollvex(hours{:});'
+    '    signal = tollvex(long_call{:});'
     '    report(''completed'');'
     '  catch caught'
     '    report([''caught '' caught.message]);'
@@ -47,7 +48,7 @@ function tollvex_interrupt_test()
   wait_for_line(child, 'done', 1, 60);
   expect_exit(child, 0, 10);
   console = fileread(child.log);
-  assert(isempty(strfind(console, 'completed')), 'a call of hours completed:\n%s', console);
+  assert(isempty(strfind(console, 'completed')), 'the long call completed:\n%s', console);
 
   % SIGTERM: Octave saves the workspace and exits.
   workspace_file = fullfile(scratch, 'saved-workspace');
@@ -58,7 +59,7 @@ function tollvex_interrupt_test()
     sprintf('octave_core_file_name(''%s'');', workspace_file)
     'octave_core_file_options(''-binary'');'
     'report(''calling'');'
-    'signal = tollvex(hours{:});'
+    'signal = tollvex(long_call{:});'
     'report(''completed'');'});
   wait_for_line(child, 'calling', 1, 60);
   pause(1);
