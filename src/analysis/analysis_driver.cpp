@@ -157,12 +157,9 @@ void draw_area_function(const ModelSpec& spec, const SemipolarGrid& grid,
                                                  static_cast<std::size_t>(section_count)),
                     work.area_function);
 
-  // The velopharyngeal port takes its area from the first section in front
-  // of the coupling point, and never more than that section has.
   if (config.nasal_tract == 1) {
-    float& coupled_area = work.area_function[config.glottal_section_count].area;
-    if (!(config.nasal_coupling_area < coupled_area)) config.nasal_coupling_area = coupled_area;
-    coupled_area = to_float32(static_cast<double>(coupled_area) - config.nasal_coupling_area);
+    config.nasal_coupling_area = cut_nasal_coupling(
+        work.area_function, config.glottal_section_count, config.nasal_coupling_area);
   }
 }
 
