@@ -192,6 +192,7 @@ struct Analysis::State {
   std::vector<TubeSection> nasal_sections;
   ModelSpec spec;
   SemipolarGrid grid;
+  RadiationTable radiation_table;  ///< read by the calls with `Rad_boundary` 2
   Workspace work;
 };
 
@@ -244,11 +245,10 @@ AnalysisResult Analysis::analyse(const AnalysisInput& input, TextSink& console,
   read_model(state.files, state.model_bytes, state.spec, state.grid);
   draw_area_function(state.spec, state.grid, AMpar, config, state.work);
   if (config.Rad_boundary == 2) {
-    read_radiation(state.files, state.radiation_bytes, state.work.acoustics.radiation_table,
-                   process_output);
+    read_radiation(state.files, state.radiation_bytes, state.radiation_table, process_output);
   }
-  find_formants(config, state.work.area_function, state.nasal_sections, state.work.acoustics,
-                state.work.formants);
+  find_formants(config, state.work.area_function, state.nasal_sections, state.radiation_table,
+                state.work.acoustics, state.work.formants);
   console.write(messages::finished_calculations);
 
   AnalysisResult result;
@@ -314,11 +314,8 @@ void AnalysisEvaluator::evaluate(const AnalysisInput& input, AnalysisResult& res
         messages::radiation_table_unusable(platform_path(radiation_table_path), "it was not read"));
   }
   draw_area_function(data.spec, data.grid, AMpar, config, state.work);
-  // The acoustic release empties the table, so every evaluation takes its
-  // own copy; after the first the copy reuses the workspace's storage.
-  if (config.Rad_boundary == 2) state.work.acoustics.radiation_table = data.radiation_table;
-  find_formants(config, state.work.area_function, data.nasal_sections, state.work.acoustics,
-                state.work.formants);
+  find_formants(config, state.work.area_function, data.nasal_sections, data.radiation_table,
+                state.work.acoustics, state.work.formants);
   copy_result(state.work, result);
 }
 

@@ -152,7 +152,8 @@ struct DerivedConstants {
 
 /// Everything the transfer-function evaluation needs, built once per call.
 /// Its vectors keep their capacity from call to call, so an evaluation and,
-/// after the first call, a setup allocate nothing.
+/// after the first call, a setup allocate nothing. The radiation table is
+/// the caller's: the workspace only refers to it from setup to release.
 struct AcousticWorkspace {
   int Rad_boundary = 1;
   bool walls_on = true;
@@ -163,7 +164,7 @@ struct AcousticWorkspace {
   Branch glottal;
   Branch oral;
   Branch nasal;
-  RadiationTable radiation_table;
+  const RadiationTable* radiation_table = nullptr;
 };
 
 }  // namespace tractus::analysis

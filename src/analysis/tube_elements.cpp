@@ -122,8 +122,10 @@ void build_elements(std::span<const TubeSection> sections, std::span<TubeElement
 }
 
 void setup_acoustics(const AcousticConfig& config, std::span<const TubeSection> area_function,
-                     std::span<const TubeSection> nasal_sections, AcousticWorkspace& workspace) {
+                     std::span<const TubeSection> nasal_sections,
+                     const RadiationTable& radiation_table, AcousticWorkspace& workspace) {
   workspace.Rad_boundary = config.Rad_boundary;
+  workspace.radiation_table = &radiation_table;
   workspace.walls_on = config.wall == 1;
   workspace.nasal_on = config.nasal_tract == 1 && !nasal_sections.empty();
   workspace.constants = derive_constants(config);
@@ -158,10 +160,7 @@ void release_acoustics(AcousticWorkspace& workspace) {
   empty_branch(workspace.glottal);
   empty_branch(workspace.oral);
   empty_branch(workspace.nasal);
-  workspace.radiation_table.count = 0;
-  workspace.radiation_table.step = 0.0f;
-  workspace.radiation_table.resistance.clear();
-  workspace.radiation_table.reactance.clear();
+  workspace.radiation_table = nullptr;
 }
 
 }  // namespace tractus::analysis

@@ -30,15 +30,21 @@ void build_elements(std::span<const TubeSection> sections, std::span<TubeElement
                     const DerivedConstants& constants, bool walls_on);
 
 /// Builds the workspace of one call: constants, the three branches and the
-/// openings. The radiation table is read into the workspace beforehand when
-/// `Rad_boundary` is 2. With `nasal_tract` 1 `nasal_sections` must not be
-/// empty (the caller refuses such a call); the workspace copies them and
-/// replaces the area of the last by the nasal coupling area.
+/// openings. With `nasal_tract` 1 `nasal_sections` must not be empty (the
+/// caller refuses such a call); the workspace copies them and replaces the
+/// area of the last by the nasal coupling area. The load of `Rad_boundary` 2
+/// looks up `radiation_table`, which the workspace refers to without
+/// copying, so it must outlive the evaluations up to the release (hence no
+/// temporary).
 void setup_acoustics(const AcousticConfig& config, std::span<const TubeSection> area_function,
-                     std::span<const TubeSection> nasal_sections, AcousticWorkspace& workspace);
+                     std::span<const TubeSection> nasal_sections,
+                     const RadiationTable& radiation_table, AcousticWorkspace& workspace);
+void setup_acoustics(const AcousticConfig& config, std::span<const TubeSection> area_function,
+                     std::span<const TubeSection> nasal_sections,
+                     const RadiationTable&& radiation_table, AcousticWorkspace& workspace) = delete;
 
-/// Empties the branches and the radiation table; the vectors keep their
-/// capacity for the next call.
+/// Empties the branches and lets go of the radiation table; the vectors keep
+/// their capacity for the next call.
 void release_acoustics(AcousticWorkspace& workspace);
 
 }  // namespace tractus::analysis

@@ -78,7 +78,7 @@ TEST(SetupAcoustics, BranchesOpeningsAndTheNasalLoss) {
   const auto tube = testing::uniform_tube();
   const auto nose = testing::small_nose();
   AcousticWorkspace workspace;
-  setup_acoustics(config, tube, nose, workspace);
+  setup_acoustics(config, tube, nose, testing::no_radiation_table(), workspace);
   EXPECT_EQ(workspace.glottal.elements.size(), 10u);
   EXPECT_EQ(workspace.oral.nodes.size(), 19u);
   EXPECT_EQ(workspace.nasal.end_index, 9);
@@ -95,12 +95,18 @@ TEST(SetupAcoustics, BranchesOpeningsAndTheNasalLoss) {
     EXPECT_FLOAT_EQ(workspace.nasal.elements[i].shunt_g, 50.0f * plain[i].shunt_g);
   }
   config.wall = 2;
-  setup_acoustics(config, tube, nose, workspace);
+  setup_acoustics(config, tube, nose, testing::no_radiation_table(), workspace);
   EXPECT_FALSE(workspace.walls_on);
   for (const auto& e : workspace.oral.elements) EXPECT_EQ(e.wall_m, 0.0f);
   release_acoustics(workspace);
   EXPECT_TRUE(workspace.glottal.nodes.empty());
-  EXPECT_EQ(workspace.radiation_table.count, 0);
+  EXPECT_EQ(workspace.radiation_table, nullptr);
+
+  // The workspace refers to the caller's table instead of copying it.
+  const RadiationTable table{0.5f, 2, {1, 2}, {-3, -4}};
+  config.Rad_boundary = 2;
+  setup_acoustics(config, tube, nose, table, workspace);
+  EXPECT_EQ(workspace.radiation_table, &table);
 }
 
 }  // namespace
