@@ -98,7 +98,8 @@ class AnalysisError : public std::runtime_error {
 
 /// One analysis instance: the configuration words and the working storage
 /// reused from call to call. Instances are independent of each other; one
-/// instance serves one call at a time.
+/// instance serves one call at a time. A moved-from instance is a new one:
+/// the current directory as its data folder and the initial words.
 class Analysis {
  public:
   /// `data_folders` are the folders against which the relative data file

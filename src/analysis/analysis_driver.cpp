@@ -196,24 +196,49 @@ struct Analysis::State {
   Workspace work;
 };
 
+namespace {
+
+// What a new analysis holds: the current directory as its one data folder
+// and the initial configuration words.
+const std::vector<std::filesystem::path>& initial_data_folders() {
+  static const std::vector<std::filesystem::path> folders{std::filesystem::path{}};
+  return folders;
+}
+
+const AcousticConfig& initial_config() {
+  static const AcousticConfig config;
+  return config;
+}
+
+}  // namespace
+
 Analysis::Analysis(std::vector<std::filesystem::path> data_folders)
     : state_(std::make_unique<State>(std::move(data_folders))) {}
 Analysis::~Analysis() = default;
 Analysis::Analysis(Analysis&&) noexcept = default;
 Analysis& Analysis::operator=(Analysis&&) noexcept = default;
 
+// A moved-from analysis has no state; it reads as a new one and makes its
+// state afresh when it is next set or called.
 void Analysis::set_data_folders(std::vector<std::filesystem::path> data_folders) {
+  if (!state_) {
+    state_ = std::make_unique<State>(std::move(data_folders));
+    return;
+  }
   state_->files.set_folders(std::move(data_folders));
 }
 
 const std::vector<std::filesystem::path>& Analysis::data_folders() const {
-  return state_->files.folders();
+  return state_ ? state_->files.folders() : initial_data_folders();
 }
 
-const AcousticConfig& Analysis::config() const { return state_->config; }
+const AcousticConfig& Analysis::config() const {
+  return state_ ? state_->config : initial_config();
+}
 
 AnalysisResult Analysis::analyse(const AnalysisInput& input, TextSink& console,
                                  TextSink& process_output) {
+  if (!state_) state_ = std::make_unique<State>(initial_data_folders());
   State& state = *state_;
   AcousticConfig& config = state.config;
 
