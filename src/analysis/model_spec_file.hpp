@@ -34,6 +34,9 @@ class ByteScanner {
   [[nodiscard]] int line_number() const;
 
  private:
+  template <class Number>
+  bool read_number(Number& value);
+
   std::string_view bytes_;
   std::size_t position_ = 0;
 };
