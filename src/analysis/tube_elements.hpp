@@ -7,9 +7,13 @@
 
 namespace tractus::analysis {
 
-/// Floor of every glottal and oral area and length: x when x >= 0.0001,
-/// otherwise (NaN included) 0.0001.
-[[nodiscard]] float clamp_minimum(float x);
+/// Smallest area (cm^2) and length (cm) of a section of the acoustic
+/// model, so that no element divides by zero.
+inline constexpr float smallest_size = 0.0001f;
+
+/// An area or length raised to `smallest_size` when below it: x when
+/// x >= smallest_size, otherwise (NaN included) smallest_size.
+[[nodiscard]] float raise_to_smallest_size(float x);
 
 /// The frequency-independent constants of the configuration words.
 [[nodiscard]] DerivedConstants derive_constants(const AcousticConfig& config);
@@ -20,7 +24,7 @@ namespace tractus::analysis {
 
 /// Fills the glottal list with the first `glottal.size()` sections of
 /// `area_function` and the oral list with the rest in reverse order (lips
-/// first), both clamped.
+/// first), each area and length raised to the smallest size.
 void split_sections(std::span<const TubeSection> area_function, std::span<TubeSection> glottal,
                     std::span<TubeSection> oral);
 
