@@ -286,8 +286,10 @@ void normalise_model_spec(ModelSpec& spec) {
   for (int j = 0; j < spec.wall_count; ++j) {
     spec.wall_distances[j] = to_float32(spec.wall_distances[j] / length_scale);
   }
-  spec.origin_x = 12;
-  spec.origin_y = 12;
+  // Everything relative to the file's origin is now in model units, so the
+  // origin moves into the drawing's own frame.
+  spec.origin_x = drawing_origin;
+  spec.origin_y = drawing_origin;
 }
 
 }  // namespace tractus::analysis

@@ -292,13 +292,8 @@ TEST_F(AnalysisTest, MovedFromAnalysisIsANewOne) {
   EXPECT_EQ(process_output.text(), new_process_output.text());
 }
 
-TEST_F(AnalysisTest, RealDataFilesWhenPresent) {
-  const fs::path source = TRACTUS_SOURCE_DIR;
-  if (!fs::exists(source / "data/specdata/trelm_spec.dat") ||
-      !fs::exists(source / "data/area/Nt.are")) {
-    GTEST_SKIP() << "the project's data files are not there yet";
-  }
-  Analysis analysis({source});
+TEST_F(AnalysisTest, TheProjectsDataFilesAnalyseCleanly) {
+  Analysis analysis({fs::path(TRACTUS_SOURCE_DIR)});
   const AnalysisResult result = run(analysis);
   EXPECT_EQ(process_output.text(), "");
   EXPECT_GE(result.formant_freqs.size(), 3u);
