@@ -92,7 +92,7 @@ void run_fit(const FitOptions& options, CommandContext& context) {
   } catch (const std::invalid_argument& refusal) {
     throw CommandError(ExitCode::refused, messages::fit_refused(refusal.what()));
   } catch (const analysis::AnalysisError& refusal) {
-    throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.what()));
+    throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.explanation()));
   }
   if (options.json) {
     context.out << fit_json(fit).dump(2) << '\n';

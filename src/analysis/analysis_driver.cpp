@@ -94,7 +94,12 @@ void read_nasal_sections(const DataFileAccess& files, std::string& bytes,
                          std::vector<TubeSection>& sections, TextSink& process_output) {
   sections.clear();
   const std::string shown = platform_path(nasal_tract_path);
-  if (!files.read(nasal_tract_path, bytes)) {
+  const FileRead found = files.read(nasal_tract_path, bytes);
+  if (found.outcome == FileRead::Outcome::refused) {
+    process_output.write(messages::could_not_read(shown, found.refusal));
+    return;
+  }
+  if (!found) {
     process_output.write(messages::could_not_read(shown));
     return;
   }
@@ -113,10 +118,19 @@ void require_nasal_sections(const AcousticConfig& config,
 // The model file read and converted to model units, and its grid.
 void read_model(const DataFileAccess& files, std::string& bytes, ModelSpec& spec,
                 SemipolarGrid& grid) {
-  if (!files.read(model_spec_path, bytes)) {
-    throw AnalysisError(std::string(messages::model_file_not_opened));
+  const std::string shown = platform_path(model_spec_path);
+  const FileRead found = files.read(model_spec_path, bytes);
+  // A file that is there but no data file cannot be opened either; the
+  // reason follows on a line of its own.
+  const std::string not_opened(messages::model_file_not_opened);
+  if (found.outcome == FileRead::Outcome::refused) {
+    throw AnalysisError(not_opened + found.refusal + ".");
   }
-  spec = read_model_spec(bytes, platform_path(model_spec_path));
+  if (!found) {
+    throw AnalysisError(not_opened,
+                        not_opened + messages::not_in_any_folder(shown, files.folders_tried()));
+  }
+  spec = read_model_spec(bytes, shown);
   normalise_model_spec(spec);
   build_grid(spec, grid);
 }
@@ -124,9 +138,17 @@ void read_model(const DataFileAccess& files, std::string& bytes, ModelSpec& spec
 void read_radiation(const DataFileAccess& files, std::string& bytes, RadiationTable& table,
                     TextSink& process_output) {
   const std::string shown = platform_path(radiation_table_path);
-  if (!files.read(radiation_table_path, bytes)) {
+  const FileRead found = files.read(radiation_table_path, bytes);
+  if (found.outcome == FileRead::Outcome::refused) {
+    process_output.write(messages::could_not_read(shown, found.refusal));
+    throw AnalysisError(messages::radiation_table_unusable(shown, found.refusal));
+  }
+  if (!found) {
     process_output.write(messages::could_not_read(shown));
-    throw AnalysisError(messages::radiation_table_unusable(shown, "the file cannot be read"));
+    const std::string message =
+        messages::radiation_table_unusable(shown, "the file cannot be read");
+    throw AnalysisError(message,
+                        message + "\n" + messages::not_in_any_folder(shown, files.folders_tried()));
   }
   if (const auto problem = read_radiation_table(bytes, table)) {
     throw AnalysisError(messages::radiation_table_unusable(shown, *problem));

@@ -189,6 +189,10 @@ TEST_F(AnalysisTest, RefusedCallsLoseNothing) {
     FAIL() << "accepted";
   } catch (const AnalysisError& error) {
     EXPECT_STREQ(error.what(), "Impossible to open the input file.\n");
+    EXPECT_EQ(std::string(error.explanation()),
+              "Impossible to open the input file.\nNo data folder holds "
+              "data/specdata/trelm_spec.dat (folders tried: " +
+                  folder.string() + ").");
   }
   testing::ModelFixture broken;
   broken.tongue.kind_code = 3;
@@ -197,7 +201,20 @@ TEST_F(AnalysisTest, RefusedCallsLoseNothing) {
   write_model(testing::ModelFixture{}.text());
 
   input.tractcfg[0] = 2;  // radiation table missing
-  EXPECT_THROW((void)run(analysis), AnalysisError);
+  const std::string unusable =
+      "Rad_boundary is 2 but the radiation table [data/specdata/rad_imp.dat] cannot be used: the "
+      "file cannot be read.";
+  analysis.set_data_folders({fs::path{}, folder});
+  try {
+    (void)run(analysis);
+    FAIL() << "accepted";
+  } catch (const AnalysisError& error) {
+    EXPECT_EQ(std::string(error.what()), unusable);
+    EXPECT_EQ(std::string(error.explanation()),
+              unusable + "\nNo data folder holds data/specdata/rad_imp.dat (folders tried: ., " +
+                  folder.string() + ").");
+  }
+  analysis.set_data_folders({folder});
   EXPECT_NE(process_output.text().find("Could not read file ["), std::string::npos);
   write_file("data/specdata/rad_imp.dat", std::string("\x00\x00\x80\x3f\x05\x00\x00\x00", 8));
   EXPECT_THROW((void)run(analysis), AnalysisError);  // too short

@@ -120,5 +120,39 @@ TEST_F(SpecialDataFileTest, TheAnalysisRefusesThemWithThePathAndGoesOnOnceTheFil
   }
 }
 
+// A file refused in one folder is not looked for in the next: the caller
+// learns what stands in the way instead of reading another folder's file.
+TEST_F(SpecialDataFileTest, ARefusalEndsTheSearchAndALegalFileOfTheLimitIsRead) {
+  const fs::path second = folder / "second";
+  fs::create_directories(second);
+  fs::copy(folder / "data", second / "data", fs::copy_options::recursive);
+  const DataFileAccess files({folder, second});
+  std::string bytes = "old content";
+  for (const KindCase& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const fs::path path = replace("data/area/Nt.are", kind.kind);
+    const FileRead found = files.read(nasal_tract_path, bytes);
+    EXPECT_EQ(found.outcome, FileRead::Outcome::refused);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(found.path, path);
+    EXPECT_EQ(found.refusal, path.string() + " " + kind.reason);
+    EXPECT_TRUE(bytes.empty());
+    restore("data/area/Nt.are");
+  }
+
+  // A file of exactly the limit is read; a dangling link counts as missing.
+  fs::resize_file(folder / "data/area/Nt.are", largest_data_file);
+  const FileRead largest = files.read(nasal_tract_path, bytes);
+  EXPECT_EQ(largest.outcome, FileRead::Outcome::read);
+  EXPECT_EQ(largest.path, folder / "data/area/Nt.are");
+  EXPECT_EQ(bytes.size(), largest_data_file);
+  fs::remove(folder / "data/area/Nt.are");
+  fs::create_symlink(folder / "nowhere", folder / "data/area/Nt.are");
+  const FileRead from_second = files.read(nasal_tract_path, bytes);
+  EXPECT_EQ(from_second.outcome, FileRead::Outcome::read);
+  EXPECT_EQ(from_second.path, second / "data/area/Nt.are");
+  EXPECT_EQ(files.folders_tried(), folder.string() + ", " + second.string());
+}
+
 }  // namespace
 }  // namespace tractus::analysis
