@@ -68,7 +68,7 @@ analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
                                       const analysis::AnalysisInput& input, bool verbose,
                                       CommandContext& context) {
   StringSink console;
-  StringSink process_output;
+  MessageLinesSink process_output;
   try {
     analysis::AnalysisResult result = analysis.analyse(input, console, process_output);
     if (verbose) pass_on(console.text(), context.err);
@@ -77,7 +77,7 @@ analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
   } catch (const analysis::AnalysisError& refusal) {
     if (verbose) pass_on(console.text(), context.err);
     pass_on(process_output.text(), context.err);
-    throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.what()));
+    throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.explanation()));
   }
 }
 

@@ -103,14 +103,13 @@ void run_fit(const FitOptions& options, CommandContext& context) {
   const std::array<double, inversion::fitted_formant_count> targets{
       options.formants[0], options.formants[1], options.formants[2]};
 
-  analysis::Analysis analysis(context.data_folders);
   inversion::FitResult fit;
   try {
-    fit = inversion::fit_formants(analysis, targets, settings);
+    fit = inversion::fit_formants(context.data_folders, targets, settings);
   } catch (const std::invalid_argument& refusal) {
     throw CommandError(ExitCode::refused, messages::fit_refused(refusal.what()));
   } catch (const analysis::AnalysisError& refusal) {
-    throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.what()));
+    throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.explanation()));
   }
   if (options.json) {
     context.out << fit_json(fit).dump(2) << '\n';

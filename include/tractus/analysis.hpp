@@ -83,12 +83,23 @@ struct AnalysisResult {
   float lip_half_height = 0.0f;  ///< `pdat2`(2), model units
 };
 
-/// A call refused after its arguments passed: a data file is missing or
-/// inconsistent, or the configuration asks for data that is not there. The
-/// message is what the host shows.
+/// A call refused after its arguments passed: a data file is missing,
+/// unusable or inconsistent, or the configuration asks for data that is not
+/// there. The message is what the host shows; the explanation is for a front
+/// end that can show more.
 class AnalysisError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit AnalysisError(const std::string& message) : AnalysisError(message, message) {}
+  AnalysisError(const std::string& message, const std::string& explanation)
+      : std::runtime_error(message), explanation_(explanation) {}
+
+  /// The message with what the host's text leaves out, such as the file and
+  /// the folders tried when a data file is missing; the message itself where
+  /// it says it all.
+  [[nodiscard]] const char* explanation() const noexcept { return explanation_.what(); }
+
+ private:
+  std::runtime_error explanation_;  // copies without throwing, as an exception must
 };
 
 /// The argument check of a call with `nlhs` outputs and `nrhs` inputs whose
@@ -98,7 +109,8 @@ class AnalysisError : public std::runtime_error {
 
 /// One analysis instance: the configuration words and the working storage
 /// reused from call to call. Instances are independent of each other; one
-/// instance serves one call at a time.
+/// instance serves one call at a time. A moved-from instance is a new one:
+/// the current directory as its data folder and the initial words.
 class Analysis {
  public:
   /// `data_folders` are the folders against which the relative data file

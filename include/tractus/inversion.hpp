@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
+#include <vector>
 
 #include "tractus/analysis.hpp"
 
@@ -97,8 +99,8 @@ struct FitResult {
 
 /// Finds the parameters whose first three formants come closest to
 /// `targets_hz` on a log-frequency scale. The data files are read once per
-/// fit, from the data folders of `analysis`, for the switches of `settings`;
-/// the configuration words of `analysis` are left as they were. The search
+/// fit, from the first of `data_folders` that holds each (as an `Analysis`
+/// with these folders reads them), for the switches of `settings`. The search
 /// is deterministic: the same targets and settings give the same result bit
 /// for bit. Throws std::invalid_argument when the targets are not finite,
 /// positive and strictly ascending, when `start_count` is below 1 or
@@ -108,7 +110,7 @@ struct FitResult {
 /// parameter_limit, when `robustness_margin` is not within 0..0.5 or when
 /// `speaker_size` is not finite and above 0; throws
 /// analysis::AnalysisError when the data files refuse the analysis.
-[[nodiscard]] FitResult fit_formants(const analysis::Analysis& analysis,
+[[nodiscard]] FitResult fit_formants(const std::vector<std::filesystem::path>& data_folders,
                                      const std::array<double, fitted_formant_count>& targets_hz,
                                      const FitSettings& settings = {});
 

@@ -94,7 +94,12 @@ void read_nasal_sections(const DataFileAccess& files, std::string& bytes,
                          std::vector<TubeSection>& sections, TextSink& process_output) {
   sections.clear();
   const std::string shown = platform_path(nasal_tract_path);
-  if (!files.read(nasal_tract_path, bytes)) {
+  const FileRead found = files.read(nasal_tract_path, bytes);
+  if (found.outcome == FileRead::Outcome::refused) {
+    process_output.write(messages::could_not_read(shown, found.refusal));
+    return;
+  }
+  if (!found) {
     process_output.write(messages::could_not_read(shown));
     return;
   }
@@ -113,10 +118,19 @@ void require_nasal_sections(const AcousticConfig& config,
 // The model file read and converted to model units, and its grid.
 void read_model(const DataFileAccess& files, std::string& bytes, ModelSpec& spec,
                 SemipolarGrid& grid) {
-  if (!files.read(model_spec_path, bytes)) {
-    throw AnalysisError(std::string(messages::model_file_not_opened));
+  const std::string shown = platform_path(model_spec_path);
+  const FileRead found = files.read(model_spec_path, bytes);
+  // A file that is there but no data file cannot be opened either; the
+  // reason follows on a line of its own.
+  const std::string not_opened(messages::model_file_not_opened);
+  if (found.outcome == FileRead::Outcome::refused) {
+    throw AnalysisError(not_opened + found.refusal + ".");
   }
-  spec = read_model_spec(bytes, platform_path(model_spec_path));
+  if (!found) {
+    throw AnalysisError(not_opened,
+                        not_opened + messages::not_in_any_folder(shown, files.folders_tried()));
+  }
+  spec = read_model_spec(bytes, shown);
   normalise_model_spec(spec);
   build_grid(spec, grid);
 }
@@ -124,9 +138,17 @@ void read_model(const DataFileAccess& files, std::string& bytes, ModelSpec& spec
 void read_radiation(const DataFileAccess& files, std::string& bytes, RadiationTable& table,
                     TextSink& process_output) {
   const std::string shown = platform_path(radiation_table_path);
-  if (!files.read(radiation_table_path, bytes)) {
+  const FileRead found = files.read(radiation_table_path, bytes);
+  if (found.outcome == FileRead::Outcome::refused) {
+    process_output.write(messages::could_not_read(shown, found.refusal));
+    throw AnalysisError(messages::radiation_table_unusable(shown, found.refusal));
+  }
+  if (!found) {
     process_output.write(messages::could_not_read(shown));
-    throw AnalysisError(messages::radiation_table_unusable(shown, "the file cannot be read"));
+    const std::string message =
+        messages::radiation_table_unusable(shown, "the file cannot be read");
+    throw AnalysisError(message,
+                        message + "\n" + messages::not_in_any_folder(shown, files.folders_tried()));
   }
   if (const auto problem = read_radiation_table(bytes, table)) {
     throw AnalysisError(messages::radiation_table_unusable(shown, *problem));
@@ -157,12 +179,9 @@ void draw_area_function(const ModelSpec& spec, const SemipolarGrid& grid,
                                                  static_cast<std::size_t>(section_count)),
                     work.area_function);
 
-  // The velopharyngeal port takes its area from the first section in front
-  // of the coupling point, and never more than that section has.
   if (config.nasal_tract == 1) {
-    float& coupled_area = work.area_function[config.glottal_section_count].area;
-    if (!(config.nasal_coupling_area < coupled_area)) config.nasal_coupling_area = coupled_area;
-    coupled_area = to_float32(static_cast<double>(coupled_area) - config.nasal_coupling_area);
+    config.nasal_coupling_area = cut_nasal_coupling(
+        work.area_function, config.glottal_section_count, config.nasal_coupling_area);
   }
 }
 
@@ -195,8 +214,25 @@ struct Analysis::State {
   std::vector<TubeSection> nasal_sections;
   ModelSpec spec;
   SemipolarGrid grid;
+  RadiationTable radiation_table;  ///< read by the calls with `Rad_boundary` 2
   Workspace work;
 };
+
+namespace {
+
+// What a new analysis holds: the current directory as its one data folder
+// and the initial configuration words.
+const std::vector<std::filesystem::path>& initial_data_folders() {
+  static const std::vector<std::filesystem::path> folders{std::filesystem::path{}};
+  return folders;
+}
+
+const AcousticConfig& initial_config() {
+  static const AcousticConfig config;
+  return config;
+}
+
+}  // namespace
 
 Analysis::Analysis(std::vector<std::filesystem::path> data_folders)
     : state_(std::make_unique<State>(std::move(data_folders))) {}
@@ -204,18 +240,27 @@ Analysis::~Analysis() = default;
 Analysis::Analysis(Analysis&&) noexcept = default;
 Analysis& Analysis::operator=(Analysis&&) noexcept = default;
 
+// A moved-from analysis has no state; it reads as a new one and makes its
+// state afresh when it is next set or called.
 void Analysis::set_data_folders(std::vector<std::filesystem::path> data_folders) {
+  if (!state_) {
+    state_ = std::make_unique<State>(std::move(data_folders));
+    return;
+  }
   state_->files.set_folders(std::move(data_folders));
 }
 
 const std::vector<std::filesystem::path>& Analysis::data_folders() const {
-  return state_->files.folders();
+  return state_ ? state_->files.folders() : initial_data_folders();
 }
 
-const AcousticConfig& Analysis::config() const { return state_->config; }
+const AcousticConfig& Analysis::config() const {
+  return state_ ? state_->config : initial_config();
+}
 
 AnalysisResult Analysis::analyse(const AnalysisInput& input, TextSink& console,
                                  TextSink& process_output) {
+  if (!state_) state_ = std::make_unique<State>(initial_data_folders());
   State& state = *state_;
   AcousticConfig& config = state.config;
 
@@ -247,11 +292,10 @@ AnalysisResult Analysis::analyse(const AnalysisInput& input, TextSink& console,
   read_model(state.files, state.model_bytes, state.spec, state.grid);
   draw_area_function(state.spec, state.grid, AMpar, config, state.work);
   if (config.Rad_boundary == 2) {
-    read_radiation(state.files, state.radiation_bytes, state.work.acoustics.radiation_table,
-                   process_output);
+    read_radiation(state.files, state.radiation_bytes, state.radiation_table, process_output);
   }
-  find_formants(config, state.work.area_function, state.nasal_sections, state.work.acoustics,
-                state.work.formants);
+  find_formants(config, state.work.area_function, state.nasal_sections, state.radiation_table,
+                state.work.acoustics, state.work.formants);
   console.write(messages::finished_calculations);
 
   AnalysisResult result;
@@ -317,11 +361,8 @@ void AnalysisEvaluator::evaluate(const AnalysisInput& input, AnalysisResult& res
         messages::radiation_table_unusable(platform_path(radiation_table_path), "it was not read"));
   }
   draw_area_function(data.spec, data.grid, AMpar, config, state.work);
-  // The acoustic release empties the table, so every evaluation takes its
-  // own copy; after the first the copy reuses the workspace's storage.
-  if (config.Rad_boundary == 2) state.work.acoustics.radiation_table = data.radiation_table;
-  find_formants(config, state.work.area_function, data.nasal_sections, state.work.acoustics,
-                state.work.formants);
+  find_formants(config, state.work.area_function, data.nasal_sections, data.radiation_table,
+                state.work.acoustics, state.work.formants);
   copy_result(state.work, result);
 }
 

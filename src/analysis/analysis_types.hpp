@@ -26,6 +26,13 @@ inline constexpr int max_tongue_lines = outline_capacity - 4;
 /// model file are divided by length_scale * model_unit.
 inline constexpr float model_unit = 0.5f;
 
+/// Both coordinates of the grid origin in the drawing, in model units. The
+/// model file gives its origin in the frame it was measured in; the drawing
+/// has a frame of its own, the same for every model file, so that the
+/// outlines that callers plot and compare land at the same place whatever
+/// frame the model was measured in.
+inline constexpr int drawing_origin = 12;
+
 /// Variables that are linear combinations of a few articulatory parameters.
 struct FactorGroup {
   int variable_count = 0;
@@ -152,7 +159,8 @@ struct DerivedConstants {
 
 /// Everything the transfer-function evaluation needs, built once per call.
 /// Its vectors keep their capacity from call to call, so an evaluation and,
-/// after the first call, a setup allocate nothing.
+/// after the first call, a setup allocate nothing. The radiation table is
+/// the caller's: the workspace only refers to it from setup to release.
 struct AcousticWorkspace {
   int Rad_boundary = 1;
   bool walls_on = true;
@@ -163,7 +171,7 @@ struct AcousticWorkspace {
   Branch glottal;
   Branch oral;
   Branch nasal;
-  RadiationTable radiation_table;
+  const RadiationTable* radiation_table = nullptr;
 };
 
 }  // namespace tractus::analysis

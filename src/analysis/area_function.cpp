@@ -119,4 +119,12 @@ void resample_sections(std::span<const TubeSection> input, std::span<TubeSection
   output[m - 1].area = input[n - 1].area;
 }
 
+float cut_nasal_coupling(std::span<TubeSection> area_function, int coupling_section,
+                         float coupling_area) {
+  float& coupled_area = area_function[static_cast<std::size_t>(coupling_section)].area;
+  if (!(coupling_area < coupled_area)) coupling_area = coupled_area;
+  coupled_area = to_float32(static_cast<double>(coupled_area) - coupling_area);
+  return coupling_area;
+}
+
 }  // namespace tractus::analysis

@@ -25,4 +25,11 @@ int outline_to_sections(const Outline& outline, const ModelSpec& spec,
 /// last input section.
 void resample_sections(std::span<const TubeSection> input, std::span<TubeSection> output);
 
+/// Cuts the velopharyngeal port out of the area function: the port takes
+/// `coupling_area` cm^2 from section `coupling_section`, the first in front
+/// of the coupling point, and never more than that section has (a NaN
+/// coupling area takes all of it). Returns the area the port took.
+[[nodiscard]] float cut_nasal_coupling(std::span<TubeSection> area_function, int coupling_section,
+                                       float coupling_area);
+
 }  // namespace tractus::analysis

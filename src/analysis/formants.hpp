@@ -129,10 +129,11 @@ void search_formants(LevelAt&& level_at, int max_formants, FormantSearch& out) {
   }
 }
 
-/// The acoustic part of a call: setup, scan, bandwidths, release. The
-/// radiation table must already be in the workspace when `Rad_boundary` is 2.
+/// The acoustic part of a call: setup, scan, bandwidths, release.
+/// `radiation_table` is the load of `Rad_boundary` 2 (unused otherwise).
 void find_formants(const AcousticConfig& config, std::span<const TubeSection> area_function,
-                   std::span<const TubeSection> nasal_sections, AcousticWorkspace& workspace,
+                   std::span<const TubeSection> nasal_sections,
+                   const RadiationTable& radiation_table, AcousticWorkspace& workspace,
                    FormantSearch& out);
 
 }  // namespace tractus::analysis

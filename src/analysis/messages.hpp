@@ -31,6 +31,8 @@ inline constexpr const char* nasal_area_format = "nasal area[%f]\n";
 inline constexpr std::string_view finished_calculations = "Finished calculations.\n";
 
 // Model file.
+/// The host's text of a missing model file; the front ends add the line of
+/// `not_in_any_folder`.
 inline constexpr std::string_view model_file_not_opened = "Impossible to open the input file.\n";
 inline constexpr std::string_view lip_factors_missing = "Not enough factors in the lip spec..";
 inline constexpr std::string_view tongue_factors_missing =
@@ -50,6 +52,11 @@ inline std::string could_not_read(std::string_view file) {
 /// The same message with the reason why a file that opened is unusable.
 inline std::string could_not_read(std::string_view file, std::string_view reason) {
   return could_not_read(file) + ": " + std::string(reason);
+}
+/// The line that the front ends add to the host's text of a missing file.
+inline std::string not_in_any_folder(std::string_view file, std::string_view folders) {
+  return "No data folder holds " + std::string(file) + " (folders tried: " + std::string(folders) +
+         ").";
 }
 inline std::string nasal_branch_without_sections(std::string_view file) {
   return "nasal_tract is 1 but there are no nasal tract sections: could not read file [" +

@@ -23,14 +23,17 @@ void ByteScanner::skip_white_space() {
   while (position_ < bytes_.size() && is_blank(bytes_[position_])) ++position_;
 }
 
-bool ByteScanner::read_int(int& value) {
+// An int reads as "%d", a float as "%f" (from_chars' general format: fixed
+// or scientific notation).
+template <class Number>
+bool ByteScanner::read_number(Number& value) {
   skip_white_space();
   std::size_t start = position_;
   if (start < bytes_.size() && bytes_[start] == '+') ++start;  // from_chars takes '-' only
   const char* first = bytes_.data() + start;
   const char* last = bytes_.data() + bytes_.size();
   if (first < last && *first == '-' && start != position_) return false;  // "+-"
-  int parsed = 0;
+  Number parsed{};
   const auto [end, error] = std::from_chars(first, last, parsed);
   if (error != std::errc{}) return false;
   value = parsed;
@@ -38,20 +41,9 @@ bool ByteScanner::read_int(int& value) {
   return true;
 }
 
-bool ByteScanner::read_float(float& value) {
-  skip_white_space();
-  std::size_t start = position_;
-  if (start < bytes_.size() && bytes_[start] == '+') ++start;
-  const char* first = bytes_.data() + start;
-  const char* last = bytes_.data() + bytes_.size();
-  if (first < last && *first == '-' && start != position_) return false;
-  float parsed = 0.0f;
-  const auto [end, error] = std::from_chars(first, last, parsed, std::chars_format::general);
-  if (error != std::errc{}) return false;
-  value = parsed;
-  position_ = static_cast<std::size_t>(end - bytes_.data());
-  return true;
-}
+bool ByteScanner::read_int(int& value) { return read_number(value); }
+
+bool ByteScanner::read_float(float& value) { return read_number(value); }
 
 bool ByteScanner::read_word() {
   skip_white_space();
@@ -294,8 +286,10 @@ void normalise_model_spec(ModelSpec& spec) {
   for (int j = 0; j < spec.wall_count; ++j) {
     spec.wall_distances[j] = to_float32(spec.wall_distances[j] / length_scale);
   }
-  spec.origin_x = 12;
-  spec.origin_y = 12;
+  // Everything relative to the file's origin is now in model units, so the
+  // origin moves into the drawing's own frame.
+  spec.origin_x = drawing_origin;
+  spec.origin_y = drawing_origin;
 }
 
 }  // namespace tractus::analysis

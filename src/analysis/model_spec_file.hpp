@@ -34,6 +34,9 @@ class ByteScanner {
   [[nodiscard]] int line_number() const;
 
  private:
+  template <class Number>
+  bool read_number(Number& value);
+
   std::string_view bytes_;
   std::size_t position_ = 0;
 };
@@ -46,7 +49,7 @@ class ByteScanner {
 [[nodiscard]] ModelSpec read_model_spec(std::string_view bytes, std::string_view file);
 
 /// Converts every distance of a read model into model units, in place, and
-/// moves the grid origin to (12, 12).
+/// moves the grid origin to the drawing's (`drawing_origin`, `drawing_origin`).
 void normalise_model_spec(ModelSpec& spec);
 
 }  // namespace tractus::analysis

@@ -96,8 +96,9 @@ void build_outline(const ModelSpec& spec, const SemipolarGrid& grid,
     if (!(value >= 0.0f)) value = 0.0f;
   }
 
-  constexpr double x0 = 12.0;
-  constexpr double y0 = 12.0;
+  // The larynx values are offsets from the grid origin of the drawing.
+  constexpr double x0 = drawing_origin;
+  constexpr double y0 = drawing_origin;
   auto& inner = outline.inner_outline;
   auto& outer = outline.outer_outline;
   inner[0] = {to_float32(x0 + larynx[1]), to_float32(y0 + larynx[2])};

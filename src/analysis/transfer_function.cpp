@@ -160,7 +160,7 @@ ComplexF opening_admittance(const AcousticWorkspace& workspace, const Opening& o
       const float ka = to_float32(opening.ka_factor * frequency);
       return ComplexDivisor<arithmetic>(
                  cx_scale(opening.char_impedance,
-                          radiation_table_lookup(workspace.radiation_table, ka)))
+                          radiation_table_lookup(*workspace.radiation_table, ka)))
           .reciprocal();
     }
     default:

@@ -161,7 +161,7 @@ void fill_branch(const FrequencyTerms& terms, std::span<const TubeElement> eleme
                  std::span<LadderNode> nodes, bool walls_on);
 
 /// Termination admittance of an opening at `f` Hz for the radiation load of
-/// the workspace.
+/// the workspace (the table of its setup for `Rad_boundary` 2).
 template <Arithmetic arithmetic>
 [[nodiscard]] ComplexF opening_admittance(const AcousticWorkspace& workspace,
                                           const Opening& opening, float f);

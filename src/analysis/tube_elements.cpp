@@ -15,7 +15,6 @@ constexpr double pi_squared = 9.869606448411105;
 constexpr double two_pi = static_cast<double>(6.283186f);
 constexpr double two_pi_squared = static_cast<double>(19.739212f);
 constexpr double radiation_two_pi = 6.283185958862305;
-constexpr float smallest_value = 0.0001f;
 
 double square_root_of_pi() { return std::sqrt(pi_float32); }
 
@@ -39,7 +38,7 @@ void empty_branch(Branch& branch) {
 
 }  // namespace
 
-float clamp_minimum(float x) { return x >= smallest_value ? x : smallest_value; }
+float raise_to_smallest_size(float x) { return x >= smallest_size ? x : smallest_size; }
 
 DerivedConstants derive_constants(const AcousticConfig& config) {
   const double rho = config.air_density;
@@ -78,11 +77,12 @@ void split_sections(std::span<const TubeSection> area_function, std::span<TubeSe
                     std::span<TubeSection> oral) {
   const std::size_t total = glottal.size() + oral.size();
   for (std::size_t k = 0; k < glottal.size(); ++k) {
-    glottal[k] = {clamp_minimum(area_function[k].area), clamp_minimum(area_function[k].length)};
+    glottal[k] = {raise_to_smallest_size(area_function[k].area),
+                  raise_to_smallest_size(area_function[k].length)};
   }
   for (std::size_t k = 0; k < oral.size(); ++k) {
     const TubeSection& source = area_function[total - 1 - k];
-    oral[k] = {clamp_minimum(source.area), clamp_minimum(source.length)};
+    oral[k] = {raise_to_smallest_size(source.area), raise_to_smallest_size(source.length)};
   }
 }
 
@@ -122,8 +122,10 @@ void build_elements(std::span<const TubeSection> sections, std::span<TubeElement
 }
 
 void setup_acoustics(const AcousticConfig& config, std::span<const TubeSection> area_function,
-                     std::span<const TubeSection> nasal_sections, AcousticWorkspace& workspace) {
+                     std::span<const TubeSection> nasal_sections,
+                     const RadiationTable& radiation_table, AcousticWorkspace& workspace) {
   workspace.Rad_boundary = config.Rad_boundary;
+  workspace.radiation_table = &radiation_table;
   workspace.walls_on = config.wall == 1;
   workspace.nasal_on = config.nasal_tract == 1 && !nasal_sections.empty();
   workspace.constants = derive_constants(config);
@@ -144,7 +146,7 @@ void setup_acoustics(const AcousticConfig& config, std::span<const TubeSection> 
 
   if (workspace.nasal_on) {
     Branch& nasal = workspace.nasal;
-    nasal.sections.back().area = clamp_minimum(config.nasal_coupling_area);
+    nasal.sections.back().area = raise_to_smallest_size(config.nasal_coupling_area);
     build_elements(nasal.sections, nasal.elements, constants, workspace.walls_on);
     // The nasal passages lose far more heat through their folded walls.
     for (TubeElement& element : nasal.elements) {
@@ -158,10 +160,7 @@ void release_acoustics(AcousticWorkspace& workspace) {
   empty_branch(workspace.glottal);
   empty_branch(workspace.oral);
   empty_branch(workspace.nasal);
-  workspace.radiation_table.count = 0;
-  workspace.radiation_table.step = 0.0f;
-  workspace.radiation_table.resistance.clear();
-  workspace.radiation_table.reactance.clear();
+  workspace.radiation_table = nullptr;
 }
 
 }  // namespace tractus::analysis

@@ -466,14 +466,14 @@ void check_fit(const Formants& targets_hz, const FitSettings& settings) {
 
 }  // namespace
 
-FitResult fit_formants(const analysis::Analysis& analysis, const Formants& targets_hz,
-                       const FitSettings& settings) {
+FitResult fit_formants(const std::vector<std::filesystem::path>& data_folders,
+                       const Formants& targets_hz, const FitSettings& settings) {
   check_fit(targets_hz, settings);
-  // The files the analysis would read for these switches, read once; their
+  // The files an analysis would read for these switches, read once; their
   // messages are of no use to a fit.
   NullSink discard;
-  Objective objective(analysis::AnalysisData(analysis.data_folders(), settings.tractcfg, discard),
-                      targets_hz, settings);
+  Objective objective(analysis::AnalysisData(data_folders, settings.tractcfg, discard), targets_hz,
+                      settings);
 
   const int reserve = std::min(polish_reserve, settings.max_evaluations / 4);
   const int point_analyses = objective.analyses_per_point();

@@ -31,4 +31,10 @@ inline std::vector<TubeSection> small_nose() {
   return {{0.6f, 2.5f}, {1.2f, 2.5f}, {1.8f, 2.5f}, {1.0f, 2.5f}};
 }
 
+/// The radiation table of a setup whose radiation load is not the table.
+inline const RadiationTable& no_radiation_table() {
+  static const RadiationTable empty;
+  return empty;
+}
+
 }  // namespace tractus::analysis::testing

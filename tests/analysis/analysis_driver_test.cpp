@@ -189,6 +189,10 @@ TEST_F(AnalysisTest, RefusedCallsLoseNothing) {
     FAIL() << "accepted";
   } catch (const AnalysisError& error) {
     EXPECT_STREQ(error.what(), "Impossible to open the input file.\n");
+    EXPECT_EQ(std::string(error.explanation()),
+              "Impossible to open the input file.\nNo data folder holds "
+              "data/specdata/trelm_spec.dat (folders tried: " +
+                  folder.string() + ").");
   }
   testing::ModelFixture broken;
   broken.tongue.kind_code = 3;
@@ -197,7 +201,20 @@ TEST_F(AnalysisTest, RefusedCallsLoseNothing) {
   write_model(testing::ModelFixture{}.text());
 
   input.tractcfg[0] = 2;  // radiation table missing
-  EXPECT_THROW((void)run(analysis), AnalysisError);
+  const std::string unusable =
+      "Rad_boundary is 2 but the radiation table [data/specdata/rad_imp.dat] cannot be used: the "
+      "file cannot be read.";
+  analysis.set_data_folders({fs::path{}, folder});
+  try {
+    (void)run(analysis);
+    FAIL() << "accepted";
+  } catch (const AnalysisError& error) {
+    EXPECT_EQ(std::string(error.what()), unusable);
+    EXPECT_EQ(std::string(error.explanation()),
+              unusable + "\nNo data folder holds data/specdata/rad_imp.dat (folders tried: ., " +
+                  folder.string() + ").");
+  }
+  analysis.set_data_folders({folder});
   EXPECT_NE(process_output.text().find("Could not read file ["), std::string::npos);
   write_file("data/specdata/rad_imp.dat", std::string("\x00\x00\x80\x3f\x05\x00\x00\x00", 8));
   EXPECT_THROW((void)run(analysis), AnalysisError);  // too short
@@ -232,13 +249,68 @@ TEST_F(AnalysisTest, ConfigurationBelongsToEachObjectAndLastsBetweenCalls) {
   EXPECT_EQ(moved.config().sound_velocity, 35000.0f);
 }
 
-TEST_F(AnalysisTest, RealDataFilesWhenPresent) {
-  const fs::path source = TRACTUS_SOURCE_DIR;
-  if (!fs::exists(source / "data/specdata/trelm_spec.dat") ||
-      !fs::exists(source / "data/area/Nt.are")) {
-    GTEST_SKIP() << "the project's data files are not there yet";
+// A moved-from analysis starts afresh, as a new one would, after a move
+// construction and after a move assignment.
+TEST_F(AnalysisTest, MovedFromAnalysisIsANewOne) {
+  Analysis fresh({folder});
+  input.phycons[1] = 34000;
+  const AnalysisResult expected = run(fresh);
+  for (const bool by_assignment : {false, true}) {
+    SCOPED_TRACE(by_assignment ? "move assignment" : "move construction");
+    Analysis first({folder});
+    input.tractcfg[2] = 1;
+    input.p3cfg[7] = 0.5;
+    (void)run(first);
+    Analysis second;
+    if (by_assignment) {
+      second = std::move(first);
+    } else {
+      Analysis constructed(std::move(first));
+      second = std::move(constructed);
+    }
+    EXPECT_EQ(second.data_folders(), std::vector<fs::path>{folder});
+    EXPECT_EQ(first.data_folders(), std::vector<fs::path>{fs::path{}});
+    EXPECT_EQ(first.config().sound_velocity, 35000.0f);
+    EXPECT_EQ(first.config().nasal_tract, 0);
+
+    // The folders set on it, and the call runs as on a new analysis.
+    first.set_data_folders({folder});
+    input.tractcfg[2] = 0;
+    input.p3cfg[7] = 0;
+    const AnalysisResult again = run(first);
+    EXPECT_EQ(again.levels, expected.levels);
+    EXPECT_EQ(again.formant_freqs, expected.formant_freqs);
+    EXPECT_EQ(first.config().sound_velocity, 34000.0f);
   }
-  Analysis analysis({source});
+  // Called without folders, it reads from the current directory like a new
+  // analysis: the same result or the same refusal.
+  Analysis source({folder});
+  Analysis taken(std::move(source));
+  Analysis new_one;
+  StringSink new_console;
+  StringSink new_process_output;
+  std::string new_refusal;
+  std::string moved_refusal;
+  std::vector<float> new_levels;
+  std::vector<float> moved_levels;
+  try {
+    new_levels = new_one.analyse(input, new_console, new_process_output).levels;
+  } catch (const AnalysisError& error) {
+    new_refusal = error.what();
+  }
+  try {
+    moved_levels = run(source).levels;
+  } catch (const AnalysisError& error) {
+    moved_refusal = error.what();
+  }
+  EXPECT_EQ(moved_refusal, new_refusal);
+  EXPECT_EQ(moved_levels, new_levels);
+  EXPECT_EQ(console.text(), new_console.text());
+  EXPECT_EQ(process_output.text(), new_process_output.text());
+}
+
+TEST_F(AnalysisTest, TheProjectsDataFilesAnalyseCleanly) {
+  Analysis analysis({fs::path(TRACTUS_SOURCE_DIR)});
   const AnalysisResult result = run(analysis);
   EXPECT_EQ(process_output.text(), "");
   EXPECT_GE(result.formant_freqs.size(), 3u);

@@ -122,5 +122,35 @@ TEST(ResampleSections, PreservesVolumeOfAnIrregularTract) {
   EXPECT_NEAR(volume_out, volume_in, 1e-4 * volume_in);
 }
 
+TEST(CutNasalCoupling, PortTakesItsAreaFromOneSectionAndNeverMoreThanItHas) {
+  struct Case {
+    const char* name;
+    float coupling_area;
+    float taken;
+    float left;
+  };
+  const Case cases[] = {
+      {"part of the section", 0.5f, 0.5f, 2.5f},
+      {"all of the section", 3.0f, 3.0f, 0.0f},
+      {"more than the section has", 5.0f, 3.0f, 0.0f},
+      {"not a number", std::nanf(""), 3.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<TubeSection, area_function_size> tract{};
+    for (int j = 0; j < area_function_size; ++j) tract[j] = {1.0f + j * 0.25f, 1.0f};
+    tract[9].area = 3.0f;
+    const auto before = tract;
+    EXPECT_EQ(cut_nasal_coupling(tract, 9, c.coupling_area), c.taken);
+    EXPECT_EQ(tract[9].area, c.left);
+    for (int j = 0; j < area_function_size; ++j) {
+      EXPECT_EQ(tract[j].length, before[j].length) << j;
+      if (j != 9) {
+        EXPECT_EQ(tract[j].area, before[j].area) << j;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tractus::analysis

@@ -114,7 +114,7 @@ TEST(FindFormants, UniformTubeResonatesLikeAQuarterWaveTube) {
   const auto tube = testing::uniform_tube();
   AcousticWorkspace workspace;
   FormantSearch yielding;
-  find_formants(AcousticConfig{}, tube, {}, workspace, yielding);
+  find_formants(AcousticConfig{}, tube, {}, testing::no_radiation_table(), workspace, yielding);
   ASSERT_EQ(yielding.formant_freqs.size(), 5u);
   EXPECT_NEAR(yielding.formant_freqs[0], 500.0f, 60.0f);
   for (int k = 0; k < 5; ++k) {
@@ -132,7 +132,7 @@ TEST(FindFormants, UniformTubeResonatesLikeAQuarterWaveTube) {
   AcousticConfig rigid;
   rigid.wall = 0;
   FormantSearch hard;
-  find_formants(rigid, tube, {}, workspace, hard);
+  find_formants(rigid, tube, {}, testing::no_radiation_table(), workspace, hard);
   ASSERT_GE(hard.formant_freqs.size(), 1u);
   EXPECT_LT(hard.formant_freqs[0], yielding.formant_freqs[0]);
   EXPECT_LT(hard.bandwidths[0], 0.5f * yielding.bandwidths[0]);
@@ -143,7 +143,8 @@ template <Arithmetic arithmetic>
 FormantSearch search_with(const AcousticConfig& config,
                           std::span<const TubeSection> area_function) {
   AcousticWorkspace workspace;
-  setup_acoustics(config, area_function, testing::small_nose(), workspace);
+  setup_acoustics(config, area_function, testing::small_nose(), testing::no_radiation_table(),
+                  workspace);
   FormantSearch out;
   search_formants(
       [&workspace](float f) { return level_of(evaluate_transfer_with<arithmetic>(workspace, f)); },

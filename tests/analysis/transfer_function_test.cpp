@@ -84,7 +84,7 @@ TEST(ShuntAdmittance, QuickWallTermStaysWithinAnUlpOfThePlainForm) {
   const AcousticConfig config;
   std::vector<TubeElement> elements;
   for (const auto& tract : {testing::uniform_tube(), testing::irregular_tract()}) {
-    setup_acoustics(config, tract, testing::small_nose(), workspace);
+    setup_acoustics(config, tract, testing::small_nose(), testing::no_radiation_table(), workspace);
     elements.insert(elements.end(), workspace.oral.elements.begin() + 1,
                     workspace.oral.elements.end());
   }
@@ -107,12 +107,12 @@ class UniformTube : public ::testing::Test {
  protected:
   double at(float f, const AcousticConfig& config,
             const std::vector<TubeSection>& nose = testing::small_nose()) {
-    setup_acoustics(config, tube, nose, workspace);
+    setup_acoustics(config, tube, nose, testing::no_radiation_table(), workspace);
     return evaluate_transfer(workspace, f);
   }
   /// Frequency of the first maximum above 100 Hz on a 5 Hz grid.
   float first_peak(const AcousticConfig& config) {
-    setup_acoustics(config, tube, testing::small_nose(), workspace);
+    setup_acoustics(config, tube, testing::small_nose(), testing::no_radiation_table(), workspace);
     double previous = 0.0;
     for (float f = 100.0f; f < 2000.0f; f += 5.0f) {
       const double value = evaluate_transfer(workspace, f);
@@ -173,8 +173,7 @@ TEST_F(UniformTube, TableRadiationLoadUsesTheLookup) {
   AcousticConfig piston;
   AcousticConfig table;
   table.Rad_boundary = 2;
-  setup_acoustics(table, tube, testing::small_nose(), workspace);
-  RadiationTable& rt = workspace.radiation_table;
+  RadiationTable rt;
   rt.step = 0.001f;
   rt.count = 4000;
   rt.resistance.resize(4000);
@@ -184,6 +183,7 @@ TEST_F(UniformTube, TableRadiationLoadUsesTheLookup) {
     rt.resistance[k] = static_cast<float>(ka * ka / 2.0);
     rt.reactance[k] = static_cast<float>(8.0 * ka / (3.0 * 3.14159265358979));
   }
+  setup_acoustics(table, tube, testing::small_nose(), rt, workspace);
   const double with_table = evaluate_transfer(workspace, 500.0f);
   EXPECT_NEAR(with_table, at(500.0f, piston), 0.02 * with_table);
 }

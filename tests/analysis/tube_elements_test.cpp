@@ -23,13 +23,14 @@ TEST(DerivedConstants, InitialWordsGiveTheTabledValues) {
   EXPECT_FLOAT_EQ(k.k_rad_x, 0.0034302725f);
 }
 
-TEST(ClampMinimum, FloorsSmallNegativeAndNotANumber) {
-  EXPECT_EQ(clamp_minimum(0.5f), 0.5f);
-  EXPECT_EQ(clamp_minimum(0.0001f), 0.0001f);
-  for (float x : {0.0f, -3.0f, 0.00005f, std::nanf("")}) EXPECT_EQ(clamp_minimum(x), 0.0001f);
+TEST(RaiseToSmallestSize, RaisesSmallNegativeAndNotANumber) {
+  EXPECT_EQ(raise_to_smallest_size(0.5f), 0.5f);
+  EXPECT_EQ(raise_to_smallest_size(0.0001f), 0.0001f);
+  for (float x : {0.0f, -3.0f, 0.00005f, std::nanf("")})
+    EXPECT_EQ(raise_to_smallest_size(x), 0.0001f);
 }
 
-TEST(SplitSections, OralBranchRunsFromTheLipsAndValuesAreClamped) {
+TEST(SplitSections, OralBranchRunsFromTheLipsAndValuesAreRaisedToTheSmallestSize) {
   auto tube = testing::uniform_tube();
   for (int k = 0; k < area_function_size; ++k) tube[k].area = static_cast<float>(k + 1);
   tube[2] = {0.0f, -1.0f};
@@ -78,11 +79,12 @@ TEST(SetupAcoustics, BranchesOpeningsAndTheNasalLoss) {
   const auto tube = testing::uniform_tube();
   const auto nose = testing::small_nose();
   AcousticWorkspace workspace;
-  setup_acoustics(config, tube, nose, workspace);
+  setup_acoustics(config, tube, nose, testing::no_radiation_table(), workspace);
   EXPECT_EQ(workspace.glottal.elements.size(), 10u);
   EXPECT_EQ(workspace.oral.nodes.size(), 19u);
   EXPECT_EQ(workspace.nasal.end_index, 9);
-  EXPECT_EQ(workspace.nasal.sections.back().area, 0.0001f);  // coupling area 0, clamped
+  EXPECT_EQ(workspace.nasal.sections.back().area,
+            0.0001f);  // coupling area 0, raised to the smallest size
   EXPECT_FLOAT_EQ(workspace.nostrils.char_impedance, 35000.0f * 0.00114f / 0.6f);
   EXPECT_FLOAT_EQ(workspace.lips.rad_x, workspace.constants.k_rad_x / std::sqrt(5.0f));
 
@@ -95,12 +97,18 @@ TEST(SetupAcoustics, BranchesOpeningsAndTheNasalLoss) {
     EXPECT_FLOAT_EQ(workspace.nasal.elements[i].shunt_g, 50.0f * plain[i].shunt_g);
   }
   config.wall = 2;
-  setup_acoustics(config, tube, nose, workspace);
+  setup_acoustics(config, tube, nose, testing::no_radiation_table(), workspace);
   EXPECT_FALSE(workspace.walls_on);
   for (const auto& e : workspace.oral.elements) EXPECT_EQ(e.wall_m, 0.0f);
   release_acoustics(workspace);
   EXPECT_TRUE(workspace.glottal.nodes.empty());
-  EXPECT_EQ(workspace.radiation_table.count, 0);
+  EXPECT_EQ(workspace.radiation_table, nullptr);
+
+  // The workspace refers to the caller's table instead of copying it.
+  const RadiationTable table{0.5f, 2, {1, 2}, {-3, -4}};
+  config.Rad_boundary = 2;
+  setup_acoustics(config, tube, nose, table, workspace);
+  EXPECT_EQ(workspace.radiation_table, &table);
 }
 
 }  // namespace

@@ -281,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"model_file_missing",
                 {"analyse", "--data", "@empty", "--params", "0,0,0,0,0,0,0"},
                 4,
-                "analysis refused"},
+                "analysis refused: Impossible to open the input file.\nNo data folder holds "
+                "data/specdata/trelm_spec.dat (folders tried: "},
         Failure{"missing_score", {"synth", "@missing.json", "-o", "@out.wav"}, 3, "cannot read"},
         Failure{"malformed_score",
                 {"synth", "@malformed.json", "-o", "@out.wav"},
@@ -308,6 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "time per vowel"},
         Failure{"fit_without_targets", {"fit"}, 2, "--formants is required"},
         Failure{"fit_descending", {"fit", "--formants", "700,600,2600"}, 4, "fit refused"},
+        Failure{"fit_model_file_missing",
+                {"fit", "--data", "@empty", "--formants", "700,1200,2600"},
+                4,
+                "analysis refused: Impossible to open the input file.\nNo data folder holds "
+                "data/specdata/trelm_spec.dat (folders tried: "},
         // Numbers are decimal, and ranges are said in words.
         Failure{"fit_no_starts",
                 {"fit", "--formants", "700,1200,2600", "--starts", "0"},
@@ -430,6 +436,23 @@ TEST_F(Tool, AnalyseTablePresetAndTrace) {
   std::snprintf(first_parameter, sizeof first_parameter, "AMpar[0][%f]\n", aa.p3cfg[0]);
   EXPECT_THAT(traced.err, HasSubstr(first_parameter));
   EXPECT_THAT(traced.err, HasSubstr("Finished calculations.\n"));
+}
+
+// The readers' messages end without a line end; on stderr each takes a line
+// of its own, before the refusal.
+TEST_F(Tool, DataFileMessagesTakeALineEach) {
+  fs::copy(source_dir / "data", folder_ / "data", fs::copy_options::recursive);
+  fs::remove(folder_ / "data/area/Nt.are");
+  fs::remove(folder_ / "data/specdata/rad_imp.dat");
+  const ToolRun refused = run({"--data", folder_.string(), "analyse", "--params", "0,0,0,0,0,0,0",
+                               "--tractcfg", "2,1,0,0"});
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_EQ(refused.err.rfind("Could not read file [data/area/Nt.are]\n"
+                              "Could not read file [data/specdata/rad_imp.dat]\n"
+                              "tractus analyse: error: analysis refused: Rad_boundary is 2",
+                              0),
+            0u)
+      << refused.err;
 }
 
 TEST_F(Tool, AnalysePlotsAndKeepsStdoutClean) {
@@ -747,7 +770,7 @@ TEST_F(Tool, MoreStartsGetMoreAnalyses) {
   inversion::FitSettings capped;
   capped.start_count = 64;
   const inversion::FitResult within_the_default_budget =
-      inversion::fit_formants(analysis::Analysis({source_dir}), targets, capped);
+      inversion::fit_formants({source_dir}, targets, capped);
   EXPECT_GT(fit["evaluations"].get<int>(), capped.max_evaluations);
   EXPECT_LT(fit["cost"].get<double>(), within_the_default_budget.cost);
 }

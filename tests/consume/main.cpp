@@ -41,7 +41,8 @@ bool analysis_and_fit_work(const std::filesystem::path& data_folder) {
   // close to them.
   const std::array<double, 3> targets{result.formant_freqs[0], result.formant_freqs[1],
                                       result.formant_freqs[2]};
-  const tractus::inversion::FitResult fit = tractus::inversion::fit_formants(analysis, targets);
+  const tractus::inversion::FitResult fit =
+      tractus::inversion::fit_formants(analysis.data_folders(), targets);
   for (const double error : fit.relative_error) {
     if (!(std::abs(error) < 0.05)) {
       std::printf("the fit of the neutral formants is off by %g\n", error);

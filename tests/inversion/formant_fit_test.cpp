@@ -122,7 +122,7 @@ TEST_F(FormantFitTest, MeetsTheFormantsOfKnownShapesAgain) {
     const std::vector<float> formants = formants_of(analysis, c.settings, c.shape);
     ASSERT_GE(formants.size(), 3u);
     const Formants targets{formants[0], formants[1], formants[2]};
-    const FitResult result = fit_formants(analysis, targets, c.settings);
+    const FitResult result = fit_formants(analysis.data_folders(), targets, c.settings);
     expect_honest(analysis, c.settings, targets, result);
     for (double error : result.relative_error) EXPECT_LT(std::abs(error), 0.01);
   }
@@ -147,7 +147,7 @@ TEST_F(FormantFitTest, StaysWithinTheBoundsAndReportsTheMissForUnreachableTarget
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FitResult result = fit_formants(analysis, c.targets, c.settings);
+    const FitResult result = fit_formants(analysis.data_folders(), c.targets, c.settings);
     expect_honest(analysis, c.settings, c.targets, result);
     EXPECT_TRUE(std::isfinite(result.cost));
     EXPECT_EQ(std::isnan(result.reached_hz[2]), c.formants_missing);
@@ -220,7 +220,7 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
     SCOPED_TRACE(c.reason);
     for (analysis::Analysis* target : {&analysis, &without_data}) {
       try {
-        (void)fit_formants(*target, c.targets, c.settings);
+        (void)fit_formants(target->data_folders(), c.targets, c.settings);
         ADD_FAILURE() << "accepted";
       } catch (const std::invalid_argument& error) {
         EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
@@ -233,7 +233,7 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
   const FitSettings settings;
   const std::vector<float> formants = formants_of(analysis, settings, {1, -1, 0, 0, 0, 0, 0});
   const Formants targets{formants[0], formants[1], formants[2]};
-  const FitResult result = fit_formants(analysis, targets, settings);
+  const FitResult result = fit_formants(analysis.data_folders(), targets, settings);
   expect_honest(analysis, settings, targets, result);
   for (double error : result.relative_error) EXPECT_LT(std::abs(error), 0.01);
 }
@@ -248,20 +248,20 @@ void expect_identical(const FitResult& a, const FitResult& b) {
 
 TEST_F(FormantFitTest, RepeatsExactlyOnTheSameAndOnAnotherAnalysis) {
   const Formants vowel{730, 1090, 2440};
-  const FitResult first = fit_formants(analysis, vowel, {});
-  (void)fit_formants(analysis, {300, 870, 2240}, {});
-  expect_identical(fit_formants(analysis, vowel, {}), first);
+  const FitResult first = fit_formants(analysis.data_folders(), vowel, {});
+  (void)fit_formants(analysis.data_folders(), {300, 870, 2240}, {});
+  expect_identical(fit_formants(analysis.data_folders(), vowel, {}), first);
   analysis::Analysis other({TRACTUS_SOURCE_DIR});
-  expect_identical(fit_formants(other, vowel, {}), first);
+  expect_identical(fit_formants(other.data_folders(), vowel, {}), first);
 }
 
 // A fit reads its own copy of the data files, so the configuration words of
-// the analysis it was given keep the values of that analysis's last call.
+// the analysis whose folders it was given keep the values of its last call.
 TEST_F(FormantFitTest, LeavesTheConfigurationWordsOfTheAnalysisAsTheyWere) {
   FitSettings rigid_open_end;
   rigid_open_end.tractcfg = {0, 0, 0, 0};
   (void)analyse(analysis, rigid_open_end, Parameters{});
-  (void)fit_formants(analysis, {730, 1090, 2440}, {});
+  (void)fit_formants(analysis.data_folders(), {730, 1090, 2440}, {});
   EXPECT_EQ(analysis.config().Rad_boundary, 0);
   EXPECT_EQ(analysis.config().wall, 0);
 }
@@ -274,7 +274,7 @@ TEST_F(FormantFitTest, NeverRunsMoreAnalysesThanTheCap) {
       FitSettings settings;
       settings.max_evaluations = cap;
       settings.robustness_margin = margin;
-      const FitResult result = fit_formants(analysis, vowel, settings);
+      const FitResult result = fit_formants(analysis.data_folders(), vowel, settings);
       expect_honest(analysis, settings, vowel, result);
       if (cap == 3 && margin > 0.0) {
         EXPECT_EQ(result.parameters, Parameters{}) << "only the first start was analysed";
@@ -283,7 +283,7 @@ TEST_F(FormantFitTest, NeverRunsMoreAnalysesThanTheCap) {
   }
   FitSettings settings;
   settings.max_evaluations = 1;
-  const FitResult result = fit_formants(analysis, vowel, settings);
+  const FitResult result = fit_formants(analysis.data_folders(), vowel, settings);
   EXPECT_EQ(result.evaluations, 1);
   EXPECT_EQ(result.parameters, Parameters{});
 }
@@ -306,11 +306,12 @@ TEST_F(FormantFitTest, KeepsThePlausibleShapeWhereTheFormantsAloneWouldNot) {
   formants_alone.shape_penalty = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FitResult unconstrained = fit_formants(analysis, c.targets, formants_alone);
+    const FitResult unconstrained =
+        fit_formants(analysis.data_folders(), c.targets, formants_alone);
     expect_honest(analysis, formants_alone, c.targets, unconstrained);
     EXPECT_GT(unconstrained.shape.length, 19.0) << "the case no longer shows the penalty at work";
 
-    const FitResult result = fit_formants(analysis, c.targets, {});
+    const FitResult result = fit_formants(analysis.data_folders(), c.targets, {});
     expect_honest(analysis, {}, c.targets, result);
     EXPECT_TRUE(result.shape.plausible());
     EXPECT_GE(result.shape.length, 15.0);
@@ -336,8 +337,8 @@ TEST_F(FormantFitTest, ThePriorDecidesBetweenEquallyGoodFits) {
   const Formants targets{formants[0], formants[1], formants[2]};
   FitSettings toward_shape;
   toward_shape.prior = rounded_back;
-  const FitResult neutral_prior = fit_formants(analysis, targets, {});
-  const FitResult shape_prior = fit_formants(analysis, targets, toward_shape);
+  const FitResult neutral_prior = fit_formants(analysis.data_folders(), targets, {});
+  const FitResult shape_prior = fit_formants(analysis.data_folders(), targets, toward_shape);
   expect_honest(analysis, {}, targets, neutral_prior);
   expect_honest(analysis, toward_shape, targets, shape_prior);
   for (const FitResult* result : {&neutral_prior, &shape_prior}) {
@@ -352,7 +353,7 @@ TEST_F(FormantFitTest, ThePriorDecidesBetweenEquallyGoodFits) {
   FitSettings held_larynx = toward_shape;
   held_larynx.prior[6] = 1.0;
   held_larynx.prior_weights[6] = 1000.0;
-  const FitResult held = fit_formants(analysis, targets, held_larynx);
+  const FitResult held = fit_formants(analysis.data_folders(), targets, held_larynx);
   expect_honest(analysis, held_larynx, targets, held);
   EXPECT_NEAR(held.parameters[6], 1.0, 0.1);
 }
@@ -364,7 +365,7 @@ TEST_F(FormantFitTest, WithARobustnessMarginTheFormantsHoldUnderNudges) {
   const Formants targets{300, 870, 2240};
   FitSettings settings;
   settings.robustness_margin = 0.03;
-  const FitResult result = fit_formants(analysis, targets, settings);
+  const FitResult result = fit_formants(analysis.data_folders(), targets, settings);
   expect_honest(analysis, settings, targets, result);
   for (int j = 0; j < fitted_parameter_count; ++j) {
     for (double nudge : {-0.02, 0.02}) {
@@ -385,14 +386,14 @@ TEST_F(FormantFitTest, PassesTheRefusalOfAMissingModelFileOnAndFitsOnceTheFileIs
   fs::create_directories(empty);
   analysis.set_data_folders({empty});
   const Formants vowel{730, 1090, 2440};
-  EXPECT_THROW((void)fit_formants(analysis, vowel, {}), analysis::AnalysisError);
+  EXPECT_THROW((void)fit_formants(analysis.data_folders(), vowel, {}), analysis::AnalysisError);
   fs::remove_all(empty);
 
   analysis.set_data_folders({TRACTUS_SOURCE_DIR});
-  const FitResult result = fit_formants(analysis, vowel, {});
+  const FitResult result = fit_formants(analysis.data_folders(), vowel, {});
   expect_honest(analysis, {}, vowel, result);
   analysis::Analysis fresh({TRACTUS_SOURCE_DIR});
-  expect_identical(fit_formants(fresh, vowel, {}), result);
+  expect_identical(fit_formants(fresh.data_folders(), vowel, {}), result);
 }
 
 }  // namespace

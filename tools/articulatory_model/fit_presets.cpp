@@ -93,7 +93,7 @@ class TractEvaluator {
     settings.start_count = start_count;
     settings.max_evaluations = 20000;
     tractus::inversion::FitResult result =
-        tractus::inversion::fit_formants(analysis_, targets, settings);
+        tractus::inversion::fit_formants(analysis_.data_folders(), targets, settings);
     evaluations_ += result.evaluations;
     return result;
   }
