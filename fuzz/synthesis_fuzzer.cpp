@@ -194,9 +194,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::int64_t last = std::max(last_sample(TAg0), last_sample(TAgP));
   if (last > static_cast<std::int64_t>(longest_signal_ms * 10.0)) return 0;
-  const std::vector<float> signal = synthesiser.synthesise(input);
-  // The loop ends with the later of the two glottal tracks.
-  if (static_cast<std::int64_t>(signal.size()) != last + 1) __builtin_trap();
+  try {
+    const std::vector<float> signal = synthesiser.synthesise(input);
+    // The loop ends with the later of the two glottal tracks.
+    if (static_cast<std::int64_t>(signal.size()) != last + 1) __builtin_trap();
+  } catch (const synthesis::SynthesisError&) {
+    // A network that diverges is refused and leaves the synthesiser as it
+    // was, so the next good call gives what it gives on a new one.
+    if (!same_bits(synthesiser.synthesise(GoodCall{}.input()), good_call_at_load())) {
+      __builtin_trap();
+    }
+    return 0;
+  }
   // What carries over to the next call (noise generators, random sequence,
   // noise offset) leaves a good next call finite, whatever this call held.
   const std::vector<float> next = synthesiser.synthesise(GoodCall{}.input());
