@@ -29,13 +29,13 @@ std::array<double, N> elements_of(const mxArray* input) {
 }
 
 mxArray* column_of(const std::vector<float>& values) {
-  mxArray* matrix = mxCreateDoubleMatrix(values.size(), 1, mxREAL);
+  mxArray* matrix = mxCreateDoubleMatrix(static_cast<mwSize>(values.size()), 1, mxREAL);
   std::copy(values.begin(), values.end(), mxGetPr(matrix));
   return matrix;
 }
 
 void create_outputs(const AnalysisResult& result, mxArray* plhs[]) {
-  mxArray* area = mxCreateDoubleMatrix(2, result.area_function.size(), mxREAL);
+  mxArray* area = mxCreateDoubleMatrix(2, static_cast<mwSize>(result.area_function.size()), mxREAL);
   double* area_data = mxGetPr(area);
   for (const auto& section : result.area_function) {
     *area_data++ = section.area;

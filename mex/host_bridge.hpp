@@ -59,6 +59,7 @@ inline ArgumentShape shape_of(const mxArray* input) {
 /// The shapes of the `count` inputs of a call.
 inline std::vector<ArgumentShape> shapes_of(int count, const mxArray* inputs[]) {
   std::vector<ArgumentShape> shapes;
+  shapes.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) shapes.push_back(shape_of(inputs[i]));
   return shapes;
 }

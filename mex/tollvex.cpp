@@ -42,7 +42,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const std::vector<float> signal = process_synthesiser().synthesise(
       input,
       [](const tractus::synthesis::SynthesisProgress&) { tractus::mex::stop_if_interrupted(); });
-  plhs[0] = mxCreateDoubleMatrix(signal.size(), 1, mxREAL);
+  plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(signal.size()), 1, mxREAL);
   std::copy(signal.begin(), signal.end(), mxGetPr(plhs[0]));
   return {};
 }

@@ -10,12 +10,13 @@ tractus_build="${TRACTUS_BUILD_DIR:-$tractus_root/build}"
 # its MEX headers, the command-line tool's libraries (options, JSON, sound
 # files, resampling, plots through gnuplot), the Python module's (pybind11,
 # numpy, pytest, Dask, matplotlib), and clang with libFuzzer and its
-# sanitizer runtimes (which clang only recommends), clang-format and valgrind
-# for the checks.
+# sanitizer runtimes (which clang only recommends), clang-format,
+# clang-tidy, cppcheck and valgrind for the checks.
 tractus_packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev
   libcli11-dev nlohmann-json3-dev libsndfile1-dev libsoxr-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed python3-dask
-  python3-matplotlib gnuplot-nox fonts-freefont-otf clang libfuzzer-14-dev libclang-rt-14-dev clang-format valgrind)
+  python3-matplotlib gnuplot-nox fonts-freefont-otf clang libfuzzer-14-dev libclang-rt-14-dev clang-format
+  clang-tidy cppcheck valgrind)
 
 install_packages() {
   local missing=() package

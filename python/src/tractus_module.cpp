@@ -116,6 +116,7 @@ py::tuple analyse(const CArray& tractcfg, const CArray& phycons, const CArray& p
       "areas"_a = areas, "lengths"_a = lengths, "frequencies"_a = widened(result.scan_freqs),
       "levels"_a = widened(result.levels), "formants"_a = widened(result.formant_freqs),
       "bandwidths"_a = widened(result.bandwidths), "amplitudes"_a = widened(result.amplitudes),
+      // cppcheck-suppress AssignmentIntegerToAddress ; "name"_a = value builds a keyword argument
       "inner"_a = inner, "outer"_a = outer, "outline_point_count"_a = result.outline_point_count,
       "lip_half_width"_a = static_cast<double>(result.lip_half_width),
       "lip_half_height"_a = static_cast<double>(result.lip_half_height));
@@ -247,6 +248,7 @@ py::list synthesise_batch(const py::sequence& calls, std::size_t threads) {
     }
   }
   std::vector<tractus::synthesis::SynthesisInput> inputs;
+  inputs.reserve(arguments.size());
   for (const SynthesisArguments& call : arguments) inputs.push_back(call.input);
   std::vector<std::vector<float>> signals;
   SignalCheck check_signals;

@@ -1,15 +1,18 @@
 // Uses the installed libraries as another project would: a refused analysis
-// call, an analysis and a fit against the installed data files, an utterance
-// of the installed neutral preset, and a short synthesis. Run as
-// `consume <folder that holds data/>`; exits non-zero when any of them does
-// not behave.
+// call, an analysis, a short fit and a two-row batch against the installed
+// data files, an utterance of the installed neutral preset, and a short
+// synthesis. Run as `consume <folder that holds data/>`; exits non-zero when
+// any of them does not behave.
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <vector>
 
 #include "tractus/analysis.hpp"
+#include "tractus/batch.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
 #include "tractus/synthesis.hpp"
@@ -17,35 +20,74 @@
 
 namespace {
 
-bool analysis_and_fit_work(const std::filesystem::path& data_folder) {
+// The neutral articulation and one with the jaw lowered.
+constexpr std::array<double, 2 * tractus::batch::row_width> batch_rows{0, 0, 0, 0, 0, 0, 0, 0,
+                                                                       1, 0, 0, 0, 0, 0, 0, 0};
+
+bool analysis_fit_and_batch_work(const std::filesystem::path& data_folder) {
   tractus::analysis::Analysis analysis({data_folder});
   tractus::NullSink console;
   tractus::NullSink process_output;
-  const tractus::utterance::PresetTable presets =
-      tractus::utterance::PresetTable::load({data_folder});
-  const tractus::analysis::AnalysisInput neutral{
-      {1, 1, 0, 0}, {0.00114, 35000, 1600, 1.5, 300000}, presets.find("neutral")};
+  const tractus::analysis::AnalysisInput neutral{tractus::analysis::default_tractcfg,
+                                                 tractus::analysis::default_phycons,
+                                                 {0, 0, 0, 0, 0, 0, 0, 0}};
   const tractus::analysis::AnalysisResult result =
       analysis.analyse(neutral, console, process_output);
   if (result.formant_freqs.size() < 3) {
     std::printf("the neutral tract gave %zu formants\n", result.formant_freqs.size());
     return false;
   }
-  const std::vector<tractus::utterance::VowelShape> vowels{result.area_function};
+  const tractus::utterance::PresetTable presets =
+      tractus::utterance::PresetTable::load({data_folder});
+  tractus::analysis::AnalysisInput neutral_preset = neutral;
+  neutral_preset.p3cfg = presets.find("neutral");
+  const std::vector<tractus::utterance::VowelShape> vowels{
+      analysis.analyse(neutral_preset, console, process_output).area_function};
   const tractus::utterance::ScoreMatrices score(tractus::utterance::build_utterance_score(vowels));
   if (!tractus::synthesis::check_input(score.input()).passed) {
-    std::puts("the utterance of the neutral tract is not a synthesis input");
+    std::puts("the utterance of the neutral preset is not a synthesis input");
     return false;
   }
-  // The neutral tract's own formants are reachable, so the fit must come
-  // close to them.
+  // The neutral tract's own formants are reachable, so even a short fit must
+  // come close to them and stay within its cap.
   const std::array<double, 3> targets{result.formant_freqs[0], result.formant_freqs[1],
                                       result.formant_freqs[2]};
+  tractus::inversion::FitSettings settings;
+  settings.start_count = 1;
+  settings.max_evaluations = 200;
   const tractus::inversion::FitResult fit =
-      tractus::inversion::fit_formants(analysis.data_folders(), targets);
+      tractus::inversion::fit_formants(analysis.data_folders(), targets, settings);
+  if (fit.evaluations > settings.max_evaluations) {
+    std::printf("the fit ran %d analyses past its cap of %d\n", fit.evaluations,
+                settings.max_evaluations);
+    return false;
+  }
   for (const double error : fit.relative_error) {
     if (!(std::abs(error) < 0.05)) {
       std::printf("the fit of the neutral formants is off by %g\n", error);
+      return false;
+    }
+  }
+
+  // Row 0 of the batch is the neutral analysis above, value for value.
+  tractus::batch::AnalysisBatch batch;
+  batch.rows = batch_rows;
+  batch.data_folders = {data_folder};
+  const tractus::batch::AnalysisBatchResult rows =
+      tractus::batch::analyse_batch(batch, process_output, 2);
+  if (rows.row_count != 2 || rows.formant_counts.size() != 2 || rows.formant_counts[1] < 3) {
+    std::printf("the batch gave %zu rows\n", rows.row_count);
+    return false;
+  }
+  if (rows.formant_counts[0] != static_cast<int>(result.formant_freqs.size())) {
+    std::printf("the batch found %d neutral formants, the analysis %zu\n", rows.formant_counts[0],
+                result.formant_freqs.size());
+    return false;
+  }
+  for (std::size_t k = 0; k < result.formant_freqs.size(); ++k) {
+    if (rows.formant_freqs[k] != static_cast<double>(result.formant_freqs[k])) {
+      std::printf("batch formant %zu is %g, the analysis gave %g\n", k, rows.formant_freqs[k],
+                  static_cast<double>(result.formant_freqs[k]));
       return false;
     }
   }
@@ -66,11 +108,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    if (!analysis_and_fit_work(argv[1])) {
+    if (!analysis_fit_and_batch_work(argv[1])) {
       return 1;
     }
   } catch (const std::exception& error) {
-    std::printf("the analysis, the utterance or the fit failed: %s\n", error.what());
+    std::printf("the analysis, the utterance, the fit or the batch failed: %s\n", error.what());
     return 1;
   }
 

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -140,7 +141,7 @@ TEST(SectionValues, IncrementsAndStepsEqualTheScalarFormulas) {
     for (std::size_t k = 0; k < count; ++k) {
       const float expected = static_cast<float>(
           (static_cast<double>(floor_section_value(targets[k])) - now[k]) / steps);
-      EXPECT_EQ(std::memcmp(&increments[k], &expected, sizeof(float)), 0)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(increments[k]), std::bit_cast<std::uint32_t>(expected))
           << "count " << count << ", value " << k << ": " << increments[k] << " vs " << expected;
       expected_moving = expected_moving || expected != 0.0f;
       // A nudge of the last bit, which the sum may or may not keep.
@@ -152,7 +153,8 @@ TEST(SectionValues, IncrementsAndStepsEqualTheScalarFormulas) {
     const bool changed = advance_section_values(values.data(), increments.data(), count);
     bool expected_change = false;
     for (std::size_t k = 0; k < count; ++k) {
-      EXPECT_EQ(std::memcmp(&values[k], &expected_values[k], sizeof(float)), 0)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(values[k]),
+                std::bit_cast<std::uint32_t>(expected_values[k]))
           << "count " << count << ", value " << k << ": " << values[k] << " vs "
           << expected_values[k];
       expected_change = expected_change || expected_values[k] != now[k];

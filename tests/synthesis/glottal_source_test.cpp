@@ -40,7 +40,9 @@ TEST_P(PulsePhases, SplitThePeriodAndCloseExactly) {
   EXPECT_EQ(pulse.closing_length, c.closing);
   EXPECT_EQ(pulse.pulse_length, c.opening + c.closing);
   EXPECT_EQ(values[0], 0.0f);
-  for (std::size_t n = static_cast<std::size_t>(c.opening + c.closing); n < values.size(); ++n) {
+  const std::size_t closed_from =
+      static_cast<std::size_t>(c.opening) + static_cast<std::size_t>(c.closing);
+  for (std::size_t n = closed_from; n < values.size(); ++n) {
     EXPECT_EQ(values[n], 0.0f) << "closed phase, sample " << n;
   }
 }

@@ -197,7 +197,7 @@ TEST(SimulationStep, QuickFormsStayWithinRoundingOfThePlainFormsWhileTheTractMov
     std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {1.0f, 17.5f / sections});
     SimulationState quick = uniform_state(sections, 1.0f, 0.05f);
     SimulationState plain = uniform_state(sections, 1.0f, 0.05f);
-    const auto lip_row = static_cast<std::size_t>(2 * sections + 3);
+    const std::size_t lip_row = 2 * static_cast<std::size_t>(sections) + 3;
     double peak = 0.0;
     double largest_difference = 0.0;
     for (int k = 0; k < 3000; ++k) {

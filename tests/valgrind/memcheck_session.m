@@ -45,11 +45,11 @@ function memcheck_session(mex_folder, source_folder)
     radiation, uint8([]), [2 1 0 0], 'rad_imp.dat'};
   for i = 1:rows(broken)
     file = broken{i, 1};
-    original = read_bytes(file);
+    good_bytes = read_bytes(file);
     write_bytes(file, broken{i, 2});
     caught = [];
     evalc('try, analyse(broken{i, 3}, phycons, p3cfg); catch caught, end');
-    write_bytes(file, original);
+    write_bytes(file, good_bytes);
     if isempty(caught) || isempty(strfind(caught.message, broken{i, 4}))
       error('memcheck_session: broken file %d was not refused as expected', i);
     end
