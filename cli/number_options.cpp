@@ -53,7 +53,7 @@ CLI::Validator whole_number_between(int lowest, int highest, std::string_view wh
   const std::string range = messages::whole_number_range(what, lowest, highest);
   return CLI::Validator(
       [lowest, highest, range](std::string& text) {
-        if (!is_whole_number(text) || text.size() > 9) return range;
+        if (!is_whole_number(text) || text.size() > 9) return std::string(range);
         const int value = std::stoi(text);
         return value >= lowest && value <= highest ? std::string() : range;
       },

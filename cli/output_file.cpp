@@ -17,8 +17,6 @@
 #include "command_error.hpp"
 #include "messages.hpp"
 
-extern char** environ;
-
 namespace tractus::cli {
 
 namespace fs = std::filesystem;

@@ -72,6 +72,7 @@ void run_say(const SayOptions& options, CommandContext& context) {
   if (names.empty()) throw CommandError(ExitCode::bad_option, std::string(messages::no_vowels));
   const utterance::PresetTable presets = load_presets(context);
   std::vector<std::array<double, 8>> settings;
+  settings.reserve(names.size());
   for (const std::string& name : names) settings.push_back(find_preset(presets, name));
 
   analysis::Analysis analysis(context.data_folders);

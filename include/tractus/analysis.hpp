@@ -166,7 +166,7 @@ class AnalysisData {
 /// evaluator serves one thread; give every thread its own.
 class AnalysisEvaluator {
  public:
-  explicit AnalysisEvaluator(AnalysisData data);
+  explicit AnalysisEvaluator(const AnalysisData& data);
   ~AnalysisEvaluator();
   AnalysisEvaluator(AnalysisEvaluator&&) noexcept;
   AnalysisEvaluator& operator=(AnalysisEvaluator&&) noexcept;

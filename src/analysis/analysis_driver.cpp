@@ -334,14 +334,15 @@ AnalysisData::AnalysisData(const AnalysisData&) = default;
 AnalysisData& AnalysisData::operator=(const AnalysisData&) = default;
 
 struct AnalysisEvaluator::State {
-  explicit State(AnalysisData read) : data(std::move(read)) {}
+  // Copies share the contents read, so a copy costs a reference count.
+  explicit State(const AnalysisData& read) : data(read) {}
 
   AnalysisData data;
   Workspace work;
 };
 
-AnalysisEvaluator::AnalysisEvaluator(AnalysisData data)
-    : state_(std::make_unique<State>(std::move(data))) {}
+AnalysisEvaluator::AnalysisEvaluator(const AnalysisData& data)
+    : state_(std::make_unique<State>(data)) {}
 AnalysisEvaluator::~AnalysisEvaluator() = default;
 AnalysisEvaluator::AnalysisEvaluator(AnalysisEvaluator&&) noexcept = default;
 AnalysisEvaluator& AnalysisEvaluator::operator=(AnalysisEvaluator&&) noexcept = default;

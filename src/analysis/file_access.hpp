@@ -17,7 +17,7 @@ inline constexpr std::string_view radiation_table_path = "data\\specdata\\rad_im
 /// The largest data file that is read, in bytes: 16 MB, far above any real
 /// one (the data files hold a few kilobytes), so that a wrong file cannot
 /// fill the memory.
-inline constexpr std::uintmax_t largest_data_file = 16 * 1024 * 1024;
+inline constexpr std::uintmax_t largest_data_file = std::uintmax_t{16} * 1024 * 1024;
 
 /// The relative path with each backslash replaced by the platform's
 /// preferred separator, as the file messages show it.

@@ -149,8 +149,11 @@ void check_variable_count(const ModelReader& reader, int count, int fewest, int 
 
 /// The body of a factor group after its header and the factor test: names,
 /// means, deviations, (for the lip group the reference point), loadings.
+// reader.floats writes through both lip reference pointers.
+// NOLINTBEGIN(readability-non-const-parameter)
 void read_group_body(ModelReader& reader, const GroupHeader& header, int loading_width,
                      FactorGroup& group, float* lip_ref_x, float* lip_ref_y) {
+  // NOLINTEND(readability-non-const-parameter)
   const int count = header.variable_count;
   group.variable_count = count;
   reader.skip(static_cast<long long>(header.comment_lines) + 2);

@@ -27,10 +27,11 @@ template <bool carries_source>
 class ContinuantSweep {
  public:
   ContinuantSweep(Branch& branch, ComplexF termination, ComplexF excitation)
-      : nodes_(branch.nodes.data()), section_count_(branch.section_count) {
+      : nodes_(branch.nodes.data()),
+        section_count_(branch.section_count),
+        before_previous_(termination) {
     nodes_[0].value = termination;
     nodes_[0].source = excitation;
-    before_previous_ = termination;
     previous_ = cx_mul_add(cx_make(1.0f, 0.0f), termination, nodes_[1].value);
     nodes_[1].value = previous_;
     if constexpr (carries_source) {
@@ -43,8 +44,8 @@ class ContinuantSweep {
 
   /// Through the shunt and then the series branch of element k (1 .. N).
   void pass_element(int k) {
-    advance(nodes_[2 * k]);
-    advance(nodes_[2 * k + 1]);
+    advance(nodes_[2 * static_cast<std::ptrdiff_t>(k)]);
+    advance(nodes_[2 * static_cast<std::ptrdiff_t>(k) + 1]);
   }
 
  private:

@@ -121,8 +121,9 @@ Parameters clamp_to_bounds(Parameters parameters) {
 // once for the whole fit; remembers the best point.
 class Objective {
  public:
-  Objective(analysis::AnalysisData data, const Formants& targets_hz, const FitSettings& settings)
-      : evaluator_(std::move(data)),
+  Objective(const analysis::AnalysisData& data, const Formants& targets_hz,
+            const FitSettings& settings)
+      : evaluator_(data),
         prior_(settings.prior),
         shape_penalty_(settings.shape_penalty),
         longest_length_(longest_kept_length * settings.speaker_size),
@@ -189,7 +190,8 @@ class Objective {
     evaluator_.evaluate(input_, result_);
     const analysis::AnalysisResult& result = result_;
     ++evaluations_;
-    double* residuals = point.measured.data() + sample * residuals_per_analysis;
+    double* residuals =
+        point.measured.data() + static_cast<std::ptrdiff_t>(sample) * residuals_per_analysis;
     for (int i = 0; i < fitted_formant_count; ++i) {
       const bool found = static_cast<std::size_t>(i) < result.formant_freqs.size();
       if (sample == 0) {

@@ -20,7 +20,7 @@ constexpr float widest_constriction = 100.0f;
 // The areas and lengths of the sections one after the other. Every one of
 // them takes the same increment, sum and floor, so the updates run over this
 // flat array, where neighbouring values share vector instructions.
-using SectionValues = std::array<float, 2 * max_sections>;
+using SectionValues = std::array<float, 2 * static_cast<std::size_t>(max_sections)>;
 
 std::size_t value_count(std::span<const TubeSection> sections) { return 2 * sections.size(); }
 

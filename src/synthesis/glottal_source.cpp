@@ -64,8 +64,8 @@ void pulse_schedule(std::uint32_t k, float f0, const ControlTrack& f0_track,
   if (f0 > 0.0f) {
     const double samples = static_cast<double>(output_rate_hz) / f0 + 0.5;
     // A period or a pulse time beyond 32 bits starts no pulse.
-    if (samples < int32_limit &&
-        static_cast<std::int64_t>(next_pulse) + truncate_in_range(samples) < int32_limit) {
+    if (samples < int32_limit && static_cast<double>(static_cast<std::int64_t>(next_pulse) +
+                                                     truncate_in_range(samples)) < int32_limit) {
       period = truncate_in_range(samples);
     }
   }

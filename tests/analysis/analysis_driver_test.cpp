@@ -269,6 +269,7 @@ TEST_F(AnalysisTest, MovedFromAnalysisIsANewOne) {
       second = std::move(constructed);
     }
     EXPECT_EQ(second.data_folders(), std::vector<fs::path>{folder});
+    // NOLINTNEXTLINE(bugprone-use-after-move): what a moved-from analysis does is the test
     EXPECT_EQ(first.data_folders(), std::vector<fs::path>{fs::path{}});
     EXPECT_EQ(first.config().sound_velocity, 35000.0f);
     EXPECT_EQ(first.config().nasal_tract, 0);

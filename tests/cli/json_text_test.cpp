@@ -27,10 +27,11 @@ TEST(ReadTextFile, MissingFileAndFolderAreBadFiles) {
 }
 
 TEST(ParseJson, BuildsTheSameDocumentAsNlohmann) {
-  for (const char* text :
-       {"{\"a\": [1, -2, 3.5, 1e-400, 18446744073709551615, true, null, \"x\\u00e9\"], "
-        "\"b\": {\"c\": [[], {}, [[1]]]}, \"a2\": {}}",
-        "{\"k\": 1, \"k\": [2]}", "[]", "7", "\"text\"", "[{\"x\": [1, {\"y\": 2}]}, 3]"}) {
+  const char* every_kind =
+      "{\"a\": [1, -2, 3.5, 1e-400, 18446744073709551615, true, null, \"x\\u00e9\"], "
+      "\"b\": {\"c\": [[], {}, [[1]]]}, \"a2\": {}}";
+  for (const char* text : {every_kind, "{\"k\": 1, \"k\": [2]}", "[]", "7", "\"text\"",
+                           "[{\"x\": [1, {\"y\": 2}]}, 3]"}) {
     EXPECT_EQ(parse_json(text), nlohmann::json::parse(text)) << text;
   }
 }

@@ -58,7 +58,7 @@ TEST(PictureComplete, NeedsTheEndOfItsFormat) {
   const std::string png = "\x89PNG\r\n\x1a\n...chunks..." + png_end;
   EXPECT_TRUE(picture_complete(png, PlotFormat::png));
   EXPECT_FALSE(picture_complete(png.substr(0, png.size() - 1), PlotFormat::png));
-  EXPECT_FALSE(picture_complete(png.substr(0, 8000 % png.size()), PlotFormat::png));
+  EXPECT_FALSE(picture_complete(png.substr(0, png.size() / 2), PlotFormat::png));
   EXPECT_FALSE(picture_complete("", PlotFormat::png));
   EXPECT_TRUE(picture_complete("<svg>\n<g/>\n</svg>\n\n", PlotFormat::svg));
   EXPECT_FALSE(picture_complete("<svg>\n<g/>\n</sv", PlotFormat::svg));

@@ -32,8 +32,6 @@
 #include "tractus/synthesis.hpp"
 #include "tractus/text_sink.hpp"
 
-extern char** environ;
-
 namespace tractus::cli {
 namespace {
 
@@ -651,7 +649,8 @@ TEST_F(Tool, AFailedWriteLeavesTheEarlierFileAsItWas) {
   const rlim_t limit = 8000;
   const fs::path work = folder_ / "work";
   fs::create_directories(work);
-  const std::string earlier("an earlier file\0 of the user's\n", 32);
+  constexpr char earlier_bytes[] = "an earlier file\0 of the user's\n";
+  const std::string earlier(earlier_bytes, sizeof earlier_bytes - 1);
   for (const WriteCase& c : cases) {
     std::ofstream(work / c.target, std::ios::binary) << earlier;
     const std::set<std::string> names = names_in(work);
