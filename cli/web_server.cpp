@@ -1,6 +1,7 @@
 #include "web_server.hpp"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,14 @@ void send(const ApiAnswer& answer, httplib::Response& response) {
 WebServer::WebServer(const WebApi& api) : server_(std::make_unique<httplib::Server>()) {
   httplib::Server& server = *server_;
   server.set_payload_max_length(largest_request_bytes);
+  // SO_REUSEADDR alone: a restarted server may take its port at once, but a
+  // second one cannot share it unnoticed (the library's default would let
+  // it, with SO_REUSEPORT).
+  server.set_socket_options([this](socket_t socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    socket_ = socket;
+  });
 
   for (const WebAsset& asset : web_assets()) {
     std::string route = "/";
@@ -82,6 +91,9 @@ int WebServer::bind(const std::string& host, int port) {
     throw CommandError(ExitCode::bad_option,
                        "cannot listen on " + host + ":" + std::to_string(port));
   }
+  // The library listens with a backlog of 5, which drops connections when
+  // many clients connect at once; listening again only enlarges the queue.
+  ::listen(socket_, SOMAXCONN);
   return port;
 }
 

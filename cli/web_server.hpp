@@ -38,6 +38,7 @@ class WebServer {
 
  private:
   std::unique_ptr<httplib::Server> server_;
+  int socket_ = -1;  ///< the listening socket, once bound
 };
 
 }  // namespace tractus::cli
