@@ -27,6 +27,9 @@ void send(const ApiAnswer& answer, httplib::Response& response) {
 WebServer::WebServer(const WebApi& api) : server_(std::make_unique<httplib::Server>()) {
   httplib::Server& server = *server_;
   server.set_payload_max_length(largest_request_bytes);
+  // An answer goes out in several writes (headers, then body); without this,
+  // Nagle's algorithm and delayed acknowledgements hold each one ~40 ms.
+  server.set_tcp_nodelay(true);
   // SO_REUSEADDR alone: a restarted server may take its port at once, but a
   // second one cannot share it unnoticed (the library's default would let
   // it, with SO_REUSEPORT).

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app.hpp"
+#include "command_error.hpp"
 #include "score_file.hpp"
 #include "web_server.hpp"
 
@@ -292,6 +293,24 @@ TEST_F(WebApiTest, ServerRefusesBadRequestsAndKeepsServing) {
   ASSERT_TRUE(good);
   EXPECT_EQ(good->status, 200);
   EXPECT_EQ(good->body, api_.analyse(R"({"preset": "AA"})").body);
+}
+
+TEST_F(WebApiTest, ServerRefusesAnAddressItCannotHave) {
+  WebServer first(api_);
+  const int port = first.bind("127.0.0.1", 0);
+  // A second server on the same port fails instead of sharing it.
+  WebServer second(api_);
+  EXPECT_THROW(
+      {
+        try {
+          (void)second.bind("127.0.0.1", port);
+        } catch (const CommandError& error) {
+          EXPECT_THAT(error.what(),
+                      HasSubstr("cannot listen on 127.0.0.1:" + std::to_string(port)));
+          throw;
+        }
+      },
+      CommandError);
 }
 
 TEST_F(WebApiTest, ServerAnswersConcurrentAnalysesCorrectly) {
