@@ -88,16 +88,16 @@ WebServer::WebServer(const WebApi& api) : server_(std::make_unique<httplib::Serv
 WebServer::~WebServer() = default;
 
 int WebServer::bind(const std::string& host, int port) {
-  const bool bound =
-      port == 0 ? (port = server_->bind_to_any_port(host)) > 0 : server_->bind_to_port(host, port);
-  if (!bound) {
+  const int bound =
+      port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+  if (bound <= 0) {
     throw CommandError(ExitCode::bad_option,
                        "cannot listen on " + host + ":" + std::to_string(port));
   }
   // The library listens with a backlog of 5, which drops connections when
   // many clients connect at once; listening again only enlarges the queue.
   ::listen(socket_, SOMAXCONN);
-  return port;
+  return bound;
 }
 
 void WebServer::listen() { server_->listen_after_bind(); }

@@ -17,8 +17,8 @@ const page = {
   requestInFlight: false,
   requestWaiting: false,
   wav: null,             // the last sound, for the download
-  // Timings of the last answer: round trip, and answer to drawing.
-  timings: { roundTripMs: [], answerToDrawMs: [] },
+  // Timings of the answers: round trip, answer to drawn, and the drawing itself.
+  timings: { roundTripMs: [], answerToDrawMs: [], drawMs: [] },
 };
 
 function element(tag, attributes = {}, text = '') {
@@ -152,12 +152,15 @@ function showFormants(analysis) {
 }
 
 function draw(analysis, answeredAt) {
+  const started = performance.now();
   drawOutline(analysis);
   drawAreaFunction(analysis);
   drawTransferFunction(analysis);
   drawVowelChart(analysis);
   showFormants(analysis);
-  page.timings.answerToDrawMs.push(performance.now() - answeredAt);
+  const drawn = performance.now();
+  page.timings.drawMs.push(drawn - started);
+  page.timings.answerToDrawMs.push(drawn - answeredAt);
   document.body.dataset.shown = JSON.stringify(analysis.p3cfg);
   document.body.dataset.state = 'ready';
 }

@@ -161,12 +161,14 @@ async function main() {
         await (await fetch('/api/analyse', { method: 'POST', body: '{"preset": "AA"}' })).text();
         times.push(performance.now() - start);
       }
-      return { times, drawn: window.tractusPage.timings.answerToDrawMs };
+      const { answerToDrawMs, drawMs } = window.tractusPage.timings;
+      return { times, drawn: answerToDrawMs, drawing: drawMs };
     });
     const direct = await measureRoundTrips(origin, 500);
     console.log(`analysis round trip, median of 500 from node: ${median(direct).toFixed(3)} ms`);
     console.log(`analysis round trip, median of 100 fetches in the page: ${median(inPage.times).toFixed(3)} ms`);
-    console.log(`answer to drawing, largest of ${inPage.drawn.length}: ${Math.max(...inPage.drawn).toFixed(2)} ms`);
+    console.log(`answer to drawn (next animation frame), largest of ${inPage.drawn.length}: ` +
+      `${Math.max(...inPage.drawn).toFixed(2)} ms; the drawing itself, largest: ${Math.max(...inPage.drawing).toFixed(2)} ms`);
 
     assert.deepEqual(problems, [], 'no errors and no requests beyond the tool');
   } finally {
