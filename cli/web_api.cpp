@@ -240,6 +240,9 @@ Score utterance(const Json& request, const PresetTable& presets,
     settings.sections = whole_number(request["sections"], "sections", 1, 40);
   }
   const Json& shapes = request["shapes"];
+  if (shapes.size() > most_shapes) {
+    throw BadRequest("at most " + std::to_string(most_shapes) + " shapes in one request");
+  }
   // Refused before any work is done.
   require_short_enough(static_cast<double>(shapes.size()) * settings.vowel_ms);
 

@@ -5,6 +5,7 @@
 // threads at once.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -25,6 +26,8 @@ struct ApiAnswer {
 
 /// The longest signal a synthesis request may ask for.
 inline constexpr double longest_synthesis_ms = 60000.0;
+/// The most shapes a say or score request may hold.
+inline constexpr std::size_t most_shapes = 1000;
 /// The most starting points a fit request may ask for.
 inline constexpr int most_fit_starts = 64;
 

@@ -184,6 +184,13 @@ std::string steady_vowel_lasting(const std::string& time_ms) {
   return score;
 }
 
+// A say request of `count` short vowels.
+std::string shapes_of(std::size_t count) {
+  Json request{{"vowel_ms", 10}, {"transition_ms", 5}, {"shapes", Json::array()}};
+  for (std::size_t k = 0; k < count; ++k) request["shapes"].push_back({{"preset", "AA"}});
+  return request.dump();
+}
+
 const std::vector<Refusal> refusals{
     {"analyse", "", 400, "malformed JSON"},
     {"analyse", R"({"parameters": [NaN, 0, 0, 0, 0, 0, 0]})", 400, "malformed JSON"},
@@ -204,6 +211,7 @@ const std::vector<Refusal> refusals{
     {"say", R"({"shapes": [{"preset": "AA"}], "sections": 41})", 400, "'sections' must be a whole"},
     {"say", R"({"shapes": [{"preset": "AA"}], "vowel_ms": -5})", 400, ""},
     {"say", R"({"shapes": [{"preset": "ZZ"}]})", 400, "unknown preset"},
+    {"say", shapes_of(most_shapes + 1), 400, "at most 1000 shapes"},
     {"synth", R"({"nss": 2})", 400, ""},
     {"synth", steady_vowel_lasting("60001"), 400, "at most 60 s"},
     {"synth", steady_vowel_lasting("-1"), 422, "refused"},
