@@ -26,6 +26,12 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The HTTP library compresses answers of bare "application/json" for
+// clients that accept it; brotli takes about 10 ms for an analysis, far
+// longer than sending it as it is over the loopback. With the charset
+// named, answers go out uncompressed.
+constexpr const char* json_type = "application/json; charset=utf-8";
+
 // The peak of an answered signal, as `tractus synth` scales it.
 constexpr float scaled_peak = 0.9f;
 
@@ -131,7 +137,7 @@ void require_short_enough(double length_ms) {
 }
 
 ApiAnswer json_answer(const nlohmann::ordered_json& document) {
-  return {200, "application/json", document.dump()};
+  return {200, json_type, document.dump()};
 }
 
 ApiAnswer wav_answer(std::vector<float> signal) {
@@ -175,7 +181,7 @@ ApiAnswer answer(Work&& work) {
 }  // namespace
 
 ApiAnswer refusal(int status, std::string_view message) {
-  return {status, "application/json", Json{{"error", message}}.dump()};
+  return {status, json_type, Json{{"error", message}}.dump()};
 }
 
 WebApi::WebApi(std::vector<std::filesystem::path> data_folders)
@@ -278,7 +284,7 @@ ApiAnswer WebApi::say(std::string_view body) const {
 ApiAnswer WebApi::score(std::string_view body) const {
   return answer([&] {
     const Score score = utterance(request_object(body), presets_, data_folders_);
-    return ApiAnswer{200, "application/json", score_to_json(score)};
+    return ApiAnswer{200, json_type, score_to_json(score)};
   });
 }
 

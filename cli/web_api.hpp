@@ -18,6 +18,7 @@ namespace tractus::cli {
 
 /// What the server sends back: a status, the content type and the body. A
 /// refused request has a 4xx status and a JSON body {"error": message}.
+/// JSON goes out as "application/json; charset=utf-8", uncompressed.
 struct ApiAnswer {
   int status = 200;
   std::string content_type;

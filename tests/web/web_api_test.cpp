@@ -99,7 +99,7 @@ TEST_F(WebApiTest, AnalyseAnswersWhatTheAnalyseCommandPrints) {
   for (const Case& c : cases) {
     const ApiAnswer answer = api_.analyse(c.request);
     ASSERT_EQ(answer.status, 200) << c.request << ": " << answer.body;
-    EXPECT_EQ(answer.content_type, "application/json");
+    EXPECT_EQ(answer.content_type, "application/json; charset=utf-8");
     std::vector<std::string> arguments{"analyse", "--json"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     EXPECT_EQ(Json::parse(answer.body), Json::parse(tool_output(arguments))) << c.request;
@@ -226,7 +226,7 @@ TEST_F(WebApiTest, BadRequestsAreRefusedWithAMessage) {
     const ApiAnswer answer = ask(api_, refusal);
     EXPECT_EQ(answer.status, refusal.status)
         << refusal.route << " " << refusal.body << ": " << answer.body;
-    EXPECT_EQ(answer.content_type, "application/json");
+    EXPECT_EQ(answer.content_type, "application/json; charset=utf-8");
     const Json error = Json::parse(answer.body, nullptr, false);
     ASSERT_TRUE(error.contains("error")) << answer.body;
     EXPECT_THAT(error["error"].get<std::string>(), HasSubstr(refusal.message)) << refusal.body;
@@ -297,9 +297,13 @@ TEST_F(WebApiTest, ServerRefusesBadRequestsAndKeepsServing) {
     EXPECT_THAT(Json::parse(answer->body, nullptr, false).value("error", ""), HasSubstr(c.message))
         << c.path << ": " << answer->body;
   }
-  const auto good = client.Post("/api/analyse", R"({"preset": "AA"})", "application/json");
+  // As a browser asks, which accepts compressed answers: analyses go out as
+  // they are, since compressing them takes longer than sending them.
+  const auto good = client.Post("/api/analyse", {{"Accept-Encoding", "gzip, deflate, br"}},
+                                R"({"preset": "AA"})", "application/json");
   ASSERT_TRUE(good);
   EXPECT_EQ(good->status, 200);
+  EXPECT_FALSE(good->has_header("Content-Encoding"));
   EXPECT_EQ(good->body, api_.analyse(R"({"preset": "AA"})").body);
 }
 
