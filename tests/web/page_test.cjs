@@ -1,7 +1,7 @@
 // The page of `tractus serve` in the system's headless Chromium: it shows the
-// neutral formants on load, follows a slider with the formants that
-// `tractus analyse` gives for the new parameters, and Play fetches a WAV that
-// the browser decodes. Prints the round-trip figures it measures; asserts
+// neutral formants on load, follows a slider and the preset menu with the
+// formants that `tractus analyse` gives for the new parameters, and Play
+// fetches a WAV that the browser decodes. Prints the round-trip figures it measures; asserts
 // none of them.
 //
 //   node page_test.cjs --tool TRACTUS --chromium CHROMIUM --data FOLDER [--screenshot FILE.png]
@@ -152,6 +152,14 @@ async function main() {
       await page.screenshot({ path: options.screenshot });
       console.log(`screenshot: ${options.screenshot}`);
     }
+
+    // A preset from the menu sets every slider and is drawn like a move.
+    await page.select('#preset', 'AA');
+    await waitForDrawing(page);
+    const preset = await sliderValues(page);
+    const presetText = execFileSync(options.tool, toolArguments('analyse', '--preset', 'AA', '--json'), { encoding: 'utf8' });
+    assert.deepEqual(preset, JSON.parse(presetText).p3cfg, 'the menu sets the sliders to the preset');
+    assert.deepEqual(await shownFormants(page), analysedFormants(preset), 'the formants shown for AA');
 
     // Figures, printed and never asserted: they depend on the machine.
     const inPage = await page.evaluate(async () => {
