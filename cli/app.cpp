@@ -40,10 +40,12 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
   SynthOptions synth;
   SayOptions say;
   FitOptions fit;
+  ServeOptions serve;
   CLI::App* analyse_command = add_analyse_command(app, analyse);
   CLI::App* synth_command = add_synth_command(app, synth);
   CLI::App* say_command = add_say_command(app, say);
   CLI::App* fit_command = add_fit_command(app, fit);
+  CLI::App* serve_command = add_serve_command(app, serve);
 
   try {
     app.parse(argc, argv);
@@ -77,6 +79,9 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
     } else if (fit_command->parsed()) {
       command_name += " fit";
       run_fit(fit, context);
+    } else if (serve_command->parsed()) {
+      command_name += " serve";
+      run_serve(serve, context);
     } else {
       throw CommandError(ExitCode::bad_option, std::string(messages::command_required));
     }

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "score_file.hpp"
 #include "sound_file.hpp"
 #include "tractus/analysis.hpp"
+#include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
 
 namespace tractus::cli {
@@ -74,15 +76,22 @@ struct FitOptions {
   bool json = false;
 };
 
+struct ServeOptions {
+  std::string host = "127.0.0.1";
+  int port = 8080;
+};
+
 CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options);
 CLI::App* add_synth_command(CLI::App& app, SynthOptions& options);
 CLI::App* add_say_command(CLI::App& app, SayOptions& options);
 CLI::App* add_fit_command(CLI::App& app, FitOptions& options);
+CLI::App* add_serve_command(CLI::App& app, ServeOptions& options);
 
 void run_analyse(const AnalyseOptions& options, CommandContext& context);
 void run_synth(const SynthOptions& options, CommandContext& context);
 void run_say(const SayOptions& options, CommandContext& context);
 void run_fit(const FitOptions& options, CommandContext& context);
+void run_serve(const ServeOptions& options, CommandContext& context);
 
 // Pieces the commands share.
 
@@ -121,6 +130,9 @@ void add_sound_options(CLI::App& command, SoundOptions& options, bool output_req
 /// Synthesises a score, with a progress bar for long signals on a terminal.
 /// A refusal becomes CommandError (refused).
 [[nodiscard]] std::vector<float> synthesise_score(const Score& score, CommandContext& context);
+
+/// The result of a fit as `tractus fit --json` prints it.
+[[nodiscard]] nlohmann::ordered_json fit_json(const inversion::FitResult& fit);
 
 /// Resamples, scales and writes a signal at 10 kHz as the options say.
 void write_signal(std::vector<float> signal, const SoundOptions& options, CommandContext& context);

@@ -45,6 +45,8 @@ std::string fit_table(const inversion::FitResult& fit) {
   return text + row.data();
 }
 
+}  // namespace
+
 nlohmann::ordered_json fit_json(const inversion::FitResult& fit) {
   nlohmann::ordered_json document;
   document["parameters"] = fit.parameters;
@@ -61,8 +63,6 @@ nlohmann::ordered_json fit_json(const inversion::FitResult& fit) {
   document["evaluations"] = fit.evaluations;
   return document;
 }
-
-}  // namespace
 
 CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
   CLI::App* command = app.add_subcommand("fit", std::string(messages::fit_description));

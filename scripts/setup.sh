@@ -11,12 +11,17 @@ tractus_build="${TRACTUS_BUILD_DIR:-$tractus_root/build}"
 # files, resampling, plots through gnuplot), the Python module's (pybind11,
 # numpy, pytest, Dask, matplotlib), and clang with libFuzzer and its
 # sanitizer runtimes (which clang only recommends), clang-format,
-# clang-tidy, cppcheck and valgrind for the checks.
+# clang-tidy, cppcheck and valgrind for the checks; the HTTP server library
+# of `tractus serve`, and Chromium and Node.js for the test of its page in a
+# browser.
 tractus_packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev
   libcli11-dev nlohmann-json3-dev libsndfile1-dev libsoxr-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed python3-dask
   python3-matplotlib gnuplot-nox fonts-freefont-otf clang libfuzzer-14-dev libclang-rt-14-dev clang-format
-  clang-tidy cppcheck valgrind)
+  clang-tidy cppcheck valgrind libcpp-httplib-dev chromium nodejs)
+# Debian's nodejs leaves npm to a package of its own; a Node.js that brings
+# its own npm conflicts with that package.
+command -v npm >/dev/null 2>&1 || tractus_packages+=(npm)
 
 install_packages() {
   local missing=() package

@@ -194,7 +194,7 @@ class Tool : public ::testing::Test {
 };
 
 TEST_F(Tool, EveryCommandHasHelp) {
-  for (const std::string command : {"", "analyse", "synth", "say", "fit"}) {
+  for (const std::string command : {"", "analyse", "synth", "say", "fit", "serve"}) {
     std::vector<std::string> arguments;
     if (!command.empty()) arguments.push_back(command);
     arguments.push_back("--help");

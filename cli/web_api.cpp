@@ -1,0 +1,348 @@
+#include "web_api.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+
+#include "analysis_report.hpp"
+#include "command_error.hpp"
+#include "commands.hpp"
+#include "data_folders.hpp"
+#include "json_text.hpp"
+#include "messages.hpp"
+#include "score_file.hpp"
+#include "sound_file.hpp"
+#include "tractus/inversion.hpp"
+#include "tractus/presets.hpp"
+#include "tractus/utterance.hpp"
+#include "wav_bytes.hpp"
+
+namespace tractus::cli {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// The HTTP library compresses answers of bare "application/json" for
+// clients that accept it; brotli takes about 10 ms for an analysis, far
+// longer than sending it as it is over the loopback. With the charset
+// named, answers go out uncompressed.
+constexpr const char* json_type = "application/json; charset=utf-8";
+
+// The peak of an answered signal, as `tractus synth` scales it.
+constexpr float scaled_peak = 0.9f;
+
+// A request the API cannot use; its message goes back with status 400.
+class BadRequest : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The commands' shared pieces want streams; the API keeps their text apart
+// from the answer.
+struct QuietContext {
+  std::ostringstream out;
+  std::ostringstream err;
+  CommandContext context;
+
+  explicit QuietContext(const std::vector<std::filesystem::path>& data_folders)
+      : context{out, err, false, data_folders} {}
+};
+
+Json request_object(std::string_view body) {
+  Json request;
+  try {
+    request = parse_json(body);
+  } catch (const FileFormatError& error) {
+    throw BadRequest(std::string("malformed JSON: ") + error.what());
+  } catch (const Json::exception& error) {  // a number beyond double's range
+    throw BadRequest(std::string("malformed JSON: ") + error.what());
+  }
+  if (!request.is_object()) throw BadRequest("the request must be one JSON object");
+  return request;
+}
+
+void allow_only(const Json& request, std::initializer_list<std::string_view> keys) {
+  for (const auto& item : request.items()) {
+    if (std::find(keys.begin(), keys.end(), item.key()) == keys.end()) {
+      std::string known;
+      for (const std::string_view key : keys)
+        known += (known.empty() ? "" : ", ") + std::string(key);
+      throw BadRequest("unknown key '" + item.key() + "'; known keys: " + known);
+    }
+  }
+}
+
+double finite_number(const Json& value, std::string_view key) {
+  if (!value.is_number() || !std::isfinite(value.get<double>())) {
+    throw BadRequest("'" + std::string(key) + "' must be a finite number");
+  }
+  return value.get<double>();
+}
+
+std::vector<double> finite_numbers(const Json& value, std::string_view key, std::size_t count) {
+  const std::string expected =
+      "'" + std::string(key) + "' must be a list of " + std::to_string(count) + " finite numbers";
+  if (!value.is_array() || value.size() != count) throw BadRequest(expected);
+  std::vector<double> numbers;
+  for (const Json& element : value) {
+    if (!element.is_number() || !std::isfinite(element.get<double>())) throw BadRequest(expected);
+    numbers.push_back(element.get<double>());
+  }
+  return numbers;
+}
+
+int whole_number(const Json& value, std::string_view key, int lowest, int highest) {
+  const double number = finite_number(value, key);
+  if (number != std::floor(number) || number < lowest || number > highest) {
+    throw BadRequest("'" + std::string(key) + "' must be a whole number from " +
+                     std::to_string(lowest) + " to " + std::to_string(highest));
+  }
+  return static_cast<int>(number);
+}
+
+// The switches, constants and coupling area a request may set.
+AcousticOptions acoustic_options(const Json& request) {
+  AcousticOptions options;
+  if (request.contains("tractcfg"))
+    options.tractcfg = finite_numbers(request["tractcfg"], "tractcfg", 4);
+  if (request.contains("phycons"))
+    options.phycons = finite_numbers(request["phycons"], "phycons", 5);
+  if (request.contains("nasal_area")) {
+    options.nasal_area = finite_number(request["nasal_area"], "nasal_area");
+  }
+  return options;
+}
+
+// Where the score's last breakpoint lies, ms.
+double score_length_ms(const Score& score) {
+  double length = 0.0;
+  for (const auto* track : {&score.TAg0, &score.TAgP, &score.TF0}) {
+    for (const Breakpoint& point : *track) length = std::max(length, point.time_ms);
+  }
+  for (const AreaBreakpoint& point : score.area_functions) length = std::max(length, point.time_ms);
+  return length;
+}
+
+void require_short_enough(double length_ms) {
+  if (length_ms > longest_synthesis_ms) {
+    std::array<char, 128> text{};
+    std::snprintf(text.data(), text.size(), "the synthesis would last %.1f s; at most %.0f s",
+                  length_ms / 1000.0, longest_synthesis_ms / 1000.0);
+    throw BadRequest(text.data());
+  }
+}
+
+ApiAnswer json_answer(const nlohmann::ordered_json& document) {
+  return {200, json_type, document.dump()};
+}
+
+// The signal is scaled in place, so it is taken by value.
+// cppcheck-suppress passedByValue
+ApiAnswer wav_answer(std::vector<float> signal) {
+  if (peak_of(signal) > 0.0f) normalise(signal, scaled_peak);
+  return {200, "audio/wav", wav_bytes(signal, synthesis::output_rate_hz, SampleFormat::pcm16)};
+}
+
+int status_of(ExitCode code) {
+  switch (code) {
+    case ExitCode::refused:
+      return 422;
+    case ExitCode::bad_option:
+    case ExitCode::bad_file:
+      return 400;
+    default:
+      return 500;
+  }
+}
+
+// Runs one request; whatever it throws becomes a refusal, so that no request
+// can end the server.
+template <class Work>
+ApiAnswer answer(Work&& work) {
+  try {
+    return work();
+  } catch (const BadRequest& error) {
+    return refusal(400, error.what());
+  } catch (const CommandError& error) {
+    return refusal(status_of(error.code()), error.what());
+  } catch (const FileFormatError& error) {
+    return refusal(400, error.what());
+  } catch (const Json::exception& error) {
+    return refusal(400, error.what());
+  } catch (const std::bad_alloc&) {
+    return refusal(503, messages::out_of_memory);
+  } catch (const std::exception& error) {
+    return refusal(500, error.what());
+  }
+}
+
+}  // namespace
+
+ApiAnswer refusal(int status, std::string_view message) {
+  return {status, json_type, Json{{"error", message}}.dump()};
+}
+
+WebApi::WebApi(std::vector<std::filesystem::path> data_folders)
+    : data_folders_(std::move(data_folders)) {
+  QuietContext quiet(data_folders_);
+  presets_ = load_presets(quiet.context);
+  // The table answers by name; the menu lists the names in file order.
+  const auto path = utterance::find_data_file(data_folders_, utterance::presets_file);
+  const auto document = nlohmann::ordered_json::parse(read_text_file(path->string()));
+  for (const auto& item : document.items()) preset_names_.push_back(item.key());
+}
+
+namespace {
+
+analysis::AnalysisInput shape_input(const Json& request, const utterance::PresetTable& presets) {
+  if (!request.is_object()) throw BadRequest("a shape must be one JSON object");
+  allow_only(request, {"preset", "parameters", "nasal_area", "tractcfg", "phycons"});
+  const AcousticOptions acoustics = acoustic_options(request);
+  std::array<double, 8> p3cfg{};
+  const bool has_preset = request.contains("preset");
+  const bool has_parameters = request.contains("parameters");
+  if (has_preset == has_parameters) {
+    throw BadRequest("give either 'preset' or 'parameters' (7 numbers)");
+  }
+  if (has_preset) {
+    if (!request["preset"].is_string()) throw BadRequest("'preset' must be a name");
+    p3cfg = find_preset(presets, request["preset"].get<std::string>());
+  } else {
+    const std::vector<double> parameters = finite_numbers(request["parameters"], "parameters", 7);
+    std::copy(parameters.begin(), parameters.end(), p3cfg.begin());
+  }
+  return analysis_input(acoustics, p3cfg);
+}
+
+}  // namespace
+
+ApiAnswer WebApi::analyse(std::string_view body) const {
+  return answer([&] {
+    const analysis::AnalysisInput input = shape_input(request_object(body), presets_);
+    QuietContext quiet(data_folders_);
+    analysis::Analysis analysis(data_folders_);
+    const analysis::AnalysisResult result = run_analysis(analysis, input, false, quiet.context);
+    return json_answer(analysis_json(input, result));
+  });
+}
+
+namespace {
+
+Score utterance(const Json& request, const utterance::PresetTable& presets,
+                const std::vector<std::filesystem::path>& data_folders) {
+  allow_only(request, {"shapes", "vowel_ms", "transition_ms", "sections"});
+  if (!request.contains("shapes") || !request["shapes"].is_array() || request["shapes"].empty()) {
+    throw BadRequest("'shapes' must be a list of one or more shapes");
+  }
+  utterance::UtteranceSettings settings;
+  if (request.contains("vowel_ms"))
+    settings.vowel_ms = finite_number(request["vowel_ms"], "vowel_ms");
+  if (request.contains("transition_ms")) {
+    settings.transition_ms = finite_number(request["transition_ms"], "transition_ms");
+  }
+  if (request.contains("sections")) {
+    settings.sections = whole_number(request["sections"], "sections", 1, 40);
+  }
+  const Json& shapes = request["shapes"];
+  if (shapes.size() > most_shapes) {
+    throw BadRequest("at most " + std::to_string(most_shapes) + " shapes in one request");
+  }
+  // Refused before any work is done.
+  require_short_enough(static_cast<double>(shapes.size()) * settings.vowel_ms);
+
+  std::vector<analysis::AnalysisInput> inputs;
+  inputs.reserve(shapes.size());
+  for (const Json& shape : shapes) inputs.push_back(shape_input(shape, presets));
+  QuietContext quiet(data_folders);
+  analysis::Analysis analysis(data_folders);
+  std::vector<utterance::VowelShape> vowels;
+  vowels.reserve(inputs.size());
+  for (const auto& input : inputs) {
+    vowels.push_back(run_analysis(analysis, input, false, quiet.context).area_function);
+  }
+  Score score;
+  try {
+    score = utterance::build_utterance_score(vowels, settings);
+  } catch (const std::invalid_argument& error) {
+    throw BadRequest(error.what());
+  }
+  score.description = "tractus serve";
+  return score;
+}
+
+}  // namespace
+
+ApiAnswer WebApi::say(std::string_view body) const {
+  return answer([&] {
+    const Score score = utterance(request_object(body), presets_, data_folders_);
+    require_short_enough(score_length_ms(score));
+    QuietContext quiet(data_folders_);
+    return wav_answer(synthesise_score(score, quiet.context));
+  });
+}
+
+ApiAnswer WebApi::score(std::string_view body) const {
+  return answer([&] {
+    const Score score = utterance(request_object(body), presets_, data_folders_);
+    return ApiAnswer{200, json_type, score_to_json(score)};
+  });
+}
+
+ApiAnswer WebApi::synth(std::string_view body) const {
+  return answer([&] {
+    const Score score = parse_score(body);
+    require_short_enough(score_length_ms(score));
+    QuietContext quiet(data_folders_);
+    return wav_answer(synthesise_score(score, quiet.context));
+  });
+}
+
+ApiAnswer WebApi::fit(std::string_view body) const {
+  return answer([&] {
+    const Json request = request_object(body);
+    allow_only(request, {"formants", "starts", "nasal_area", "tractcfg", "phycons"});
+    if (!request.contains("formants")) throw BadRequest("'formants' (F1, F2, F3 in Hz) is missing");
+    const std::vector<double> formants = finite_numbers(request["formants"], "formants", 3);
+    const analysis::AnalysisInput fixed = analysis_input(acoustic_options(request), {});
+    inversion::FitSettings settings;
+    settings.tractcfg = fixed.tractcfg;
+    settings.phycons = fixed.phycons;
+    settings.nasal_coupling_area = fixed.p3cfg[7];
+    if (request.contains("starts")) {
+      settings.start_count = whole_number(request["starts"], "starts", 1, most_fit_starts);
+    }
+    try {
+      return json_answer(fit_json(inversion::fit_formants(
+          data_folders_, {formants[0], formants[1], formants[2]}, settings)));
+    } catch (const std::invalid_argument& refused) {
+      return refusal(422, messages::fit_refused(refused.what()));
+    } catch (const analysis::AnalysisError& refused) {
+      return refusal(422, messages::analysis_refused(refused.what()));
+    }
+  });
+}
+
+ApiAnswer WebApi::presets() const {
+  return answer([&] {
+    QuietContext quiet(data_folders_);
+    analysis::Analysis analysis(data_folders_);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const std::string& name : preset_names_) {
+      const utterance::Preset p3cfg = find_preset(presets_, name);
+      const analysis::AnalysisResult result =
+          run_analysis(analysis, analysis_input(AcousticOptions{}, p3cfg), false, quiet.context);
+      nlohmann::ordered_json formants = nlohmann::ordered_json::array();
+      for (const float frequency : result.formant_freqs)
+        formants.push_back(static_cast<double>(frequency));
+      list.push_back({{"name", name}, {"p3cfg", p3cfg}, {"formants_hz", formants}});
+    }
+    return json_answer(list);
+  });
+}
+
+}  // namespace tractus::cli

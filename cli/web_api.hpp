@@ -1,0 +1,77 @@
+// The JSON API of `tractus serve`: each request body in, an answer out.
+// Nothing here knows HTTP or sockets, so every answer can be tested in
+// process; no request names a file, and every request gets analysis and
+// synthesis objects of its own, so requests may run on any number of
+// threads at once.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tractus/presets.hpp"
+
+namespace tractus::cli {
+
+/// What the server sends back: a status, the content type and the body. A
+/// refused request has a 4xx status and a JSON body {"error": message}.
+/// JSON goes out as "application/json; charset=utf-8", uncompressed.
+struct ApiAnswer {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+};
+
+/// The longest signal a synthesis request may ask for.
+inline constexpr double longest_synthesis_ms = 60000.0;
+/// The most shapes a say or score request may hold.
+inline constexpr std::size_t most_shapes = 1000;
+/// The most starting points a fit request may ask for.
+inline constexpr int most_fit_starts = 64;
+
+class WebApi {
+ public:
+  /// Reads the presets of `data_folders` once; the analyses read the data
+  /// files of the same folders. Throws CommandError when there are no
+  /// presets.
+  explicit WebApi(std::vector<std::filesystem::path> data_folders);
+
+  /// POST /api/analyse: {"preset": "AA"} or {"parameters": [7 numbers]},
+  /// with optional "nasal_area", "tractcfg" (4) and "phycons" (5); the
+  /// answer is the JSON of `tractus analyse --json`.
+  [[nodiscard]] ApiAnswer analyse(std::string_view body) const;
+
+  /// POST /api/say: {"shapes": [analyse requests...]}, with optional
+  /// "vowel_ms", "transition_ms" and "sections"; the answer is a 16-bit WAV
+  /// at 10 kHz of the shapes in turn, its peak scaled to 0.9.
+  [[nodiscard]] ApiAnswer say(std::string_view body) const;
+
+  /// POST /api/score: the same body as /api/say; the answer is its score.
+  [[nodiscard]] ApiAnswer score(std::string_view body) const;
+
+  /// POST /api/synth: a score (docs/score_format.md); the answer is a WAV
+  /// as for /api/say.
+  [[nodiscard]] ApiAnswer synth(std::string_view body) const;
+
+  /// POST /api/fit: {"formants": [F1, F2, F3]}, with optional "starts",
+  /// "nasal_area", "tractcfg" and "phycons"; the answer is the JSON of
+  /// `tractus fit --json`.
+  [[nodiscard]] ApiAnswer fit(std::string_view body) const;
+
+  /// GET /api/presets: the presets in file order, each with its eight
+  /// values and its formants.
+  [[nodiscard]] ApiAnswer presets() const;
+
+ private:
+  std::vector<std::filesystem::path> data_folders_;
+  utterance::PresetTable presets_;
+  std::vector<std::string> preset_names_;
+};
+
+/// The answer of a refused request: `status` and {"error": message}.
+[[nodiscard]] ApiAnswer refusal(int status, std::string_view message);
+
+}  // namespace tractus::cli

@@ -1,0 +1,362 @@
+// The API of `tractus serve`: its answers equal the commands' outputs, bad
+// requests are refused with a message and leave it answering, and the HTTP
+// server answers many clients at once on the loopback.
+#include "web_api.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app.hpp"
+#include "command_error.hpp"
+#include "score_file.hpp"
+#include "web_server.hpp"
+
+namespace tractus::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using Json = nlohmann::json;
+
+const fs::path source_dir(TRACTUS_SOURCE_DIR);
+
+// The tool run in process on the source tree's data; its stdout.
+std::string tool_output(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"tractus", "--data", source_dir.string()});
+  std::vector<const char*> argv;
+  for (const std::string& word : arguments) argv.push_back(word.c_str());
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(run_tractus(static_cast<int>(argv.size()), argv.data(), out, err, false), 0)
+      << err.str();
+  return out.str();
+}
+
+struct Sound {
+  SF_INFO info{};
+  std::vector<float> samples;
+};
+
+Sound read_sound(const fs::path& path) {
+  Sound sound;
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sound.info);
+  if (file == nullptr) {
+    ADD_FAILURE() << "cannot read " << path;
+    return sound;
+  }
+  sound.samples.resize(static_cast<std::size_t>(sound.info.frames));
+  sf_read_float(file, sound.samples.data(), sound.info.frames);
+  sf_close(file);
+  return sound;
+}
+
+class WebApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("tractus-web-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // The WAV bytes of an answer read back through a file, as a listener would.
+  Sound sound_of(const ApiAnswer& answer) const {
+    const fs::path path = folder_ / "answer.wav";
+    std::ofstream(path, std::ios::binary) << answer.body;
+    return read_sound(path);
+  }
+
+  WebApi api_{{source_dir}};
+  fs::path folder_;
+};
+
+TEST_F(WebApiTest, AnalyseAnswersWhatTheAnalyseCommandPrints) {
+  struct Case {
+    const char* request;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<Case> cases{
+      {R"({"preset": "AA"})", {"--preset", "AA"}},
+      {R"({"preset": "iy", "nasal_area": 0.4, "tractcfg": [1, 1, 1, 0]})",
+       {"--preset", "iy", "--nasal-area", "0.4", "--tractcfg", "1,1,1,0"}},
+      {R"({"parameters": [-1, 0.5, 2, 0, -0.25, 1, 0.75],
+           "phycons": [0.00114, 35400, 1600, 1.5, 300000]})",
+       {"--params=-1,0.5,2,0,-0.25,1,0.75", "--phycons", "0.00114,35400,1600,1.5,300000"}},
+  };
+  for (const Case& c : cases) {
+    const ApiAnswer answer = api_.analyse(c.request);
+    ASSERT_EQ(answer.status, 200) << c.request << ": " << answer.body;
+    EXPECT_EQ(answer.content_type, "application/json; charset=utf-8");
+    std::vector<std::string> arguments{"analyse", "--json"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    EXPECT_EQ(Json::parse(answer.body), Json::parse(tool_output(arguments))) << c.request;
+  }
+}
+
+TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
+  const ApiAnswer said = api_.say(R"({"shapes": [{"preset": "AA"}, {"preset": "IY"}]})");
+  ASSERT_EQ(said.status, 200) << said.body;
+  EXPECT_EQ(said.content_type, "audio/wav");
+  const fs::path wav = folder_ / "say.wav";
+  const fs::path score = folder_ / "say.json";
+  tool_output({"say", "AA", "IY", "-o", wav.string(), "--score-out", score.string()});
+  const Sound answered = sound_of(said);
+  EXPECT_EQ(answered.info.samplerate, 10000);
+  EXPECT_EQ(answered.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  EXPECT_EQ(answered.samples, read_sound(wav).samples);
+
+  // The score of the same request is the one `say` writes, bar its description.
+  const ApiAnswer scored = api_.score(R"({"shapes": [{"preset": "AA"}, {"preset": "IY"}]})");
+  ASSERT_EQ(scored.status, 200) << scored.body;
+  Score from_api = parse_score(scored.body);
+  std::ifstream score_file(score);
+  const std::string tool_score((std::istreambuf_iterator<char>(score_file)),
+                               std::istreambuf_iterator<char>());
+  Score from_tool = parse_score(tool_score);
+  from_api.description = from_tool.description = "";
+  EXPECT_EQ(from_api, from_tool);
+
+  // /api/synth voices that score as `tractus synth` does.
+  const ApiAnswer synthesised = api_.synth(scored.body);
+  ASSERT_EQ(synthesised.status, 200) << synthesised.body;
+  EXPECT_EQ(sound_of(synthesised).samples, answered.samples);
+}
+
+TEST_F(WebApiTest, FitAnswersWhatTheFitCommandPrints) {
+  const ApiAnswer answer = api_.fit(R"({"formants": [700, 1200, 2600], "starts": 2})");
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  EXPECT_EQ(
+      Json::parse(answer.body),
+      Json::parse(tool_output({"fit", "--formants", "700,1200,2600", "--starts", "2", "--json"})));
+}
+
+TEST_F(WebApiTest, PresetsListEveryPresetWithItsFormants) {
+  const ApiAnswer answer = api_.presets();
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  const Json presets = Json::parse(answer.body);
+  ASSERT_TRUE(presets.is_array());
+  ASSERT_EQ(presets.front()["name"], "neutral");  // in file order
+  for (const Json& preset : presets) {
+    const Json analysed = Json::parse(api_.analyse(Json{{"preset", preset["name"]}}.dump()).body);
+    EXPECT_EQ(preset["p3cfg"], analysed["p3cfg"]) << preset["name"];
+    EXPECT_EQ(preset["formants_hz"], analysed["formants"]["frequencies_hz"]) << preset["name"];
+  }
+}
+
+struct Refusal {
+  const char* route;
+  std::string body;
+  int status;
+  const char* message;  // part of the error
+};
+
+ApiAnswer ask(const WebApi& api, const Refusal& refusal) {
+  const std::string route = refusal.route;
+  if (route == "analyse") return api.analyse(refusal.body);
+  if (route == "say") return api.say(refusal.body);
+  if (route == "synth") return api.synth(refusal.body);
+  return api.fit(refusal.body);
+}
+
+const std::string steady_vowel = R"({"nss": 2, "dx": 1,
+  "TAg0": [[0, 0.05, 1], [TIME, 0.05, 1]], "TAgP": [[0, 0.2, 1], [TIME, 0.2, 1]],
+  "TF0": [[0, 100, 1], [TIME, 100, 1]],
+  "area_functions": [{"time_ms": 0, "kind": 1, "areas": [2, 2]}]})";
+
+std::string steady_vowel_lasting(const std::string& time_ms) {
+  std::string score = steady_vowel;
+  for (std::size_t at; (at = score.find("TIME")) != std::string::npos;) {
+    score.replace(at, 4, time_ms);
+  }
+  return score;
+}
+
+// A say request of `count` short vowels.
+std::string shapes_of(std::size_t count) {
+  Json request{{"vowel_ms", 10}, {"transition_ms", 5}, {"shapes", Json::array()}};
+  for (std::size_t k = 0; k < count; ++k) request["shapes"].push_back({{"preset", "AA"}});
+  return request.dump();
+}
+
+const std::vector<Refusal> refusals{
+    {"analyse", "", 400, "malformed JSON"},
+    {"analyse", R"({"parameters": [NaN, 0, 0, 0, 0, 0, 0]})", 400, "malformed JSON"},
+    {"analyse", R"({"parameters": [1e999, 0, 0, 0, 0, 0, 0]})", 400, "malformed JSON"},
+    {"analyse", R"([0, 0, 0, 0, 0, 0, 0])", 400, "one JSON object"},
+    {"analyse", R"({"parameters": [0, 0, 0, 0, 0, 0]})", 400, "'parameters' must be a list of 7"},
+    {"analyse", R"({"parameters": [0, 0, 0, 0, 0, 0, "0"]})", 400, "'parameters' must be a list"},
+    {"analyse", R"({"parameters": [0, 0, 0, 0, 0, 0, 0], "preset": "AA"})", 400, "either"},
+    {"analyse", R"({"nasal_area": 0.2})", 400, "either 'preset' or 'parameters'"},
+    {"analyse", R"({"preset": "ZZ"})", 400, "unknown preset 'ZZ'; known presets: AA"},
+    {"analyse", R"({"preset": 3})", 400, "'preset' must be a name"},
+    {"analyse", R"({"preset": "AA", "tractcfg": [1, 1, 0]})", 400,
+     "'tractcfg' must be a list of 4"},
+    {"analyse", R"({"preset": "AA", "nasal_area": null})", 400, "'nasal_area' must be a finite"},
+    {"analyse", R"({"preset": "AA", "path": "/etc/passwd"})", 400, "unknown key 'path'"},
+    {"say", R"({"shapes": []})", 400, "'shapes' must be a list of one or more"},
+    {"say", R"({"shapes": [{"preset": "AA"}], "vowel_ms": 60001})", 400, "at most 60 s"},
+    {"say", R"({"shapes": [{"preset": "AA"}], "sections": 41})", 400, "'sections' must be a whole"},
+    {"say", R"({"shapes": [{"preset": "AA"}], "vowel_ms": -5})", 400, ""},
+    {"say", R"({"shapes": [{"preset": "ZZ"}]})", 400, "unknown preset"},
+    {"say", shapes_of(most_shapes + 1), 400, "at most 1000 shapes"},
+    {"synth", R"({"nss": 2})", 400, ""},
+    {"synth", steady_vowel_lasting("60001"), 400, "at most 60 s"},
+    {"synth", steady_vowel_lasting("-1"), 422, "refused"},
+    {"fit", R"({"starts": 2})", 400, "'formants'"},
+    {"fit", R"({"formants": [700, 1200, 2600], "starts": 65})", 400, "from 1 to 64"},
+    {"fit", R"({"formants": [700, 1200]})", 400, "'formants' must be a list of 3"},
+    {"fit", R"({"formants": [-700, 1200, 2600], "starts": 1})", 422, "refused"},
+};
+
+TEST_F(WebApiTest, BadRequestsAreRefusedWithAMessage) {
+  for (const Refusal& refusal : refusals) {
+    const ApiAnswer answer = ask(api_, refusal);
+    EXPECT_EQ(answer.status, refusal.status)
+        << refusal.route << " " << refusal.body << ": " << answer.body;
+    EXPECT_EQ(answer.content_type, "application/json; charset=utf-8");
+    const Json error = Json::parse(answer.body, nullptr, false);
+    ASSERT_TRUE(error.contains("error")) << answer.body;
+    EXPECT_THAT(error["error"].get<std::string>(), HasSubstr(refusal.message)) << refusal.body;
+    EXPECT_FALSE(error["error"].get<std::string>().empty());
+  }
+  // The same object still answers good requests.
+  const ApiAnswer after = api_.analyse(R"({"preset": "AA"})");
+  EXPECT_EQ(Json::parse(after.body),
+            Json::parse(tool_output({"analyse", "--preset", "AA", "--json"})));
+}
+
+// A server on a free loopback port, answering on its own thread.
+class RunningServer {
+ public:
+  explicit RunningServer(const WebApi& api) : server_(api) {
+    port_ = server_.bind("127.0.0.1", 0);
+    thread_ = std::thread([this] { server_.listen(); });
+  }
+  ~RunningServer() {
+    server_.stop();
+    thread_.join();
+  }
+  [[nodiscard]] httplib::Client client() const {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(30);
+    return client;
+  }
+
+ private:
+  WebServer server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(WebApiTest, ServerRefusesBadRequestsAndKeepsServing) {
+  const RunningServer server(api_);
+  httplib::Client client = server.client();
+
+  const auto page = client.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_THAT(page->body, HasSubstr("<script src=\"/app.js\""));
+  EXPECT_THAT(page->get_header_value("Content-Security-Policy"), HasSubstr("default-src 'self'"));
+  for (const char* asset : {"/app.js", "/style.css"}) {
+    const auto answer = client.Get(asset);
+    ASSERT_TRUE(answer) << asset;
+    EXPECT_EQ(answer->status, 200) << asset;
+  }
+
+  struct Case {
+    const char* path;
+    std::string body;
+    int status;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {"/api/analyse", std::string(largest_request_bytes + 1, ' '), 413, "larger than 1 MB"},
+      {"/api/analyse", R"({"preset": "ZZ"})", 400, "unknown preset"},
+      {"/api/say", R"({"shapes": [{"preset": "AA"}], "vowel_ms": 70000})", 400, "at most 60 s"},
+      {"/api/nothing", "{}", 404, "no page or API at '/api/nothing'"},
+      {"/../data/presets.json", "{}", 404, ""},
+  };
+  for (const Case& c : cases) {
+    const auto answer = client.Post(c.path, c.body, "application/json");
+    ASSERT_TRUE(answer) << c.path << ": " << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, c.status) << c.path;
+    EXPECT_THAT(Json::parse(answer->body, nullptr, false).value("error", ""), HasSubstr(c.message))
+        << c.path << ": " << answer->body;
+  }
+  // As a browser asks, which accepts compressed answers: analyses go out as
+  // they are, since compressing them takes longer than sending them.
+  const auto good = client.Post("/api/analyse", {{"Accept-Encoding", "gzip, deflate, br"}},
+                                R"({"preset": "AA"})", "application/json");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->status, 200);
+  EXPECT_FALSE(good->has_header("Content-Encoding"));
+  EXPECT_EQ(good->body, api_.analyse(R"({"preset": "AA"})").body);
+}
+
+TEST_F(WebApiTest, ServerRefusesAnAddressItCannotHave) {
+  WebServer first(api_);
+  const int port = first.bind("127.0.0.1", 0);
+  // A second server on the same port fails instead of sharing it.
+  WebServer second(api_);
+  EXPECT_THROW(
+      {
+        try {
+          (void)second.bind("127.0.0.1", port);
+        } catch (const CommandError& error) {
+          EXPECT_THAT(error.what(),
+                      HasSubstr("cannot listen on 127.0.0.1:" + std::to_string(port)));
+          throw;
+        }
+      },
+      CommandError);
+}
+
+TEST_F(WebApiTest, ServerAnswersConcurrentAnalysesCorrectly) {
+  constexpr int request_count = 200;
+  constexpr int client_count = 32;
+  // Every request its own shape, so that a mixed-up answer shows.
+  std::vector<std::string> requests;
+  std::vector<std::string> expected;
+  for (int i = 0; i < request_count; ++i) {
+    const double p = -2.0 + 4.0 * i / (request_count - 1);
+    requests.push_back(Json{{"parameters", {p, -p / 2, p / 3, 0, p / 4, 0, -p / 5}}}.dump());
+    expected.push_back(api_.analyse(requests.back()).body);
+  }
+  const RunningServer server(api_);
+  std::vector<std::string> answers(request_count);
+  std::atomic<int> next{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < client_count; ++c) {
+    clients.emplace_back([&] {
+      httplib::Client client = server.client();
+      for (int i; (i = next++) < request_count;) {
+        const auto answer = client.Post("/api/analyse", requests[i], "application/json");
+        answers[i] = !answer                 ? "no answer: " + httplib::to_string(answer.error())
+                     : answer->status != 200 ? "status " + std::to_string(answer->status)
+                                             : answer->body;
+      }
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  for (int i = 0; i < request_count; ++i) {
+    // The answer's start says what went wrong, without pages of numbers.
+    EXPECT_TRUE(answers[i] == expected[i]) << requests[i] << ": " << answers[i].substr(0, 80);
+  }
+}
+
+}  // namespace
+}  // namespace tractus::cli
