@@ -58,11 +58,14 @@ struct SynthOptions {
 };
 
 struct SayOptions {
-  std::vector<std::string> vowels;
+  std::vector<std::string> text;  ///< phonemes, in one or more words
   SoundOptions sound;
   std::optional<std::string> score_out;
-  double vowel_ms = 350.0;
-  double transition_ms = 100.0;
+  std::string voice = "modal";
+  std::optional<std::string> f0;
+  double tempo = 1.0;
+  std::optional<double> vowel_ms;
+  std::optional<double> transition_ms;
   int sections = 17;
   bool verbose = false;
 };

@@ -214,7 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{
             "unwritable_sound", {"synth", vowel_score, "-o", "@none/out.wav"}, 5, "cannot write"},
         Failure{"say_without_output", {"say", "AA"}, 2, "give -o OUT.wav"},
-        Failure{"say_unknown_vowel", {"say", "AA XX", "-o", "@out.wav"}, 2, "unknown preset 'XX'"},
+        Failure{"say_unknown_phoneme",
+                {"say", "AA XX", "-o", "@out.wav"},
+                2,
+                "unknown phoneme 'XX' at position 2; known phonemes: AA AE"},
         Failure{"say_short_vowel",
                 {"say", "AA", "--vowel-ms", "5", "-o", "@out.wav"},
                 2,
