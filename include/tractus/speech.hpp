@@ -62,8 +62,8 @@ struct PhonemeEntry {
 struct ClassTiming {
   double duration_ms = 0.0;       ///< the whole phoneme
   double closure_ms = 0.0;        ///< stops and affricates: the closed tract
-  double release_ms = 0.0;        ///< stops: burst to voicing (voiced), affricates: frication
-  double aspiration_ms = 0.0;     ///< voiceless stops: burst to voicing
+  double release_ms = 0.0;        ///< stops: the burst; affricates: the frication
+  double aspiration_ms = 0.0;     ///< voiceless stops: open glottis into the next sound
   double release_area_cm2 = 0.0;  ///< stops: the opening of the constriction at the burst
   double transition_ms = 0.0;     ///< the change of shape into and out of the phoneme
 };
