@@ -21,14 +21,13 @@ void require_finite(std::span<const double> values, std::string_view option) {
   }
 }
 
-// Text of the core for stderr, each message on a line of its own.
+}  // namespace
+
 void pass_on(const std::string& text, std::ostream& err) {
   if (text.empty()) return;
   err << text;
   if (text.back() != '\n') err << '\n';
 }
-
-}  // namespace
 
 void add_acoustic_options(CLI::App& command, AcousticOptions& options,
                           const std::string& nasal_area_help) {

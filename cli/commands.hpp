@@ -60,11 +60,14 @@ struct SynthOptions {
 };
 
 struct SayOptions {
-  std::vector<std::string> vowels;
+  std::vector<std::string> text;  ///< phonemes, in one or more words
   SoundOptions sound;
   std::optional<std::string> score_out;
-  double vowel_ms = 350.0;
-  double transition_ms = 100.0;
+  std::string voice = "modal";
+  std::optional<std::string> f0;
+  double tempo = 1.0;
+  std::optional<double> vowel_ms;
+  std::optional<double> transition_ms;
   int sections = 17;
   bool verbose = false;
 };
@@ -104,6 +107,9 @@ void add_acoustic_options(CLI::App& command, AcousticOptions& options,
 /// The analysis input of the options and the eight articulatory values.
 [[nodiscard]] analysis::AnalysisInput analysis_input(const AcousticOptions& options,
                                                      const std::array<double, 8>& p3cfg);
+
+/// Writes text of the core to `err`, ending it with a line break.
+void pass_on(const std::string& text, std::ostream& err);
 
 /// Runs one analysis; the trace goes to stderr with --verbose, the data-file
 /// readers' messages always. A refusal becomes CommandError (refused).

@@ -62,7 +62,6 @@ inline std::string wrong_area_count(std::size_t given, std::size_t sections) {
 }
 
 // Utterances.
-inline constexpr std::string_view no_vowels = "no vowel to say";
 
 // Refusals of the core.
 inline std::string analysis_refused(std::string_view reason) {
@@ -126,7 +125,7 @@ inline constexpr std::string_view analyse_description =
     "Analyse one vocal-tract shape: area function, transfer function, formants";
 inline constexpr std::string_view synth_description = "Synthesise a score (JSON) into a WAV file";
 inline constexpr std::string_view say_description =
-    "Say a sequence of vowel presets, for example \"AA IY UW\"";
+    "Say a phoneme string (ARPAbet, stress digits, SYMBOL:MS), for example \"HH AH0 L OW1\"";
 inline constexpr std::string_view fit_description =
     "Find the articulatory parameters whose formants match F1, F2 and F3";
 

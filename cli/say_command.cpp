@@ -1,5 +1,5 @@
-// tractus say: vowel presets in turn, analysed into area functions and
-// voiced by a natural glottal score.
+// tractus say: a phoneme string spoken through the utterance library, which
+// analyses the vowel targets and builds the score.
 #include <algorithm>
 #include <sstream>
 #include <stdexcept>
@@ -11,46 +11,66 @@
 #include "number_options.hpp"
 #include "output_file.hpp"
 #include "tractus/presets.hpp"
-#include "tractus/utterance.hpp"
+#include "tractus/speech.hpp"
+#include "tractus/text_sink.hpp"
 
 namespace tractus::cli {
 
 namespace {
 
-// "AA IY,UW" and "AA" "IY" "UW" name the same vowels.
-std::vector<std::string> vowel_names(const std::vector<std::string>& arguments) {
-  std::vector<std::string> names;
-  for (std::string argument : arguments) {
-    std::replace(argument.begin(), argument.end(), ',', ' ');
-    std::istringstream words(argument);
-    for (std::string word; words >> word;) names.push_back(word);
-  }
-  return names;
+// "AA IY,UW" and "AA" "IY" "UW" name the same phonemes.
+std::string joined_text(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += (text.empty() ? "" : " ") + argument;
+  return text;
+}
+
+utterance::SpeechSettings speech_settings(const SayOptions& options) {
+  utterance::SpeechSettings settings;
+  settings.voice = options.voice;
+  if (options.f0) settings.f0 = utterance::read_f0_contour(*options.f0);
+  settings.tempo = options.tempo;
+  settings.vowel_ms = options.vowel_ms;
+  settings.transition_ms = options.transition_ms;
+  settings.sections = options.sections;
+  return settings;
 }
 
 }  // namespace
 
 CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
   CLI::App* command = app.add_subcommand("say", std::string(messages::say_description));
-  command->add_option("vowels", options.vowels, "Preset names, separated by spaces or commas")
+  command
+      ->add_option("text", options.text,
+                   "Phonemes (ARPAbet, AA1 stressed, AA:300 lasting 300 ms) or preset names, "
+                   "separated by spaces or commas")
       ->required();
   add_sound_options(*command, options.sound, false);
   command->add_option("--score-out", options.score_out, "Also write the score as JSON");
-  command->add_option("--vowel-ms", options.vowel_ms, "Time per vowel, ms")
+  command->add_option("--voice", options.voice, "Voice: modal, breathy or pressed")
+      ->capture_default_str();
+  command->add_option("--f0", options.f0,
+                      "F0 contour as MS:HZ breakpoints, e.g. 0:120,400:140,900:90 "
+                      "(default: a declination)");
+  command->add_option("--tempo", options.tempo, "Speaking rate; 2 is twice as fast")
       ->check(decimal_number())
       ->capture_default_str();
   command
+      ->add_option("--vowel-ms", options.vowel_ms,
+                   "Time per vowel without stress digit, ms (default from the phoneme table)")
+      ->check(decimal_number());
+  command
       ->add_option("--transition-ms", options.transition_ms,
                    "Length of the change from one vowel to the next, ms")
-      ->check(decimal_number())
-      ->capture_default_str();
+      ->check(decimal_number());
   command->add_option("--sections", options.sections, "Tube sections of the synthesis (1 to 40)")
       ->check(decimal_number())
       ->capture_default_str();
   command->add_flag("-v,--verbose", options.verbose, "Print the analysis traces on stderr");
   command->footer(
       "Examples:\n"
-      "  tractus say \"AA IY UW\" -o aiu.wav\n"
+      "  tractus say \"HH AH0 L OW1\" -o hello.wav\n"
+      "  tractus say \"AA P AA\" --voice breathy --f0 0:120,400:140 -o apa.wav\n"
       "  tractus say AA IY --vowel-ms 400 -o ai.wav --rate 22050 --score-out ai.json");
   return command;
 }
@@ -63,43 +83,42 @@ void run_say(const SayOptions& options, CommandContext& context) {
   if (!options.sound.output.empty()) outputs.push_back({"-o", options.sound.output});
   if (options.score_out) outputs.push_back({"--score-out", *options.score_out});
   std::vector<NamedFile> inputs;
-  if (const auto presets =
-          utterance::find_data_file(context.data_folders, utterance::presets_file)) {
-    inputs.push_back({"the presets file", *presets});
+  for (const auto& [what, relative_path] :
+       {std::pair{"the presets file", utterance::presets_file},
+        std::pair{"the phonemes file", utterance::phonemes_file}}) {
+    if (const auto path = utterance::find_data_file(context.data_folders, relative_path)) {
+      inputs.push_back({what, *path});
+    }
   }
   refuse_shared_files(inputs, outputs);
-  const std::vector<std::string> names = vowel_names(options.vowels);
-  if (names.empty()) throw CommandError(ExitCode::bad_option, std::string(messages::no_vowels));
-  const utterance::PresetTable presets = load_presets(context);
-  std::vector<std::array<double, 8>> settings;
-  settings.reserve(names.size());
-  for (const std::string& name : names) settings.push_back(find_preset(presets, name));
-
-  analysis::Analysis analysis(context.data_folders);
-  std::vector<utterance::VowelShape> shapes;
-  for (const auto& p3cfg : settings) {
-    const analysis::AnalysisResult result =
-        run_analysis(analysis, analysis_input(AcousticOptions{}, p3cfg), options.verbose, context);
-    shapes.push_back(result.area_function);
-  }
-
-  utterance::UtteranceSettings utterance_settings;
-  utterance_settings.vowel_ms = options.vowel_ms;
-  utterance_settings.transition_ms = options.transition_ms;
-  utterance_settings.sections = options.sections;
+  const std::string text = joined_text(options.text);
   Score score;
+  StringSink trace;
+  MessageLinesSink process_output;
   try {
-    score = utterance::build_utterance_score(shapes, utterance_settings);
+    const utterance::SpeechSettings settings = speech_settings(options);
+    utterance::Speaker speaker(context.data_folders);
+    score = speaker.score(text, settings, trace, process_output);
+  } catch (const utterance::PresetsFileError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
+  } catch (const utterance::PhonemesFileError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
+  } catch (const analysis::AnalysisError& refusal) {
+    if (options.verbose) pass_on(trace.text(), context.err);
+    pass_on(process_output.text(), context.err);
+    throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.explanation()));
   } catch (const std::invalid_argument& error) {
     throw CommandError(ExitCode::bad_option, error.what());
   }
-  score.description = "tractus say";
-  for (const std::string& name : names) score.description += " " + name;
+  if (options.verbose) pass_on(trace.text(), context.err);
+  pass_on(process_output.text(), context.err);
+  score.description = "tractus say " + text;
 
+  // Synthesised before anything is written, so a refusal leaves no file.
+  std::vector<float> signal;
+  if (!options.sound.output.empty()) signal = synthesise_score(score, context);
   if (options.score_out) write_text_output(*options.score_out, score_to_json(score));
-  if (!options.sound.output.empty()) {
-    write_signal(synthesise_score(score, context), options.sound, context);
-  }
+  if (!options.sound.output.empty()) write_signal(std::move(signal), options.sound, context);
 }
 
 }  // namespace tractus::cli

@@ -18,6 +18,7 @@
 #include "sound_file.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/speech.hpp"
 #include "tractus/utterance.hpp"
 #include "wav_bytes.hpp"
 
@@ -233,8 +234,37 @@ ApiAnswer WebApi::analyse(std::string_view body) const {
 
 namespace {
 
+// A phoneme text, spoken as `tractus say` speaks it.
+Score spoken_text(const Json& request, const std::vector<std::filesystem::path>& data_folders) {
+  allow_only(request, {"text", "voice", "tempo", "sections"});
+  if (!request["text"].is_string()) throw BadRequest("'text' must be a phoneme string");
+  utterance::SpeechSettings settings;
+  if (request.contains("voice")) {
+    if (!request["voice"].is_string()) throw BadRequest("'voice' must be a name");
+    settings.voice = request["voice"].get<std::string>();
+  }
+  if (request.contains("tempo")) settings.tempo = finite_number(request["tempo"], "tempo");
+  if (request.contains("sections")) {
+    settings.sections = whole_number(request["sections"], "sections", 1, 40);
+  }
+  const std::string text = request["text"].get<std::string>();
+  if (text.size() > most_text_bytes) {
+    throw BadRequest("at most " + std::to_string(most_text_bytes) + " bytes of text");
+  }
+  Score score;
+  try {
+    utterance::Speaker speaker(data_folders);
+    score = speaker.score(text, settings);
+  } catch (const std::invalid_argument& error) {
+    throw BadRequest(error.what());
+  }
+  score.description = "tractus serve " + text;
+  return score;
+}
+
 Score utterance(const Json& request, const utterance::PresetTable& presets,
                 const std::vector<std::filesystem::path>& data_folders) {
+  if (request.contains("text")) return spoken_text(request, data_folders);
   allow_only(request, {"shapes", "vowel_ms", "transition_ms", "sections"});
   if (!request.contains("shapes") || !request["shapes"].is_array() || request["shapes"].empty()) {
     throw BadRequest("'shapes' must be a list of one or more shapes");

@@ -29,6 +29,8 @@ struct ApiAnswer {
 inline constexpr double longest_synthesis_ms = 60000.0;
 /// The most shapes a say or score request may hold.
 inline constexpr std::size_t most_shapes = 1000;
+/// Longest phoneme text of one say or score request, bytes.
+inline constexpr std::size_t most_text_bytes = 10000;
 /// The most starting points a fit request may ask for.
 inline constexpr int most_fit_starts = 64;
 

@@ -4,7 +4,7 @@ function tractus_demo(output_folder)
 %   lists with Zandrel and prints its first three formants beside the
 %   formants of data/vowel_targets.json. It draws each vowel's
 %   outline, area function and transfer function into vowels.png and
-%   synthesises the sequence AA IY UW with tollvex into aiu.wav, both in
+%   synthesises the sequence AA IY UW with tractus_say into aiu.wav, both in
 %   OUTPUT_FOLDER (default: out/ in the current folder). Run it from the
 %   folder that holds data/.
   if nargin < 1
@@ -33,7 +33,7 @@ function tractus_demo(output_folder)
   end
 
   sound_file = fullfile(output_folder, 'aiu.wav');
-  [SIG, seconds] = synthesise_sequence({'AA', 'IY', 'UW'}, names, results);
+  [SIG, seconds] = synthesise_sequence({'AA', 'IY', 'UW'});
   audiowrite(sound_file, 0.9 * SIG / max(abs(SIG)), 10000);
   printf('sound:  %s (AA IY UW, %.2f s of speech synthesised in %.0f ms)\n', ...
          sound_file, numel(SIG) / 10000, 1000 * seconds);
@@ -131,34 +131,13 @@ function drawn = draw_vowels(names, results, targets, figure_file)
   close(handle);
 end
 
-function [SIG, seconds] = synthesise_sequence(sequence, names, results)
-  % Each vowel is held for 200 ms and glides into the next in 100 ms along
-  % a half cosine. The tract runs through one section length for all
-  % vowels: the mean of theirs.
-  nss = 17;
-  hold_ms = 200;
-  glide_ms = 100;
-  areas = zeros(nss, numel(sequence));
-  lengths = zeros(1, numel(sequence));
-  for j = 1:numel(sequence)
-    r = results(strcmp(names, sequence{j}));
-    areas(:, j) = r.AreaF(1, :)';
-    lengths(j) = sum(r.AreaF(2, :));
-  end
-  dx = mean(lengths) / nss;
-
-  starts = (0:numel(sequence) - 1) * (hold_ms + glide_ms);
-  times = reshape([starts; starts + hold_ms], 1, []);
-  TAF1 = [times; 2 * ones(size(times)); 1 -ones(1, numel(times) - 1)];
-  TAF2 = areas(:, ceil((1:numel(times)) / 2));
-
-  % Voicing: the glottis opens and the pulses grow over the first tens of
-  % milliseconds and fade over the last; F0 falls from 120 to 100 Hz.
-  total = times(end);
-  TAg0 = [0 30 total-30 total; 0 0.05 0.05 0; 0 2 2 2];
-  TAgP = [0 50 total-50 total; 0 0.2 0.2 0; 0 2 2 2];
-  TF0 = [0 total; 120 100; 0 1];
+function [SIG, seconds] = synthesise_sequence(sequence)
+  % The utterance library holds each vowel and glides into the next; AA and
+  % IY last 300 ms, UW 200 ms, in the modal voice with a falling F0.
+  durations = [300 * ones(1, numel(sequence) - 1), 200];
+  text = strjoin(cellfun(@(v, ms) sprintf('%s:%d', v, ms), sequence, num2cell(durations), ...
+                         'UniformOutput', false), ' ');
   tic();
-  SIG = tollvex(nss, TAg0, TAgP, TF0, TAF1, TAF2, dx);
+  SIG = tractus_say(text);
   seconds = toc();
 end

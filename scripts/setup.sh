@@ -18,7 +18,7 @@ tractus_packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octa
   libcli11-dev nlohmann-json3-dev libsndfile1-dev libsoxr-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed python3-dask
   python3-matplotlib gnuplot-nox fonts-freefont-otf clang libfuzzer-14-dev libclang-rt-14-dev clang-format
-  clang-tidy cppcheck valgrind libcpp-httplib-dev chromium nodejs)
+  clang-tidy cppcheck valgrind libcpp-httplib-dev chromium nodejs praat)
 # Debian's nodejs leaves npm to a package of its own; a Node.js that brings
 # its own npm conflicts with that package.
 command -v npm >/dev/null 2>&1 || tractus_packages+=(npm)

@@ -19,6 +19,7 @@
 
 #include "tractus/analysis.hpp"
 #include "tractus/batch.hpp"
+#include "tractus/speech.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/thread_pool.hpp"
 
@@ -261,6 +262,54 @@ py::list synthesise_batch(const py::sequence& calls, std::size_t threads) {
   return out;
 }
 
+py::list track_of(const std::vector<tractus::utterance::Breakpoint>& track) {
+  py::list columns;
+  for (const auto& b : track) columns.append(py::make_tuple(b.time_ms, b.value, b.kind));
+  return columns;
+}
+
+// A score as the score files hold it.
+py::dict score_dict(const tractus::utterance::Score& score) {
+  py::list area_functions;
+  for (const auto& column : score.area_functions) {
+    py::dict entry("time_ms"_a = column.time_ms, "kind"_a = column.kind,
+                   "noise_offset"_a = column.noise_offset, "areas"_a = column.areas);
+    area_functions.append(entry);
+  }
+  return py::dict("description"_a = score.description, "nss"_a = score.nss, "dx"_a = score.dx,
+                  "TAg0"_a = track_of(score.TAg0), "TAgP"_a = track_of(score.TAgP),
+                  "TF0"_a = track_of(score.TF0), "area_functions"_a = area_functions);
+}
+
+// Text to sound on a fresh speaker and synthesiser: the signal and the
+// score that gives it.
+py::tuple say(const std::string& text, const std::string& voice, const std::string& f0,
+              double tempo, int sections, const std::string& model_dir) {
+  namespace utterance = tractus::utterance;
+  utterance::SpeechSettings settings;
+  settings.voice = voice;
+  if (!f0.empty()) settings.f0 = utterance::read_f0_contour(f0);
+  settings.tempo = tempo;
+  settings.sections = sections;
+  utterance::Score score;
+  try {
+    utterance::Speaker speaker({std::filesystem::path(model_dir)});
+    score = speaker.score(text, settings);
+  } catch (const utterance::PresetsFileError& error) {
+    throw py::value_error(error.what());
+  } catch (const utterance::PhonemesFileError& error) {
+    throw py::value_error(error.what());
+  }
+  score.description = "tractus.say " + text;
+  std::vector<float> signal;
+  {
+    py::gil_scoped_release unlocked;
+    const utterance::ScoreMatrices matrices(score);
+    signal = tractus::synthesis::Synthesiser().synthesise(matrices.input());
+  }
+  return py::make_tuple(array_of(signal), score_dict(score));
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_tractus, module) {
@@ -273,6 +322,7 @@ PYBIND11_MODULE(_tractus, module) {
   module.def("synthesise_batch", &synthesise_batch, "calls"_a, "threads"_a);
   module.def("all_cores", &tractus::all_cores);
   module.attr("max_threads") = tractus::max_thread_count;
+  module.def("say", &say, "text"_a, "voice"_a, "f0"_a, "tempo"_a, "sections"_a, "model_dir"_a);
   py::class_<PythonSynthesiser>(module, "Synthesiser")
       .def(py::init<>())
       .def("synthesise", &PythonSynthesiser::synthesise, "inputs"_a)

@@ -7,6 +7,7 @@ analyse_batch(P, ...)         N vectors -> N x 8 formants, bandwidths and
 Synthesiser().synthesise(...) control tracks -> speech signal at 10000 Hz
 synthesise_batch(calls)       many syntheses, each on a fresh synthesiser
 presets()                     named articulatory vectors
+say(text, ...)                phonemes ("HH AH0 L OW1") -> signal, rate, score
 
 Units are CGS: cm, cm^2, g/cm^3, cm/s; frequencies in Hz, levels in dB,
 times of the control tracks in ms. Every refused call raises ValueError
@@ -34,13 +35,18 @@ __all__ = [
     "analyse_batch",
     "default_constants",
     "default_model_dir",
+    "output_rate",
     "presets",
+    "say",
     "synthesise_batch",
 ]
 
 #: Folder holding the data/ tree that the analysis reads by default: the copy
 #: that comes with the package.
 default_model_dir = os.path.dirname(os.path.abspath(__file__))
+
+#: Rate of every synthesised signal, Hz.
+output_rate = 10000
 
 #: Names of the five physical constants, in the order of the `phycons` input.
 constant_names = ("air_density", "sound_velocity", "wall_resi", "wall_mass", "wall_comp")
@@ -395,3 +401,31 @@ def presets(model_dir=None):
     with open(path, encoding="utf-8") as file:
         table = json.load(file)
     return {name: np.asarray(values, dtype=np.float64) for name, values in table.items()}
+
+
+def say(text, voice="modal", f0=None, tempo=1.0, sections=17, model_dir=None):
+    """Speaks a phoneme string: ARPAbet symbols with stress digits (AH0,
+    OW1) and durations (AA:300, ms), or preset names, apart by spaces.
+
+    voice: "modal", "breathy" or "pressed". f0: None for the declination of
+    data/phonemes.json, else breakpoints "0:120,400:140" or pairs
+    [(0, 120), (400, 140)] of ms and Hz (40 to 1000 Hz). tempo: 2 speaks
+    twice as fast; given durations are kept.
+
+    Returns (signal, rate, score): the float32 signal, its rate (10000 Hz)
+    and the score as a dict in the form of a score file, which
+    `json.dump` writes for `tractus synth`. A refused text or setting
+    raises ValueError naming the word and its position.
+    """
+    if f0 is None:
+        contour = ""
+    elif isinstance(f0, str):
+        contour = f0
+    else:
+        pairs = np.asarray(f0, dtype=np.float64)
+        if pairs.ndim != 2 or pairs.shape[1] != 2 or pairs.shape[0] == 0:
+            raise ValueError("f0 must be a string or a list of (ms, Hz) pairs")
+        contour = ",".join(f"{t!r}:{hz!r}" for t, hz in pairs.tolist())
+    signal, score = _tractus.say(str(text), str(voice), contour, float(tempo), int(sections),
+                                 _model_dir(model_dir))
+    return signal, output_rate, score

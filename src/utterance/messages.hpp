@@ -38,4 +38,51 @@ inline constexpr std::string_view glottal_settings_range =
     "the ramps and F0 must be positive and the glottal areas not negative";
 inline constexpr std::string_view vowel_without_length = "a vowel's area function has no length";
 
+// Phoneme table.
+inline std::string phonemes_not_found(std::string_view folders) {
+  return "no data/phonemes.json in " + std::string(folders);
+}
+inline std::string phonemes_bad_key(std::string_view key, std::string_view expected) {
+  return std::string(key) + ": expected " + std::string(expected);
+}
+
+// Phoneme strings.
+inline constexpr std::string_view empty_text = "no phoneme to say: the text is empty";
+inline std::string unknown_phoneme(std::string_view word, std::size_t position,
+                                   std::string_view known) {
+  return "unknown phoneme '" + std::string(word) + "' at position " + std::to_string(position) +
+         "; known phonemes: " + std::string(known) + " (or the name of a preset)";
+}
+inline std::string nasal_refused(std::string_view word, std::size_t position) {
+  std::string message = "nasal '";
+  message += word;
+  return message + "' at position " + std::to_string(position) +
+         " refused: nasals and nasalised vowels need the nasal branch of the synthesis, "
+         "which it does not have yet";
+}
+inline std::string malformed_duration(std::string_view word, std::size_t position) {
+  return "malformed duration '" + std::string(word) + "' at position " + std::to_string(position) +
+         ": write SYMBOL:MS with MS between 10 and 10000 ms";
+}
+inline std::string malformed_f0(std::string_view breakpoint, std::size_t position) {
+  return "malformed F0 breakpoint '" + std::string(breakpoint) + "' (breakpoint " +
+         std::to_string(position) + "): write MS:HZ, for example 0:120,400:140,900:90";
+}
+inline std::string f0_out_of_range(std::string_view breakpoint, std::size_t position) {
+  return "F0 breakpoint '" + std::string(breakpoint) + "' (breakpoint " + std::to_string(position) +
+         ") lies outside 40 to 1000 Hz";
+}
+inline std::string f0_times_not_increasing(std::string_view breakpoint, std::size_t position) {
+  return "F0 breakpoint '" + std::string(breakpoint) + "' (breakpoint " + std::to_string(position) +
+         "): times must start at 0 ms or later and increase by at least 1 ms";
+}
+inline constexpr std::string_view empty_f0 = "no F0 breakpoint: write MS:HZ,MS:HZ,...";
+inline std::string unknown_voice(std::string_view name, std::string_view known) {
+  return "unknown voice '" + std::string(name) + "'; known voices: " + std::string(known);
+}
+inline constexpr std::string_view tempo_range = "the tempo must lie between 0.25 and 4";
+inline std::string missing_shape(std::string_view preset) {
+  return "no area function was given for the preset '" + std::string(preset) + "'";
+}
+
 }  // namespace tractus::utterance::messages

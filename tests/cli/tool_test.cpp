@@ -236,6 +236,9 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   unvoiced.TAg0.clear();
   unvoiced.TAgP.clear();
   file("unvoiced.json", score_to_json(unvoiced));
+  fs::create_directories(folder_ / "presets_only/data");
+  fs::copy_file(fs::path(TRACTUS_SOURCE_DIR) / "data/presets.json",
+                folder_ / "presets_only/data/presets.json");
 
   std::vector<std::string> arguments;
   for (const std::string& word : GetParam().arguments) {
@@ -246,6 +249,7 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   EXPECT_THAT(failed.err, HasSubstr(GetParam().message));
   EXPECT_TRUE(failed.out.empty()) << failed.out;
   EXPECT_FALSE(fs::exists(folder_ / "out.wav"));
+  EXPECT_FALSE(fs::exists(folder_ / "out.json"));
 }
 
 const std::string vowel_score = steady_vowel_score.string();
@@ -300,11 +304,40 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{
             "unwritable_sound", {"synth", vowel_score, "-o", "@none/out.wav"}, 5, "cannot write"},
         Failure{"say_without_output", {"say", "AA"}, 2, "give -o OUT.wav"},
-        Failure{"say_unknown_vowel", {"say", "AA XX", "-o", "@out.wav"}, 2, "unknown preset 'XX'"},
+        Failure{"say_unknown_phoneme",
+                {"say", "AA XX", "-o", "@out.wav"},
+                2,
+                "unknown phoneme 'XX' at position 2; known phonemes: AA AE"},
         Failure{"say_short_vowel",
                 {"say", "AA", "--vowel-ms", "5", "-o", "@out.wav"},
                 2,
                 "time per vowel"},
+        Failure{"say_nasal",
+                {"say", "AA M", "-o", "@out.wav", "--score-out", "@out.json"},
+                2,
+                "nasal 'M' at position 2"},
+        Failure{"say_empty_text", {"say", " ", "-o", "@out.wav"}, 2, "the text is empty"},
+        Failure{"say_bad_duration",
+                {"say", "AA:long IY", "-o", "@out.wav", "--score-out", "@out.json"},
+                2,
+                "malformed duration 'AA:long' at position 1"},
+        Failure{"say_f0_out_of_range",
+                {"say", "AA", "--f0", "0:120,500:1200", "-o", "@out.wav"},
+                2,
+                "'500:1200' (breakpoint 2) lies outside 40 to 1000 Hz"},
+        Failure{"say_malformed_f0",
+                {"say", "AA", "--f0", "0:120;500:100", "-o", "@out.wav"},
+                2,
+                "malformed F0 breakpoint"},
+        Failure{"say_unknown_voice",
+                {"say", "AA", "--voice", "husky", "-o", "@out.wav"},
+                2,
+                "unknown voice 'husky'; known voices: breathy, modal, pressed"},
+        Failure{"say_tempo_zero", {"say", "AA", "--tempo", "0", "-o", "@out.wav"}, 2, "tempo"},
+        Failure{"say_phonemes_missing",
+                {"--data", "@presets_only", "say", "AA", "-o", "@out.wav"},
+                3,
+                "no data/phonemes.json"},
         Failure{"fit_without_targets", {"fit"}, 2, "--formants is required"},
         Failure{"fit_descending", {"fit", "--formants", "700,600,2600"}, 4, "fit refused"},
         Failure{"fit_model_file_missing",
@@ -557,6 +590,24 @@ TEST_F(Tool, SayWritesAScoreThatSynthSaysAlike) {
   ASSERT_EQ(
       run({"synth", (folder_ / "say.json").string(), "-o", file("synth.wav").string()}).status, 0);
   EXPECT_EQ(read_sound(folder_ / "synth.wav").samples, say.samples);
+}
+
+TEST_F(Tool, SaysAWordWhoseScoreSynthSaysAlike) {
+  const ToolRun said =
+      run({"say", "HH AH0 L OW1", "--voice", "breathy", "--f0", "0:110,300:130", "--tempo", "1.2",
+           "-o", file("hello.wav").string(), "--score-out", file("hello.json").string()});
+  ASSERT_EQ(said.status, 0) << said.err;
+  const Score score = parse_score(contents(folder_ / "hello.json"));
+  EXPECT_EQ(score.description, "tractus say HH AH0 L OW1");
+  EXPECT_EQ(score.TF0.front().value, 110);
+  EXPECT_EQ(score.TF0[1].value, 130);
+  EXPECT_GT(score.TAg0[2].value, 0.0);  // HH opens the glottis
+  const Sound hello = read_sound(folder_ / "hello.wav");
+  EXPECT_EQ(hello.samples.size(), static_cast<std::size_t>(10 * score.TAg0.back().time_ms + 1.5));
+  ASSERT_EQ(
+      run({"synth", (folder_ / "hello.json").string(), "-o", file("again.wav").string()}).status,
+      0);
+  EXPECT_EQ(read_sound(folder_ / "again.wav").samples, hello.samples);
 }
 
 TEST_F(Tool, FitReachesTheFormantsOfAPreset) {

@@ -107,7 +107,7 @@ TEST_F(WebApiTest, AnalyseAnswersWhatTheAnalyseCommandPrints) {
 }
 
 TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
-  const ApiAnswer said = api_.say(R"({"shapes": [{"preset": "AA"}, {"preset": "IY"}]})");
+  const ApiAnswer said = api_.say(R"({"text": "AA IY"})");
   ASSERT_EQ(said.status, 200) << said.body;
   EXPECT_EQ(said.content_type, "audio/wav");
   const fs::path wav = folder_ / "say.wav";
@@ -119,7 +119,7 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
   EXPECT_EQ(answered.samples, read_sound(wav).samples);
 
   // The score of the same request is the one `say` writes, bar its description.
-  const ApiAnswer scored = api_.score(R"({"shapes": [{"preset": "AA"}, {"preset": "IY"}]})");
+  const ApiAnswer scored = api_.score(R"({"text": "AA IY"})");
   ASSERT_EQ(scored.status, 200) << scored.body;
   Score from_api = parse_score(scored.body);
   std::ifstream score_file(score);
@@ -133,6 +133,17 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
   const ApiAnswer synthesised = api_.synth(scored.body);
   ASSERT_EQ(synthesised.status, 200) << synthesised.body;
   EXPECT_EQ(sound_of(synthesised).samples, answered.samples);
+
+  // A list of shapes (the page's sliders) is voiced by the score it gives.
+  const std::string shapes =
+      R"({"shapes": [{"preset": "AA"}, {"parameters": [1, 0, 0, 0, 0, 0, 0]}]})";
+  const ApiAnswer shaped = api_.say(shapes);
+  ASSERT_EQ(shaped.status, 200) << shaped.body;
+  EXPECT_EQ(sound_of(shaped).samples, sound_of(api_.synth(api_.score(shapes).body)).samples);
+
+  const ApiAnswer unknown = api_.say(R"({"text": "AA XX"})");
+  EXPECT_EQ(unknown.status, 400);
+  EXPECT_THAT(unknown.body, HasSubstr("unknown phoneme 'XX' at position 2"));
 }
 
 TEST_F(WebApiTest, FitAnswersWhatTheFitCommandPrints) {

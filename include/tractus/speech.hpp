@@ -1,0 +1,200 @@
+// Speech from a phoneme string: ARPAbet symbols with stress digits and
+// durations in, the score of the synthesis out. Vowels are the area
+// functions of the presets; a consonant is a constriction laid over the
+// area function of its vowel context; the glottis opens for voiceless
+// sounds and stops its pulses; F0 follows a declination or the user's
+// breakpoints. Places, degrees and timing come from data/phonemes.json.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tractus/presets.hpp"
+#include "tractus/score.hpp"
+#include "tractus/text_sink.hpp"
+#include "tractus/utterance.hpp"
+
+namespace tractus::utterance {
+
+/// Where the phoneme table lives below a data folder.
+inline constexpr std::string_view phonemes_file = "data/phonemes.json";
+
+/// The phoneme file is missing, unreadable or malformed.
+class PhonemesFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The text, a duration, an F0 breakpoint, a voice or a setting is refused;
+/// the message says which and where.
+class SpeechError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+enum class PhonemeClass { vowel, diphthong, stop, fricative, affricate, approximant, pause, nasal };
+
+/// A constriction of the tract: where, how narrow and how long.
+struct Constriction {
+  bool at_lips = false;      ///< at the lip end of the tract, whatever its length
+  double distance_cm = 0.0;  ///< centre, from the glottis (when not at the lips)
+  double area_cm2 = 0.0;     ///< smallest area; 0 closes the tract
+  double extent_cm = 1.0;    ///< length along the tract at the smallest area
+  int noise_offset = 1;      ///< sections from the constriction to the noise source
+};
+
+struct PhonemeEntry {
+  PhonemeClass kind = PhonemeClass::vowel;
+  std::string example;  ///< a word with the sound, for the docs
+  std::string place;    ///< the place's name, for the docs
+  bool voiced = true;
+  std::vector<std::string> targets;          ///< vowels and diphthongs: presets in turn
+  std::optional<Constriction> constriction;  ///< consonants but HH
+};
+
+/// Durations of one class, ms at tempo 1.
+struct ClassTiming {
+  double duration_ms = 0.0;       ///< the whole phoneme
+  double closure_ms = 0.0;        ///< stops and affricates: the closed tract
+  double release_ms = 0.0;        ///< stops: the burst; affricates: the frication
+  double aspiration_ms = 0.0;     ///< voiceless stops: open glottis into the next sound
+  double release_area_cm2 = 0.0;  ///< stops: the opening of the constriction at the burst
+  double transition_ms = 0.0;     ///< the change of shape into and out of the phoneme
+};
+
+struct VoiceQuality {
+  double slow_area_cm2 = 0.0;   ///< slow glottal area while voicing
+  double pulse_area_cm2 = 0.2;  ///< peak of the glottal pulses
+};
+
+struct GlottalGestures {
+  double open_cm2 = 0.3;               ///< voiceless consonants
+  double aspiration_cm2 = 0.35;        ///< voiceless stops, closure and aspiration
+  double voiced_frication_cm2 = 0.05;  ///< slow area added in voiced fricatives
+  double closure_pulse_factor = 0.5;   ///< pulses in the closure of a voiced stop
+  double onset_ms = 40.0;              ///< voicing onset and offset of the utterance
+  double gesture_ms = 20.0;            ///< opening or closing of the glottis
+};
+
+struct Intonation {
+  double start_hz = 120.0;
+  double end_hz = 95.0;
+  double stress_raise = 1.1;  ///< F0 factor at the middle of a primary-stressed vowel
+  double stress_lengthen = 1.25;
+  double unstressed_shorten = 0.85;
+};
+
+/// The contents of data/phonemes.json.
+class PhonemeTable {
+ public:
+  /// Throws PhonemesFileError naming the key at fault.
+  static PhonemeTable parse(std::string_view json_text);
+  /// Reads data/phonemes.json of the first of `data_folders` that has it.
+  static PhonemeTable load(const std::vector<std::filesystem::path>& data_folders);
+
+  /// The entry of an upper-case symbol without stress digit, if any.
+  [[nodiscard]] const PhonemeEntry* find(std::string_view symbol) const;
+  /// Every symbol, in byte order (nasals included).
+  [[nodiscard]] std::vector<std::string> symbols() const;
+  /// The symbols that can be spoken (nasals left out), in byte order.
+  [[nodiscard]] std::vector<std::string> speakable_symbols() const;
+  [[nodiscard]] const ClassTiming& timing(PhonemeClass kind) const;
+  [[nodiscard]] const VoiceQuality& voice(std::string_view name) const;  ///< throws SpeechError
+  [[nodiscard]] std::vector<std::string> voice_names() const;
+  [[nodiscard]] const GlottalGestures& glottis() const { return glottis_; }
+  [[nodiscard]] const Intonation& intonation() const { return intonation_; }
+  /// The preset of the tract shape under a consonant with no vowel near it.
+  [[nodiscard]] const std::string& context_vowel() const { return context_vowel_; }
+
+ private:
+  std::map<std::string, PhonemeEntry> entries_;
+  std::map<PhonemeClass, ClassTiming> timing_;
+  std::map<std::string, VoiceQuality> voices_;
+  GlottalGestures glottis_;
+  Intonation intonation_;
+  std::string context_vowel_;
+};
+
+/// One phoneme of a text, as read.
+struct SpokenPhoneme {
+  std::string symbol;                 ///< upper case, without stress digit or duration
+  int stress = -1;                    ///< 0, 1 or 2 when a digit was given
+  std::optional<double> duration_ms;  ///< `AA:300`
+  std::size_t position = 0;           ///< 1 for the first word of the text
+  std::string preset;                 ///< set when the word names a preset, not a phoneme
+};
+
+/// Reads "HH AH0 L OW1" (words apart by spaces or commas; a word is a
+/// symbol, an optional stress digit and an optional ":ms"). A word that is
+/// no phoneme but names one of `preset_names` is a held vowel of that
+/// preset. Throws SpeechError for an empty text, a malformed duration, an
+/// unknown symbol (with its position and the known ones) or a nasal.
+[[nodiscard]] std::vector<SpokenPhoneme> read_phonemes(
+    std::string_view text, const PhonemeTable& table,
+    const std::vector<std::string>& preset_names = {});
+
+struct F0Breakpoint {
+  double time_ms = 0.0;
+  double hz = 0.0;
+};
+
+/// Lowest and highest F0 a contour may ask for.
+inline constexpr double lowest_f0_hz = 40.0;
+inline constexpr double highest_f0_hz = 1000.0;
+
+/// Reads "0:120,400:140,900:90" (ms:Hz). Throws SpeechError for a malformed
+/// breakpoint, times that do not increase, or F0 outside 40 to 1000 Hz.
+[[nodiscard]] std::vector<F0Breakpoint> read_f0_contour(std::string_view text);
+
+struct SpeechSettings {
+  std::string voice = "modal";
+  std::vector<F0Breakpoint> f0;         ///< empty: the declination of the table
+  double tempo = 1.0;                   ///< 2 speaks twice as fast; given durations are kept
+  std::optional<double> vowel_ms;       ///< replaces the table's vowel duration
+  std::optional<double> transition_ms;  ///< replaces the table's vowel transition
+  int sections = 17;
+};
+
+/// The score of `phonemes`; `shapes` holds the analysed area function of
+/// every preset the phonemes name (see `presets_needed`). Throws SpeechError
+/// for a setting out of range.
+[[nodiscard]] Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes,
+                                       const PhonemeTable& table,
+                                       const std::map<std::string, VowelShape>& shapes,
+                                       const SpeechSettings& settings = {});
+
+/// The presets whose shapes `build_speech_score` needs for `phonemes`.
+[[nodiscard]] std::vector<std::string> presets_needed(const std::vector<SpokenPhoneme>& phonemes,
+                                                      const PhonemeTable& table);
+
+/// Text to score with the data files of one data folder list: reads the
+/// presets and the phoneme table once, analyses each vowel target once.
+class Speaker {
+ public:
+  /// Throws PresetsFileError or PhonemesFileError.
+  explicit Speaker(const std::vector<std::filesystem::path>& data_folders);
+  ~Speaker();
+  Speaker(const Speaker&) = delete;
+  Speaker& operator=(const Speaker&) = delete;
+
+  /// The score of `text`. The analyses write their trace to `trace` and the
+  /// data-file readers' messages to `process_output`. Throws SpeechError,
+  /// UnknownPreset or analysis::AnalysisError.
+  Score score(std::string_view text, const SpeechSettings& settings, TextSink& trace,
+              TextSink& process_output);
+  Score score(std::string_view text, const SpeechSettings& settings = {});
+
+  [[nodiscard]] const PhonemeTable& phonemes() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tractus::utterance

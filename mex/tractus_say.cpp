@@ -1,0 +1,149 @@
+// Host entry of speech from a phoneme string:
+//   [SIG, SCORE] = tractus_say(TEXT, 'voice', V, 'f0', F0, 'tempo', T, 'sections', N)
+// Converts the arguments, lets the utterance library build the score and
+// the synthesis voice it, and returns the signal and the score's matrices.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host_bridge.hpp"
+#include "tractus/speech.hpp"
+#include "tractus/synthesis.hpp"
+
+namespace {
+
+namespace utterance = tractus::utterance;
+
+// The one speaker of the process: the data files read once, each vowel
+// target analysed once. Its construction is retried on the next call when
+// the data files are missing.
+utterance::Speaker& process_speaker() {
+  static utterance::Speaker instance({{}, tractus::mex::mex_file_folder()});
+  return instance;
+}
+
+bool is_text(const mxArray* value) { return mxIsChar(value) && mxGetM(value) <= 1; }
+
+std::string text_of(const mxArray* value) {
+  char* characters = mxArrayToString(value);
+  std::string text = characters == nullptr ? std::string() : characters;
+  mxFree(characters);
+  return text;
+}
+
+bool is_real_scalar(const mxArray* value) {
+  return mxIsDouble(value) && !mxIsComplex(value) && mxGetNumberOfElements(value) == 1;
+}
+
+// An N x 2 matrix of [ms Hz] rows as the breakpoint text the library reads.
+std::string contour_text(const mxArray* value) {
+  const std::size_t rows = mxGetM(value);
+  const double* data = mxGetPr(value);
+  std::string text;
+  for (std::size_t i = 0; i < rows; ++i) {
+    char breakpoint[64];
+    std::snprintf(breakpoint, sizeof breakpoint, "%.17g:%.17g", data[i], data[rows + i]);
+    if (!text.empty()) text += ',';
+    text += breakpoint;
+  }
+  return text;
+}
+
+mxArray* track_matrix(const std::vector<utterance::Breakpoint>& track) {
+  mxArray* matrix = mxCreateDoubleMatrix(3, static_cast<mwSize>(track.size()), mxREAL);
+  double* data = mxGetPr(matrix);
+  for (const utterance::Breakpoint& b : track) {
+    *data++ = b.time_ms;
+    *data++ = b.value;
+    *data++ = b.kind;
+  }
+  return matrix;
+}
+
+mxArray* score_struct(const utterance::Score& score) {
+  const char* fields[] = {"nss", "TAg0", "TAgP", "TF0", "TAF1", "TAF2", "dx"};
+  mxArray* result = mxCreateStructMatrix(1, 1, 7, fields);
+  mxSetField(result, 0, "nss", mxCreateDoubleScalar(score.nss));
+  mxSetField(result, 0, "TAg0", track_matrix(score.TAg0));
+  mxSetField(result, 0, "TAgP", track_matrix(score.TAgP));
+  mxSetField(result, 0, "TF0", track_matrix(score.TF0));
+  const std::size_t columns = score.area_functions.size();
+  const std::size_t rows = columns == 0 ? 0 : score.area_functions.front().areas.size();
+  mxArray* timing = mxCreateDoubleMatrix(3, static_cast<mwSize>(columns), mxREAL);
+  mxArray* areas =
+      mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns), mxREAL);
+  double* t = mxGetPr(timing);
+  double* a = mxGetPr(areas);
+  for (const utterance::AreaBreakpoint& column : score.area_functions) {
+    *t++ = column.time_ms;
+    *t++ = column.kind;
+    *t++ = column.noise_offset;
+    for (const double area : column.areas) *a++ = area;
+  }
+  mxSetField(result, 0, "TAF1", timing);
+  mxSetField(result, 0, "TAF2", areas);
+  mxSetField(result, 0, "dx", mxCreateDoubleScalar(score.dx));
+  return result;
+}
+
+// What an option takes, or nullptr for a name that is no option.
+const char* expected_value(const std::string& name) {
+  if (name == "voice") return "text";
+  if (name == "f0") return "'MS:HZ,...' text or an N x 2 matrix of [ms Hz]";
+  if (name == "tempo") return "a number";
+  if (name == "sections") return "a whole number";
+  return nullptr;
+}
+
+constexpr const char* usage =
+    "usage: [SIG, SCORE] = tractus_say(TEXT, 'voice', V, 'f0', F0, 'tempo', T, 'sections', N)";
+
+std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  if (nrhs < 1 || nrhs % 2 == 0 || nlhs > 2) return usage;
+  if (!is_text(prhs[0])) return "TEXT must be a character vector of phonemes";
+  utterance::SpeechSettings settings;
+  for (int i = 1; i + 1 < nrhs; i += 2) {
+    if (!is_text(prhs[i])) return "option names must be text";
+    const std::string name = text_of(prhs[i]);
+    const mxArray* value = prhs[i + 1];
+    if (name == "voice" && is_text(value)) {
+      settings.voice = text_of(value);
+    } else if (name == "f0" && is_text(value)) {
+      settings.f0 = utterance::read_f0_contour(text_of(value));
+    } else if (name == "f0" && mxIsDouble(value) && !mxIsComplex(value) && mxGetN(value) == 2) {
+      settings.f0 = utterance::read_f0_contour(contour_text(value));
+    } else if (name == "tempo" && is_real_scalar(value)) {
+      settings.tempo = mxGetScalar(value);
+    } else if (name == "sections" && is_real_scalar(value) &&
+               std::trunc(mxGetScalar(value)) == mxGetScalar(value) &&
+               std::abs(mxGetScalar(value)) <= 1000) {
+      settings.sections = static_cast<int>(mxGetScalar(value));
+    } else if (const char* expected = expected_value(name)) {
+      std::string message = "the value of '";
+      message += name;
+      message += "' must be ";
+      return message + expected;
+    } else {
+      std::string message = "unknown option '";
+      message += name;
+      return message + "'; options: voice, f0, tempo, sections";
+    }
+  }
+  tractus::mex::ProcessOutputSink process_output;
+  tractus::NullSink trace;
+  const utterance::Score score =
+      process_speaker().score(text_of(prhs[0]), settings, trace, process_output);
+  const utterance::ScoreMatrices matrices(score);
+  const std::vector<float> signal = tractus::synthesis::Synthesiser().synthesise(matrices.input());
+  plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(signal.size()), 1, mxREAL);
+  std::copy(signal.begin(), signal.end(), mxGetPr(plhs[0]));
+  if (nlhs == 2) plhs[1] = score_struct(score);
+  return {};
+}
+
+}  // namespace
+
+TRACTUS_MEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); });
+}

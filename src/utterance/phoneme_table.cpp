@@ -1,0 +1,206 @@
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "messages.hpp"
+#include "tractus/speech.hpp"
+
+namespace tractus::utterance {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::map<std::string, PhonemeClass>& class_names() {
+  static const std::map<std::string, PhonemeClass> names{
+      {"vowel", PhonemeClass::vowel},         {"diphthong", PhonemeClass::diphthong},
+      {"stop", PhonemeClass::stop},           {"fricative", PhonemeClass::fricative},
+      {"affricate", PhonemeClass::affricate}, {"approximant", PhonemeClass::approximant},
+      {"pause", PhonemeClass::pause},         {"nasal", PhonemeClass::nasal}};
+  return names;
+}
+
+[[noreturn]] void bad(const std::string& key, std::string_view expected) {
+  throw PhonemesFileError(messages::phonemes_bad_key(key, expected));
+}
+
+const json& member(const json& object, const std::string& key, const std::string& path) {
+  if (!object.is_object() || !object.contains(key)) bad(path + "." + key, "a value");
+  return object.at(key);
+}
+
+double number(const json& object, const std::string& key, const std::string& path,
+              std::optional<double> fallback = std::nullopt) {
+  if (fallback && (!object.is_object() || !object.contains(key))) return *fallback;
+  const json& value = member(object, key, path);
+  if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0.0) {
+    bad(path + "." + key, "a number not below 0");
+  }
+  return value.get<double>();
+}
+
+std::string text(const json& object, const std::string& key, const std::string& path) {
+  const json& value = member(object, key, path);
+  if (!value.is_string()) bad(path + "." + key, "a string");
+  return value.get<std::string>();
+}
+
+ClassTiming read_timing(const json& entry, const std::string& path) {
+  ClassTiming t;
+  t.duration_ms = number(entry, "duration_ms", path, 0.0);
+  t.closure_ms = number(entry, "closure_ms", path, 0.0);
+  t.release_ms = number(entry, "release_ms", path, 0.0);
+  t.aspiration_ms = number(entry, "aspiration_ms", path, 0.0);
+  t.release_area_cm2 = number(entry, "release_area_cm2", path, 0.0);
+  t.transition_ms = number(entry, "transition_ms", path);
+  return t;
+}
+
+}  // namespace
+
+PhonemeTable PhonemeTable::parse(std::string_view json_text) {
+  json document;
+  try {
+    document = json::parse(json_text.begin(), json_text.end());
+  } catch (const json::parse_error& error) {
+    throw PhonemesFileError(error.what());
+  }
+  if (!document.is_object()) bad("the file", "one JSON object");
+  PhonemeTable table;
+  table.context_vowel_ = text(document, "context_vowel", "phonemes.json");
+
+  for (const auto& [name, voice] : member(document, "voices", "phonemes.json").items()) {
+    const std::string path = "voices." + name;
+    table.voices_[name] = {number(voice, "slow_area_cm2", path),
+                           number(voice, "pulse_area_cm2", path)};
+  }
+  if (table.voices_.empty()) bad("voices", "at least one voice");
+
+  const json& glottis = member(document, "glottis", "phonemes.json");
+  table.glottis_ = {number(glottis, "open_cm2", "glottis"),
+                    number(glottis, "aspiration_cm2", "glottis"),
+                    number(glottis, "voiced_frication_cm2", "glottis"),
+                    number(glottis, "closure_pulse_factor", "glottis"),
+                    number(glottis, "onset_ms", "glottis"),
+                    number(glottis, "gesture_ms", "glottis")};
+
+  const json& intonation = member(document, "intonation", "phonemes.json");
+  table.intonation_ = {number(intonation, "start_hz", "intonation"),
+                       number(intonation, "end_hz", "intonation"),
+                       number(intonation, "stress_raise", "intonation"),
+                       number(intonation, "stress_lengthen", "intonation"),
+                       number(intonation, "unstressed_shorten", "intonation")};
+
+  const json& timing = member(document, "timing", "phonemes.json");
+  for (const auto& [name, kind] : class_names()) {
+    if (kind == PhonemeClass::nasal) continue;
+    table.timing_[kind] = read_timing(member(timing, name, "timing"), "timing." + name);
+  }
+
+  const json& places = member(document, "places", "phonemes.json");
+  for (const auto& [symbol, entry] : member(document, "phonemes", "phonemes.json").items()) {
+    const std::string path = "phonemes." + symbol;
+    PhonemeEntry phoneme;
+    const auto kind = class_names().find(text(entry, "class", path));
+    if (kind == class_names().end()) bad(path + ".class", "a phoneme class");
+    phoneme.kind = kind->second;
+    phoneme.example = text(entry, "example", path);
+    if (entry.contains("voiced")) {
+      if (!entry.at("voiced").is_boolean()) bad(path + ".voiced", "true or false");
+      phoneme.voiced = entry.at("voiced").get<bool>();
+    }
+    if (phoneme.kind == PhonemeClass::vowel || phoneme.kind == PhonemeClass::diphthong) {
+      const json& targets = member(entry, "targets", path);
+      const std::size_t count = phoneme.kind == PhonemeClass::vowel ? 1 : 2;
+      if (!targets.is_array() || targets.size() != count) {
+        bad(path + ".targets", count == 1 ? "one preset name" : "two preset names");
+      }
+      for (const json& target : targets) {
+        if (!target.is_string()) bad(path + ".targets", "preset names");
+        phoneme.targets.push_back(target.get<std::string>());
+      }
+    } else if (phoneme.kind != PhonemeClass::pause) {
+      phoneme.place = text(entry, "place", path);
+      const json& place = member(places, phoneme.place, "places");
+      // A consonant without a smallest area (HH) keeps the shape of its context.
+      if (phoneme.kind != PhonemeClass::nasal && entry.contains("area_cm2")) {
+        Constriction c;
+        c.at_lips = place.contains("at_lips") && place.at("at_lips").is_boolean() &&
+                    place.at("at_lips").get<bool>();
+        if (!c.at_lips) c.distance_cm = number(place, "distance_cm", "places." + phoneme.place);
+        c.area_cm2 = number(entry, "area_cm2", path);
+        c.extent_cm = number(entry, "extent_cm", path);
+        c.noise_offset = static_cast<int>(number(entry, "noise_offset", path, 1.0));
+        phoneme.constriction = c;
+      }
+    }
+    table.entries_.emplace(symbol, std::move(phoneme));
+  }
+  if (!table.entries_.contains(table.context_vowel_) ||
+      table.entries_.at(table.context_vowel_).kind != PhonemeClass::vowel) {
+    bad("context_vowel", "the symbol of a vowel");
+  }
+  // The context is spoken through its preset.
+  table.context_vowel_ = table.entries_.at(table.context_vowel_).targets.front();
+  return table;
+}
+
+PhonemeTable PhonemeTable::load(const std::vector<fs::path>& data_folders) {
+  const auto path = find_data_file(data_folders, phonemes_file);
+  if (!path) {
+    std::string list;
+    for (const fs::path& folder : data_folders) {
+      if (!list.empty()) list += ", ";
+      list += folder.empty() ? std::string(".") : folder.string();
+    }
+    throw PhonemesFileError(messages::phonemes_not_found(list));
+  }
+  std::ifstream file(*path, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  if (!file) throw PhonemesFileError(messages::cannot_read(path->string()));
+  try {
+    return parse(contents.str());
+  } catch (const PhonemesFileError& error) {
+    throw PhonemesFileError(messages::in_file(path->string(), error.what()));
+  }
+}
+
+const PhonemeEntry* PhonemeTable::find(std::string_view symbol) const {
+  const auto entry = entries_.find(std::string(symbol));
+  return entry == entries_.end() ? nullptr : &entry->second;
+}
+
+std::vector<std::string> PhonemeTable::symbols() const {
+  std::vector<std::string> list;
+  for (const auto& entry : entries_) list.push_back(entry.first);
+  return list;
+}
+
+std::vector<std::string> PhonemeTable::speakable_symbols() const {
+  std::vector<std::string> list;
+  for (const auto& [symbol, entry] : entries_) {
+    if (entry.kind != PhonemeClass::nasal) list.push_back(symbol);
+  }
+  return list;
+}
+
+const ClassTiming& PhonemeTable::timing(PhonemeClass kind) const { return timing_.at(kind); }
+
+const VoiceQuality& PhonemeTable::voice(std::string_view name) const {
+  const auto voice = voices_.find(std::string(name));
+  if (voice != voices_.end()) return voice->second;
+  std::string known;
+  for (const std::string& n : voice_names()) known += (known.empty() ? "" : ", ") + n;
+  throw SpeechError(messages::unknown_voice(name, known));
+}
+
+std::vector<std::string> PhonemeTable::voice_names() const {
+  std::vector<std::string> list;
+  for (const auto& entry : voices_) list.push_back(entry.first);
+  return list;
+}
+
+}  // namespace tractus::utterance

@@ -1,0 +1,485 @@
+// Speech from phoneme strings: reading the text and the F0 contour, the
+// phoneme table, and the score of consonants, voicing and intonation.
+#include "tractus/speech.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "tractus/synthesis.hpp"
+
+namespace tractus::utterance {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+const PhonemeTable& table() {
+  static const PhonemeTable phonemes = PhonemeTable::load({fs::path(TRACTUS_SOURCE_DIR)});
+  return phonemes;
+}
+
+// A uniform tube of 17 sections of 1 cm: every section keeps the area, so
+// a constriction shows as the sections it narrows.
+VowelShape tube(float area) {
+  VowelShape shape{};
+  for (TubeSection& section : shape) section = {area, 1.0f};
+  return shape;
+}
+
+// Every preset the table names, as tubes of distinct areas.
+std::map<std::string, VowelShape> tubes() {
+  std::map<std::string, VowelShape> shapes;
+  float area = 2.0f;
+  for (const char* name : {"IY", "IH", "EH", "AE", "AA", "AO", "UH", "UW", "AH", "ER", "neutral"}) {
+    shapes[name] = tube(area);
+    area += 0.5f;
+  }
+  return shapes;
+}
+
+Score score_of(const std::string& text, const SpeechSettings& settings = {}) {
+  return build_speech_score(read_phonemes(text, table(), {"neutral"}), table(), tubes(), settings);
+}
+
+// The value of a scalar track at `t` on its breakpoints' lines (exact where
+// the track holds a value).
+double value_at(const std::vector<Breakpoint>& track, double t) {
+  for (std::size_t i = 1; i < track.size(); ++i) {
+    if (t <= track[i].time_ms) {
+      const double share = (t - track[i - 1].time_ms) / (track[i].time_ms - track[i - 1].time_ms);
+      return track[i - 1].value + share * (track[i].value - track[i - 1].value);
+    }
+  }
+  return track.back().value;
+}
+
+// The areas held at `t`: those of the last column at or before it, which
+// the next column repeats while a shape is held.
+const std::vector<double>& areas_at(const Score& score, double t) {
+  const auto after = std::find_if(score.area_functions.begin(), score.area_functions.end(),
+                                  [&](const AreaBreakpoint& c) { return c.time_ms > t; });
+  return std::prev(after)->areas;
+}
+
+template <typename Track>
+void expect_increasing(const Track& track, const char* name) {
+  for (std::size_t i = 1; i < track.size(); ++i) {
+    EXPECT_GE(track[i].time_ms - track[i - 1].time_ms, 0.2) << name << " column " << i;
+  }
+}
+
+// ---- Reading the text ----------------------------------------------------
+
+struct Reading {
+  const char* name;
+  const char* text;
+  std::vector<std::string> symbols;
+  std::vector<int> stresses;
+  std::vector<double> durations;  // 0: none given
+};
+
+void PrintTo(const Reading& c, std::ostream* os) { *os << c.name; }
+
+class ReadPhonemes : public ::testing::TestWithParam<Reading> {};
+
+TEST_P(ReadPhonemes, GivesSymbolsStressesAndDurations) {
+  const Reading& c = GetParam();
+  const std::vector<SpokenPhoneme> phonemes = read_phonemes(c.text, table(), {"neutral"});
+  ASSERT_EQ(phonemes.size(), c.symbols.size());
+  for (std::size_t i = 0; i < phonemes.size(); ++i) {
+    EXPECT_EQ(phonemes[i].symbol, c.symbols[i]) << i;
+    EXPECT_EQ(phonemes[i].stress, c.stresses[i]) << i;
+    EXPECT_EQ(phonemes[i].duration_ms.value_or(0.0), c.durations[i]) << i;
+    EXPECT_EQ(phonemes[i].position, i + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadPhonemes,
+    ::testing::Values(
+        Reading{"word", "HH AH0 L OW1", {"HH", "AH", "L", "OW"}, {-1, 0, -1, 1}, {0, 0, 0, 0}},
+        Reading{"lower_case_and_commas", "aa,p  aa2", {"AA", "P", "AA"}, {-1, -1, 2}, {0, 0, 0}},
+        Reading{"durations", "AA1:300 S:95.5", {"AA", "S"}, {1, -1}, {300, 95.5}},
+        Reading{"two_letter_symbols",
+                "SH ZH TH DH CH JH",
+                {"SH", "ZH", "TH", "DH", "CH", "JH"},
+                {-1, -1, -1, -1, -1, -1},
+                {0, 0, 0, 0, 0, 0}},
+        Reading{"preset_name", "neutral:200", {"NEUTRAL"}, {-1}, {200}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(ReadPhonemes, APresetNameIsSpokenAsItsPreset) {
+  const std::vector<SpokenPhoneme> phonemes = read_phonemes("Neutral AA", table(), {"neutral"});
+  EXPECT_EQ(phonemes[0].preset, "neutral");
+  EXPECT_TRUE(phonemes[1].preset.empty());  // a phoneme first, though AA is a preset too
+}
+
+struct Refusal {
+  const char* name;
+  const char* text;
+  std::vector<std::string> message_parts;
+};
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
+class RefusedText : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusedText, NamesTheWordAndWhere) {
+  const Refusal& c = GetParam();
+  try {
+    (void)read_phonemes(c.text, table());
+    FAIL() << "accepted";
+  } catch (const SpeechError& error) {
+    for (const std::string& part : c.message_parts) EXPECT_THAT(error.what(), HasSubstr(part));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RefusedText,
+    ::testing::Values(
+        Refusal{"empty", "", {"the text is empty"}},
+        Refusal{"only_separators", " ,  , ", {"the text is empty"}},
+        Refusal{"unknown",
+                "AA XX IY",
+                {"unknown phoneme 'XX' at position 2", "known phonemes: AA AE AH", " ZH "}},
+        Refusal{"stress_on_a_consonant", "AA P1", {"unknown phoneme 'P1' at position 2"}},
+        Refusal{"stress_digit_out_of_range", "AA5", {"unknown phoneme 'AA5' at position 1"}},
+        Refusal{"nasal", "AA M AA", {"nasal 'M' at position 2", "nasal branch"}},
+        Refusal{"velar_nasal", "NG", {"nasal 'NG' at position 1"}},
+        Refusal{"nasalised_vowel", "P AA~", {"nasal 'AA~' at position 2"}},
+        Refusal{
+            "duration_not_a_number", "AA IY:abc", {"malformed duration 'IY:abc' at position 2"}},
+        Refusal{"duration_missing", "AA:", {"malformed duration 'AA:' at position 1"}},
+        Refusal{"duration_with_unit", "AA:300ms", {"malformed duration 'AA:300ms'"}},
+        Refusal{
+            "duration_too_short", "AA:5", {"malformed duration 'AA:5'", "between 10 and 10000"}},
+        Refusal{"symbol_missing", ":300", {"malformed duration ':300' at position 1"}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(ReadF0Contour, GivesTheBreakpoints) {
+  const std::vector<F0Breakpoint> contour = read_f0_contour("0:120,400:140.5,900:90");
+  ASSERT_EQ(contour.size(), 3u);
+  EXPECT_EQ(contour[1].time_ms, 400);
+  EXPECT_EQ(contour[1].hz, 140.5);
+  EXPECT_EQ(read_f0_contour("250:40,300:1000").size(), 2u);  // the limits are allowed
+}
+
+TEST(ReadF0Contour, RefusesMalformedAndOutOfRangeBreakpoints) {
+  const std::vector<std::pair<const char*, const char*>> cases{
+      {"", "no F0 breakpoint"},
+      {"0:120,400", "malformed F0 breakpoint '400' (breakpoint 2)"},
+      {"0:120,x:140", "malformed F0 breakpoint 'x:140'"},
+      {"0:120,400:140Hz", "malformed F0 breakpoint '400:140Hz'"},
+      {"0:39.9", "'0:39.9' (breakpoint 1) lies outside 40 to 1000 Hz"},
+      {"0:120,100:1001", "lies outside 40 to 1000 Hz"},
+      {"0:120,400:140,300:90", "'300:90' (breakpoint 3): times must"},
+      {"-5:120", "times must start at 0 ms"}};
+  for (const auto& [text, message] : cases) {
+    try {
+      (void)read_f0_contour(text);
+      ADD_FAILURE() << text << " accepted";
+    } catch (const SpeechError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(message)) << text;
+    }
+  }
+}
+
+// ---- The phoneme table ---------------------------------------------------
+
+TEST(PhonemeTable, HoldsEverySoundOfTheSayCommand) {
+  const std::vector<std::string> speakable = table().speakable_symbols();
+  for (const char* symbol :
+       {"IY", "IH", "EH", "AE", "AA", "AO", "UH", "UW", "AH", "ER", "AY", "AW",
+        "OY", "EY", "OW", "P",  "B",  "T",  "D",  "K",  "G",  "F",  "V",  "TH",
+        "DH", "S",  "Z",  "SH", "ZH", "HH", "CH", "JH", "W",  "Y",  "L",  "R"}) {
+    EXPECT_NE(std::find(speakable.begin(), speakable.end(), symbol), speakable.end()) << symbol;
+  }
+  for (const char* nasal : {"M", "N", "NG"}) {
+    EXPECT_EQ(table().find(nasal)->kind, PhonemeClass::nasal);
+    EXPECT_EQ(std::find(speakable.begin(), speakable.end(), nasal), speakable.end());
+  }
+  EXPECT_EQ(table().find("AY")->targets.size(), 2u);
+  EXPECT_TRUE(table().find("P")->constriction->at_lips);
+  EXPECT_TRUE(table().find("F")->constriction->at_lips);
+  EXPECT_FALSE(table().find("T")->constriction->at_lips);
+  EXPECT_FALSE(table().find("HH")->constriction.has_value());
+  EXPECT_EQ(table().voice_names(), (std::vector<std::string>{"breathy", "modal", "pressed"}));
+}
+
+TEST(PhonemeTable, RefusesAMalformedFileNamingTheKey) {
+  EXPECT_THROW((void)PhonemeTable::parse("{"), PhonemesFileError);
+  std::ifstream file(fs::path(TRACTUS_SOURCE_DIR) / phonemes_file);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  struct Breakage {
+    std::string original;
+    std::string replacement;
+    std::string key;
+  };
+  const std::vector<Breakage> breakages{
+      {"\"area_cm2\": 0.1,", "\"area_cm2\": \"narrow\",", "phonemes.S.area_cm2"},
+      {"\"class\": \"affricate\"", "\"class\": \"click\"", "phonemes.CH.class"},
+      {"\"targets\": [\"AA\", \"IH\"]", "\"targets\": [\"AA\"]", "phonemes.AY.targets"},
+      {"\"onset_ms\": 40", "\"onset_ms\": -40", "glottis.onset_ms"},
+      {"\"context_vowel\": \"AH\"", "\"context_vowel\": \"S\"", "context_vowel"}};
+  for (const auto& [original, replacement, key] : breakages) {
+    std::string broken = text;
+    const std::size_t at = broken.find(original);
+    ASSERT_NE(at, std::string::npos) << original;
+    broken.replace(at, original.size(), replacement);
+    try {
+      (void)PhonemeTable::parse(broken);
+      ADD_FAILURE() << key << " accepted";
+    } catch (const PhonemesFileError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(key));
+    }
+  }
+}
+
+// ---- The score -----------------------------------------------------------
+
+TEST(BuildSpeechScore, EveryPhonemeGivesAScoreTheSynthesisTakes) {
+  std::string text;
+  for (const std::string& symbol : table().speakable_symbols()) text += symbol + " AA1 ";
+  const Score score = score_of(text);
+  expect_increasing(score.TAg0, "TAg0");
+  expect_increasing(score.TAgP, "TAgP");
+  expect_increasing(score.TF0, "TF0");
+  expect_increasing(score.area_functions, "area_functions");
+  for (const AreaBreakpoint& column : score.area_functions) ASSERT_EQ(column.areas.size(), 17u);
+  const ScoreMatrices matrices(score);
+  const CallCheck check = synthesis::check_input(matrices.input());
+  EXPECT_TRUE(check.passed) << check.reason;
+}
+
+TEST(BuildSpeechScore, AVowelSequenceKeepsTheLayoutOfHeldVowels) {
+  SpeechSettings settings;
+  settings.vowel_ms = 300;
+  const Score score = score_of("AA IY", settings);
+  ASSERT_EQ(score.area_functions.size(), 4u);
+  EXPECT_EQ(score.area_functions.back().time_ms, 600);
+  EXPECT_EQ(score.TAg0.back().time_ms, 600);
+  EXPECT_EQ(score.area_functions[0].areas, std::vector<double>(17, 4.0));  // AA
+  EXPECT_EQ(score.area_functions[3].areas, std::vector<double>(17, 2.0));  // IY
+  EXPECT_DOUBLE_EQ(score.dx, 1.0);
+}
+
+// A consonant is its constriction over its vowel context: the sections at
+// its place are narrowed, the others keep the context.
+struct Place {
+  const char* symbol;
+  std::vector<std::size_t> narrowest;  // sections at the smallest area
+  double area_cm2;
+};
+
+void PrintTo(const Place& c, std::ostream* os) { *os << c.symbol; }
+
+class Constrictions : public ::testing::TestWithParam<Place> {};
+
+TEST_P(Constrictions, NarrowTheTractAtThePlaceOverTheContext) {
+  const Place& c = GetParam();
+  const PhonemeEntry& entry = *table().find(c.symbol);
+  const Score score = score_of(std::string("AA ") + c.symbol + " AA");
+  // The middle of the constriction (or of a stop's closure).
+  const ClassTiming& timing = table().timing(entry.kind);
+  const double length = entry.kind == PhonemeClass::stop ? timing.closure_ms : timing.duration_ms;
+  const std::vector<double>& areas =
+      areas_at(score, table().timing(PhonemeClass::vowel).duration_ms + 0.5 * length);
+  for (std::size_t j = 0; j < areas.size(); ++j) {
+    const bool narrowest = std::count(c.narrowest.begin(), c.narrowest.end(), j) > 0;
+    if (narrowest) {
+      EXPECT_DOUBLE_EQ(areas[j], c.area_cm2) << c.symbol << " section " << j;
+    } else if (j + 3 < c.narrowest.front()) {
+      EXPECT_DOUBLE_EQ(areas[j], 4.0) << c.symbol << " section " << j;  // the context, AA
+    } else {
+      EXPECT_GT(areas[j], c.area_cm2) << c.symbol << " section " << j;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Consonants, Constrictions,
+                         ::testing::Values(Place{"P", {16}, 0.012}, Place{"F", {16}, 0.12},
+                                           Place{"T", {14}, 0.012}, Place{"S", {14}, 0.1},
+                                           Place{"SH", {13, 14}, 0.15},
+                                           Place{"K", {9, 10, 11}, 0.012}, Place{"L", {14}, 0.5}),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.symbol);
+                         });
+
+TEST(BuildSpeechScore, AConsonantTakesTheShapeOfItsNeighbours) {
+  const double middle = table().timing(PhonemeClass::vowel).duration_ms +
+                        0.5 * table().timing(PhonemeClass::fricative).duration_ms;
+  // Before IY (2 cm^2) after AA (4.0 cm^2): the following vowel weighs more.
+  const double back = areas_at(score_of("AA S IY"), middle)[0];
+  EXPECT_GT(back, 2.0);
+  EXPECT_LT(back, 3.0);
+  // HH has no constriction of its own: the shape of its context.
+  EXPECT_EQ(areas_at(score_of("HH UW"), 20.0), std::vector<double>(17, 5.5));
+  // Without a vowel, the table's context vowel (AH).
+  EXPECT_DOUBLE_EQ(areas_at(score_of("S"), 60.0)[0], 6.0);
+}
+
+TEST(BuildSpeechScore, VoicelessSoundsOpenTheGlottisAndStopThePulses) {
+  const GlottalGestures& glottis = table().glottis();
+  const VoiceQuality& modal = table().voice("modal");
+  const double vowel = table().timing(PhonemeClass::vowel).duration_ms;
+  const double middle = vowel + 0.5 * table().timing(PhonemeClass::fricative).duration_ms;
+  for (const char* symbol : {"S", "SH", "F", "TH", "HH"}) {
+    const Score score = score_of(std::string("AA ") + symbol + " AA");
+    EXPECT_EQ(value_at(score.TAgP, middle), 0.0) << symbol;
+    EXPECT_EQ(value_at(score.TAg0, middle), glottis.open_cm2) << symbol;
+    EXPECT_EQ(value_at(score.TAgP, 0.5 * vowel), modal.pulse_area_cm2) << symbol;
+    EXPECT_EQ(value_at(score.TAg0, 0.5 * vowel), modal.slow_area_cm2) << symbol;
+  }
+  for (const char* symbol : {"Z", "ZH", "V", "DH"}) {
+    const Score score = score_of(std::string("AA ") + symbol + " AA");
+    EXPECT_EQ(value_at(score.TAgP, middle), modal.pulse_area_cm2) << symbol;
+  }
+}
+
+TEST(BuildSpeechScore, VoicelessStopsAspirateIntoTheVowelAndVoicedOnesVoice) {
+  const ClassTiming& stop = table().timing(PhonemeClass::stop);
+  const double vowel = table().timing(PhonemeClass::vowel).duration_ms;
+  const double release = vowel + stop.closure_ms + stop.release_ms;
+  const Score p = score_of("AA P AA");
+  // Open and silent through the closure and past the release.
+  for (const double t : {vowel + 0.5 * stop.closure_ms, release + 0.5 * stop.aspiration_ms}) {
+    EXPECT_EQ(value_at(p.TAgP, t), 0.0) << t;
+    EXPECT_EQ(value_at(p.TAg0, t), table().glottis().aspiration_cm2) << t;
+  }
+  EXPECT_EQ(value_at(p.TAgP, release + stop.aspiration_ms + 30), 0.2);
+  // The burst: the closure opens to the release area, with the noise source
+  // placed after the constriction.
+  EXPECT_DOUBLE_EQ(areas_at(p, release - 0.5 * stop.release_ms)[16], stop.release_area_cm2);
+  EXPECT_GE(p.area_functions[1].noise_offset, -1);
+
+  const Score b = score_of("AA B AA");
+  EXPECT_GT(value_at(b.TAgP, vowel + 0.5 * stop.closure_ms), 0.0);
+  EXPECT_EQ(value_at(b.TAgP, release + 10), 0.2);
+}
+
+TEST(BuildSpeechScore, DurationsFollowTheClassStressOverrideAndTempo) {
+  const double vowel = table().timing(PhonemeClass::vowel).duration_ms;
+  const Intonation& intonation = table().intonation();
+  const auto length = [](const Score& s) { return s.TAg0.back().time_ms; };
+  EXPECT_DOUBLE_EQ(length(score_of("AA")), vowel);
+  EXPECT_DOUBLE_EQ(length(score_of("AA1")), vowel * intonation.stress_lengthen);
+  EXPECT_DOUBLE_EQ(length(score_of("AA0")), vowel * intonation.unstressed_shorten);
+  EXPECT_DOUBLE_EQ(length(score_of("AA:432")), 432);
+  SpeechSettings fast;
+  fast.tempo = 2;
+  EXPECT_DOUBLE_EQ(length(score_of("AA S", fast)),
+                   0.5 * (vowel + table().timing(PhonemeClass::fricative).duration_ms));
+  EXPECT_DOUBLE_EQ(length(score_of("AA:300 S", fast)),
+                   300 + 0.5 * table().timing(PhonemeClass::fricative).duration_ms);
+}
+
+TEST(BuildSpeechScore, F0FollowsTheDeclinationOrTheUsersBreakpoints) {
+  const Intonation& intonation = table().intonation();
+  const Score plain = score_of("AA:400 IY:400");
+  EXPECT_EQ(plain.TF0.front().value, intonation.start_hz);
+  EXPECT_EQ(plain.TF0.back().value, intonation.end_hz);
+  EXPECT_EQ(plain.TF0.back().time_ms, 800);
+
+  // A stressed vowel is raised at its middle above the declination.
+  const Score stressed = score_of("AA:400 IY1:400");
+  const double declination_at_600 =
+      intonation.start_hz + (intonation.end_hz - intonation.start_hz) * 600 / 800;
+  EXPECT_NEAR(value_at(stressed.TF0, 600), declination_at_600 * intonation.stress_raise, 1e-9);
+
+  SpeechSettings settings;
+  settings.f0 = read_f0_contour("100:120,400:140,700:90");
+  const Score given = score_of("AA:400 IY1:400", settings);
+  ASSERT_EQ(given.TF0.size(), 5u);  // held from 0 to the first and from the last to the end
+  EXPECT_EQ(value_at(given.TF0, 50), 120);
+  EXPECT_EQ(value_at(given.TF0, 400), 140);
+  EXPECT_EQ(value_at(given.TF0, 750), 90);
+  EXPECT_EQ(given.TF0.back().time_ms, 800);
+}
+
+TEST(BuildSpeechScore, TheVoiceSetsTheGlottalAreas) {
+  for (const std::string voice : {"modal", "breathy", "pressed"}) {
+    SpeechSettings settings;
+    settings.voice = voice;
+    const Score score = score_of("AA:400", settings);
+    EXPECT_EQ(value_at(score.TAg0, 200), table().voice(voice).slow_area_cm2) << voice;
+    EXPECT_EQ(value_at(score.TAgP, 200), table().voice(voice).pulse_area_cm2) << voice;
+  }
+  // The modal voice leaves the glottis closed between pulses, so that F1 is
+  // not damped; breathy leaks, pressed pulses less.
+  EXPECT_EQ(table().voice("modal").slow_area_cm2, 0.0);
+  EXPECT_EQ(table().voice("modal").pulse_area_cm2, 0.2);
+  EXPECT_GT(table().voice("breathy").slow_area_cm2, 0.0);
+  EXPECT_LT(table().voice("pressed").pulse_area_cm2, 0.2);
+}
+
+TEST(BuildSpeechScore, RefusesSettingsOutOfRange) {
+  const auto refused = [](const SpeechSettings& settings, const char* message) {
+    try {
+      (void)score_of("AA", settings);
+      ADD_FAILURE() << message << ": accepted";
+    } catch (const SpeechError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(message));
+    }
+  };
+  SpeechSettings s;
+  s.voice = "husky";
+  refused(s, "unknown voice 'husky'; known voices: breathy, modal, pressed");
+  s = {};
+  s.tempo = 0;
+  refused(s, "tempo");
+  s.tempo = 5;
+  refused(s, "tempo");
+  s = {};
+  s.sections = 41;
+  refused(s, "section count");
+  s = {};
+  s.vowel_ms = 5;
+  refused(s, "time per vowel");
+  s = {};
+  s.transition_ms = 0.5;
+  refused(s, "transition");
+  EXPECT_THROW((void)build_speech_score(read_phonemes("AA", table()), table(), {}, {}),
+               SpeechError);  // no shape for AA
+}
+
+// ---- The speaker ---------------------------------------------------------
+
+TEST(Speaker, SpeaksFromTheDataFoldersAndAnalysesEachVowelOnce) {
+  Speaker speaker({fs::path(TRACTUS_SOURCE_DIR)});
+  StringSink trace;
+  StringSink process_output;
+  const Score first = speaker.score("HH AH0 L OW1", {}, trace, process_output);
+  const std::size_t traced = trace.text().size();
+  EXPECT_GT(traced, 0u);
+  // The same text again: the shapes are kept, so nothing is analysed.
+  EXPECT_EQ(speaker.score("HH AH0 L OW1", {}, trace, process_output), first);
+  EXPECT_EQ(trace.text().size(), traced);
+  // A refusal keeps the speaker usable.
+  EXPECT_THROW((void)speaker.score("AA XX"), SpeechError);
+  EXPECT_EQ(speaker.score("HH AH0 L OW1"), first);
+  EXPECT_GT(first.dx * first.nss, 10.0);
+}
+
+TEST(Speaker, RefusesADataFolderWithoutThePhonemeTable) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("tractus-speaker-" + std::to_string(::getpid()));
+  fs::create_directories(folder / "data");
+  fs::copy_file(fs::path(TRACTUS_SOURCE_DIR) / presets_file, folder / presets_file,
+                fs::copy_options::overwrite_existing);
+  try {
+    Speaker speaker({folder});
+    ADD_FAILURE() << "accepted";
+  } catch (const PhonemesFileError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("no data/phonemes.json in " + folder.string()));
+  }
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tractus::utterance

@@ -1,0 +1,62 @@
+"""What `tractus say` sounds like, measured from the sound alone: stop
+closures and voice onset times, voiceless fricatives and their spectra, the
+formants of held vowels, and a requested F0 contour."""
+
+import json
+import os
+import subprocess
+
+import numpy as np
+import pytest
+
+from speech_acoustics import fricative_measures, praat, stop_closure_and_vot
+
+TOOL = os.environ["TRACTUS_TOOL"]
+DATA = os.environ["TRACTUS_DATA"]
+
+
+def say(tmp_path, text, *options):
+    path = tmp_path / (text.replace(" ", "_").replace(":", "-") + ".wav")
+    subprocess.run([TOOL, "--data", DATA, "say", text, "-o", str(path), *options], check=True)
+    return path
+
+
+@pytest.mark.parametrize("stop", ["P", "T", "K", "B", "D", "G"])
+def test_stops_close_then_release_with_their_voice_onset(tmp_path, stop):
+    (start, end), depth_db, _, vot_s = stop_closure_and_vot(say(tmp_path, f"AA {stop} AA"))
+    assert end - start >= 0.040
+    assert depth_db >= 25.0
+    if stop in "PTK":
+        assert vot_s >= 0.035
+    else:
+        assert vot_s <= 0.025
+
+
+def test_voiceless_fricatives_are_unvoiced_and_sibilants_are_high(tmp_path):
+    centroids = {}
+    for fricative in ["S", "SH", "F"]:
+        (start, end), centroids[fricative] = fricative_measures(say(tmp_path, f"AA {fricative} AA"))
+        assert end - start >= 0.050, fricative
+    assert centroids["S"] > 2500.0
+    assert centroids["SH"] > 2500.0
+    assert centroids["S"] > centroids["SH"]
+
+
+@pytest.mark.parametrize("vowel", ["AA", "IY", "UW", "AE", "ER"])
+def test_held_vowels_have_the_formants_of_their_presets(tmp_path, vowel):
+    analysis = json.loads(subprocess.run(
+        [TOOL, "--data", DATA, "analyse", "--preset", vowel, "--json"],
+        check=True, capture_output=True, text=True).stdout)
+    expected = analysis["formants"]["frequencies_hz"][:3]
+    _, measured = praat(say(tmp_path, f"{vowel}:600"), 0.15, 0.45)
+    assert len(measured) == 3
+    for number, (got, want) in enumerate(zip(measured, expected), start=1):
+        assert abs(got / want - 1) <= 0.08, f"F{number}: {got:.0f} Hz against {want:.0f} Hz"
+
+
+def test_a_requested_f0_contour_is_followed(tmp_path):
+    pitch, _ = praat(say(tmp_path, "AA:1000", "--f0", "0:120,400:140,900:90"))
+    inside = (pitch[:, 0] > 0.1) & (pitch[:, 0] < 0.9)
+    requested = np.interp(pitch[inside, 0] * 1000, [0, 400, 900], [120, 140, 90])
+    assert not np.isnan(pitch[inside, 1]).any()
+    assert np.max(np.abs(pitch[inside, 1] / requested - 1)) <= 0.03
