@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -77,7 +78,7 @@ py::array_t<Value> array_of(const std::vector<Value>& values) {
 
 // One analysis on a fresh instance, so that no configuration word lasts from
 // one Python call to the next. Returns the outputs, the console trace and
-// the data-file readers' messages.
+// the data-file readers' messages, one a line.
 py::tuple analyse(const CArray& tractcfg, const CArray& phycons, const CArray& p3cfg,
                   const std::string& model_dir) {
   tractus::analysis::AnalysisInput input;
@@ -85,7 +86,7 @@ py::tuple analyse(const CArray& tractcfg, const CArray& phycons, const CArray& p
   input.phycons = fixed_elements<5>(phycons, "phycons");
   input.p3cfg = fixed_elements<8>(p3cfg, "p3cfg");
   tractus::StringSink console;
-  tractus::StringSink process_output;
+  tractus::MessageLinesSink process_output;
   tractus::analysis::AnalysisResult result;
   {
     py::gil_scoped_release unlocked;
@@ -136,7 +137,7 @@ py::tuple analyse_batch(const CArray& tractcfg, const CArray& phycons, const CAr
   batch.rows = {rows.data(), static_cast<std::size_t>(rows.size())};
   batch.keep_area_functions = area_functions;
   batch.data_folders = {std::filesystem::path(model_dir)};
-  tractus::StringSink process_output;
+  tractus::MessageLinesSink process_output;
   tractus::batch::AnalysisBatchResult result;
   SignalCheck check_signals;
   {
@@ -265,6 +266,16 @@ PYBIND11_MODULE(_tractus, module) {
   module.doc() = "Compiled core of the tractus package; use the functions of tractus itself.";
   py::register_exception<tractus::analysis::AnalysisError>(module, "AnalysisError",
                                                            PyExc_ValueError);
+  // Registered later, so tried first: the Python error carries the
+  // explanation (the file and the folders tried), not only the host's text.
+  py::register_exception_translator([](std::exception_ptr pending) {
+    try {
+      if (pending) std::rethrow_exception(pending);
+    } catch (const tractus::analysis::AnalysisError& error) {
+      const py::object type = py::module_::import("tractus._tractus").attr("AnalysisError");
+      PyErr_SetString(type.ptr(), error.explanation());
+    }
+  });
   module.def("analyse", &analyse, "tractcfg"_a, "phycons"_a, "p3cfg"_a, "model_dir"_a);
   module.def("analyse_batch", &analyse_batch, "tractcfg"_a, "phycons"_a, "rows"_a, "model_dir"_a,
              "threads"_a, "area_functions"_a);

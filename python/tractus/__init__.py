@@ -154,9 +154,10 @@ def _thread_count(threads):
 
 
 def _report(messages):
-    """The data-file readers' messages become warnings: the call went on."""
+    """The data-file readers' messages (one a line) become warnings: the call
+    went on."""
     if messages:
-        warnings.warn(messages, RuntimeWarning, stacklevel=3)
+        warnings.warn(messages.rstrip("\n"), RuntimeWarning, stacklevel=3)
 
 
 class AnalysisResult:

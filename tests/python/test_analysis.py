@@ -2,6 +2,7 @@
 refuses, and that a refused call loses nothing."""
 
 import shutil
+import warnings
 
 import numpy as np
 import pytest
@@ -113,6 +114,26 @@ def test_refusals_raise_value_error_and_the_next_call_is_right(arguments, messag
     with pytest.raises(ValueError, match=message):
         tractus.analyse(**arguments)
     assert np.array_equal(tractus.analyse(vowel).levels, expected.levels)
+
+
+@pytest.mark.parametrize(
+    "removed, arguments, first_line",
+    [
+        ("specdata/trelm_spec.dat", {}, "Impossible to open the input file."),
+        ("specdata/rad_imp.dat", {"radiation": 2}, "Rad_boundary is 2 but the radiation table"),
+    ],
+)
+def test_a_missing_file_is_named_with_the_folders_tried(tmp_path, removed, arguments, first_line):
+    shutil.copytree(tractus.default_model_dir + "/data", tmp_path / "data")
+    (tmp_path / "data" / removed).unlink()
+    expected = tractus.analyse(vowel, **arguments)
+    with pytest.raises(tractus.AnalysisError) as refusal, warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # the reader's message of the same file
+        tractus.analyse(vowel, model_dir=tmp_path, **arguments)
+    lines = str(refusal.value).split("\n")
+    assert lines[0].startswith(first_line)
+    assert lines[-1] == f"No data folder holds data/{removed} (folders tried: {tmp_path})."
+    assert np.array_equal(tractus.analyse(vowel, **arguments).levels, expected.levels)
 
 
 def test_missing_files_raise_analysis_error_with_the_message(tmp_path):
