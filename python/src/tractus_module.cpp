@@ -20,6 +20,7 @@
 
 #include "tractus/analysis.hpp"
 #include "tractus/batch.hpp"
+#include "tractus/presets.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/thread_pool.hpp"
 
@@ -260,6 +261,18 @@ py::list synthesise_batch(const py::sequence& calls, std::size_t threads) {
   return out;
 }
 
+// The presets of data/presets.json below `model_dir`, by the core's reader,
+// which every front end shares.
+py::dict presets(const std::string& model_dir) {
+  const auto table = tractus::utterance::PresetTable::load({std::filesystem::path(model_dir)});
+  py::dict named;
+  for (const std::string& name : table.names()) {
+    const tractus::utterance::Preset& preset = table.find(name);
+    named[py::str(name)] = array_of(std::vector<double>(preset.begin(), preset.end()));
+  }
+  return named;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_tractus, module) {
@@ -281,6 +294,9 @@ PYBIND11_MODULE(_tractus, module) {
              "threads"_a, "area_functions"_a);
   module.def("synthesise_batch", &synthesise_batch, "calls"_a, "threads"_a);
   module.def("all_cores", &tractus::all_cores);
+  py::register_exception<tractus::utterance::PresetsFileError>(module, "PresetsFileError",
+                                                               PyExc_ValueError);
+  module.def("presets", &presets, "model_dir"_a);
   module.attr("max_threads") = tractus::max_thread_count;
   py::class_<PythonSynthesiser>(module, "Synthesiser")
       .def(py::init<>())

@@ -172,3 +172,25 @@ def test_presets_are_named_vectors_of_eight():
     for name, values in table.items():
         assert values.shape == (8,), name
         assert len(tractus.analyse(values).formants) >= 3, name
+
+
+@pytest.mark.parametrize(
+    "text, fault",
+    [
+        ('{"AA": [0, 0, 0, 0, 0, 0, 0, 0]', "line 1"),
+        ('{"short": [0, 0, 0]}', "preset 'short' is not a list of 8 numbers"),
+        ('{"ok": [0, 0, 0, 0, 0, 0, 0, 0],\n "huge": [0, 0, 0, 1e400, 0, 0, 0, 0]}', "line 2"),
+        ("[]", "the presets must be one JSON object"),
+    ],
+)
+def test_a_malformed_presets_file_is_refused_with_its_path(tmp_path, text, fault):
+    (tmp_path / "data").mkdir()
+    presets_file = tmp_path / "data" / "presets.json"
+    presets_file.write_text(text)
+    with pytest.raises(ValueError) as refusal:
+        tractus.presets(model_dir=tmp_path)
+    assert str(refusal.value).startswith(f"{presets_file}: ")
+    assert fault in str(refusal.value)
+    presets_file.write_text('{"here": [0, 0, 0, 0, 0, 0, -1, 0]}')
+    assert list(tractus.presets(model_dir=tmp_path)) == ["here"]
+    assert list(tractus.presets(model_dir=tmp_path)["here"]) == [0, 0, 0, 0, 0, 0, -1, 0]
