@@ -62,8 +62,10 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   for (std::size_t i = 0; i < input_sizes.size(); ++i) {
     const tractus::ArgumentShape shape = tractus::mex::shape_of(prhs[i]);
     if (!shape.real_double || shape.elements() != input_sizes[i]) {
-      return std::string(input_names[i]) + " must hold " + std::to_string(input_sizes[i]) +
-             " real double values";
+      return std::string(input_names[i]) +
+             (input_sizes[i] == 1
+                  ? std::string(" must be one real double value")
+                  : " must hold " + std::to_string(input_sizes[i]) + " real double values");
     }
   }
   inversion::FitSettings settings;

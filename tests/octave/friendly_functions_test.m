@@ -97,6 +97,28 @@ function friendly_functions_test()
                  'levels after a refusal');
   end
 
+  % The bare fit refuses what the core cannot take, and the next fit is the
+  % same as before.
+  bare = {[730 1090], [1 1 0 0], phycons, 0, 'targets must hold 3 real double values';
+          single([730 1090 2440]), [1 1 0 0], phycons, 0, 'targets must hold 3 real double values';
+          [730 1090 2440], [1 1 0], phycons, 0, 'tractcfg must hold 4 real double values';
+          [730 1090 2440], [1 1 0 0], phycons, [0 0], 'nasal_area must be one real double value';
+          [730 NaN 2440], [1 1 0 0], phycons, 0, 'tractus_fit_formants: '};
+  reference = tractus_fit_formants([730 1090 2440], [1 1 0 0], phycons, 0);
+  for i = 1:rows(bare)
+    caught = [];
+    try
+      tractus_fit_formants(bare{i, 1:4});
+    catch caught
+    end
+    assert(~isempty(caught) && ~isempty(strfind(caught.message, bare{i, 5})), ...
+           'bare fit %d: "%s"', i, ifelse_message(caught));
+    expect_equal(tractus_fit_formants([730 1090 2440], [1 1 0 0], phycons, 0), reference, ...
+                 'the bare fit after a refusal');
+  end
+  refused_call(@() tractus_fit_formants([730 1090 2440]), ...
+               'tractus_fit_formants: usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area)');
+
   % What the bare calls refuse comes through with an identifier of its own.
   unstable = setfield(good_score, 'dx', 1e10);
   caught = [];
@@ -107,4 +129,11 @@ function friendly_functions_test()
   assert(~isempty(caught) && strcmp(caught.identifier, 'tractus:synthesisFailed') ...
          && strncmp(caught.message, 'tractus_synthesise: tollvex: the synthesis became unstable', 58), ...
          'an unstable score: "%s"', caught.message);
+end
+
+function text = ifelse_message(caught)
+  text = 'not refused';
+  if ~isempty(caught)
+    text = caught.message;
+  end
 end
