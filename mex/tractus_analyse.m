@@ -53,7 +53,7 @@ function result = tractus_analyse(params, varargin)
     if verbose
       [AreaF, TransF, Fmts, BW, Ampl, pdat1, pdat2] = Zandrel(tractcfg, phycons, p3cfg);
     else
-      [~, AreaF, TransF, Fmts, BW, Ampl, pdat1, pdat2] = evalc('Zandrel(tractcfg, phycons, p3cfg)');
+      evalc('[AreaF, TransF, Fmts, BW, Ampl, pdat1, pdat2] = Zandrel(tractcfg, phycons, p3cfg);');
     end
   catch failure
     error('tractus:analysisFailed', '%s: %s', caller, failure.message);
