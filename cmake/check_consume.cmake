@@ -8,7 +8,7 @@ foreach(step IN ITEMS
     "${CMAKE_COMMAND};--install;${BUILD_DIR};--prefix;${prefix}"
     "${CMAKE_COMMAND};-S;${SOURCE_DIR};-B;${WORK_DIR}/build;-DCMAKE_PREFIX_PATH=${prefix}"
     "${CMAKE_COMMAND};--build;${WORK_DIR}/build"
-    "${WORK_DIR}/build/consume;${prefix}/${CMAKE_INSTALL_DATADIR}/tractus")
+    "${WORK_DIR}/build/consume")
   execute_process(COMMAND ${step} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "failed: ${step}")

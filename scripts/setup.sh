@@ -17,6 +17,7 @@ tractus_build="${TRACTUS_BUILD_DIR:-$tractus_root/build}"
 tractus_packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev
   libcli11-dev nlohmann-json3-dev libsndfile1-dev libsoxr-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed python3-dask
+  python3-setuptools python3-wheel python3-venv python3-pip
   python3-matplotlib gnuplot-nox fonts-freefont-otf clang libfuzzer-14-dev libclang-rt-14-dev clang-format
   clang-tidy cppcheck valgrind libcpp-httplib-dev chromium nodejs praat)
 # Debian's nodejs leaves npm to a package of its own; a Node.js that brings

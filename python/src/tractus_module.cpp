@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -19,6 +20,7 @@
 
 #include "tractus/analysis.hpp"
 #include "tractus/batch.hpp"
+#include "tractus/presets.hpp"
 #include "tractus/speech.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/thread_pool.hpp"
@@ -78,7 +80,7 @@ py::array_t<Value> array_of(const std::vector<Value>& values) {
 
 // One analysis on a fresh instance, so that no configuration word lasts from
 // one Python call to the next. Returns the outputs, the console trace and
-// the data-file readers' messages.
+// the data-file readers' messages, one a line.
 py::tuple analyse(const CArray& tractcfg, const CArray& phycons, const CArray& p3cfg,
                   const std::string& model_dir) {
   tractus::analysis::AnalysisInput input;
@@ -86,7 +88,7 @@ py::tuple analyse(const CArray& tractcfg, const CArray& phycons, const CArray& p
   input.phycons = fixed_elements<5>(phycons, "phycons");
   input.p3cfg = fixed_elements<8>(p3cfg, "p3cfg");
   tractus::StringSink console;
-  tractus::StringSink process_output;
+  tractus::MessageLinesSink process_output;
   tractus::analysis::AnalysisResult result;
   {
     py::gil_scoped_release unlocked;
@@ -138,7 +140,7 @@ py::tuple analyse_batch(const CArray& tractcfg, const CArray& phycons, const CAr
   batch.rows = {rows.data(), static_cast<std::size_t>(rows.size())};
   batch.keep_area_functions = area_functions;
   batch.data_folders = {std::filesystem::path(model_dir)};
-  tractus::StringSink process_output;
+  tractus::MessageLinesSink process_output;
   tractus::batch::AnalysisBatchResult result;
   SignalCheck check_signals;
   {
@@ -310,17 +312,44 @@ py::tuple say(const std::string& text, const std::string& voice, const std::stri
   return py::make_tuple(array_of(signal), score_dict(score));
 }
 
+// The presets of data/presets.json below `model_dir`, by the core's reader,
+// which every front end shares.
+py::dict presets(const std::string& model_dir) {
+  const auto table = tractus::utterance::PresetTable::load({std::filesystem::path(model_dir)});
+  py::dict named;
+  for (const std::string& name : table.names()) {
+    const tractus::utterance::Preset& preset = table.find(name);
+    named[py::str(name)] = array_of(std::vector<double>(preset.begin(), preset.end()));
+  }
+  return named;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_tractus, module) {
   module.doc() = "Compiled core of the tractus package; use the functions of tractus itself.";
   py::register_exception<tractus::analysis::AnalysisError>(module, "AnalysisError",
                                                            PyExc_ValueError);
+  // Registered later, so tried first: the Python error carries the
+  // explanation (the file and the folders tried), not only the host's text.
+  // pybind11 takes translators of a std::exception_ptr by value.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
+  py::register_exception_translator([](std::exception_ptr pending) {
+    try {
+      if (pending) std::rethrow_exception(pending);
+    } catch (const tractus::analysis::AnalysisError& error) {
+      const py::object type = py::module_::import("tractus._tractus").attr("AnalysisError");
+      PyErr_SetString(type.ptr(), error.explanation());
+    }
+  });
   module.def("analyse", &analyse, "tractcfg"_a, "phycons"_a, "p3cfg"_a, "model_dir"_a);
   module.def("analyse_batch", &analyse_batch, "tractcfg"_a, "phycons"_a, "rows"_a, "model_dir"_a,
              "threads"_a, "area_functions"_a);
   module.def("synthesise_batch", &synthesise_batch, "calls"_a, "threads"_a);
   module.def("all_cores", &tractus::all_cores);
+  py::register_exception<tractus::utterance::PresetsFileError>(module, "PresetsFileError",
+                                                               PyExc_ValueError);
+  module.def("presets", &presets, "model_dir"_a);
   module.attr("max_threads") = tractus::max_thread_count;
   module.def("say", &say, "text"_a, "voice"_a, "f0"_a, "tempo"_a, "sections"_a, "model_dir"_a);
   py::class_<PythonSynthesiser>(module, "Synthesiser")

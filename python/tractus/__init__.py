@@ -16,7 +16,6 @@ threads the system cannot start raises RuntimeError. Ctrl-C stops a long
 call with KeyboardInterrupt.
 """
 
-import json
 import os
 import sys
 import warnings
@@ -160,9 +159,10 @@ def _thread_count(threads):
 
 
 def _report(messages):
-    """The data-file readers' messages become warnings: the call went on."""
+    """The data-file readers' messages (one a line) become warnings: the call
+    went on."""
     if messages:
-        warnings.warn(messages, RuntimeWarning, stacklevel=3)
+        warnings.warn(messages.rstrip("\n"), RuntimeWarning, stacklevel=3)
 
 
 class AnalysisResult:
@@ -396,11 +396,10 @@ def synthesise_batch(calls, threads=None):
 
 def presets(model_dir=None):
     """Named articulatory vectors (8 values: 7 parameters and the nasal
-    coupling area) from data/presets.json."""
-    path = os.path.join(_model_dir(model_dir), "data", "presets.json")
-    with open(path, encoding="utf-8") as file:
-        table = json.load(file)
-    return {name: np.asarray(values, dtype=np.float64) for name, values in table.items()}
+    coupling area) from data/presets.json, in name order. The file is read
+    as the command line and Octave read it: one that is missing or
+    malformed raises ValueError naming the file and the fault."""
+    return _tractus.presets(_model_dir(model_dir))
 
 
 def say(text, voice="modal", f0=None, tempo=1.0, sections=17, model_dir=None):

@@ -1,8 +1,9 @@
 // Uses the installed libraries as another project would: a refused analysis
 // call, an analysis, a short fit and a two-row batch against the installed
 // data files, an utterance of the installed neutral preset, and a short
-// synthesis. Run as `consume <folder that holds data/>`; exits non-zero when
-// any of them does not behave.
+// synthesis. The data folder is the one the installed package names
+// (tractus_DATA_DIR), unless given as `consume <folder that holds data/>`;
+// exits non-zero when any of them does not behave.
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -97,10 +98,11 @@ bool analysis_fit_and_batch_work(const std::filesystem::path& data_folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::puts("usage: consume <folder that holds data/>");
+  if (argc > 2) {
+    std::puts("usage: consume [folder that holds data/]");
     return 1;
   }
+  const std::filesystem::path data_folder = argc == 2 ? argv[1] : TRACTUS_DATA_DIR;
   const std::vector<tractus::ArgumentShape> shapes(3, tractus::ArgumentShape{1, 1, true});
   const tractus::CallCheck analysis_check = tractus::analysis::check_arguments(7, 3, shapes);
   if (analysis_check.passed) {
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    if (!analysis_fit_and_batch_work(argv[1])) {
+    if (!analysis_fit_and_batch_work(data_folder)) {
       return 1;
     }
   } catch (const std::exception& error) {

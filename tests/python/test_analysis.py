@@ -2,6 +2,7 @@
 refuses, and that a refused call loses nothing."""
 
 import shutil
+import warnings
 
 import numpy as np
 import pytest
@@ -115,6 +116,26 @@ def test_refusals_raise_value_error_and_the_next_call_is_right(arguments, messag
     assert np.array_equal(tractus.analyse(vowel).levels, expected.levels)
 
 
+@pytest.mark.parametrize(
+    "removed, arguments, first_line",
+    [
+        ("specdata/trelm_spec.dat", {}, "Impossible to open the input file."),
+        ("specdata/rad_imp.dat", {"radiation": 2}, "Rad_boundary is 2 but the radiation table"),
+    ],
+)
+def test_a_missing_file_is_named_with_the_folders_tried(tmp_path, removed, arguments, first_line):
+    shutil.copytree(tractus.default_model_dir + "/data", tmp_path / "data")
+    (tmp_path / "data" / removed).unlink()
+    expected = tractus.analyse(vowel, **arguments)
+    with pytest.raises(tractus.AnalysisError) as refusal, warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # the reader's message of the same file
+        tractus.analyse(vowel, model_dir=tmp_path, **arguments)
+    lines = str(refusal.value).split("\n")
+    assert lines[0].startswith(first_line)
+    assert lines[-1] == f"No data folder holds data/{removed} (folders tried: {tmp_path})."
+    assert np.array_equal(tractus.analyse(vowel, **arguments).levels, expected.levels)
+
+
 def test_missing_files_raise_analysis_error_with_the_message(tmp_path):
     shutil.copytree(tractus.default_model_dir + "/data", tmp_path / "data")
     (tmp_path / "data/specdata/trelm_spec.dat").unlink()
@@ -151,3 +172,25 @@ def test_presets_are_named_vectors_of_eight():
     for name, values in table.items():
         assert values.shape == (8,), name
         assert len(tractus.analyse(values).formants) >= 3, name
+
+
+@pytest.mark.parametrize(
+    "text, fault",
+    [
+        ('{"AA": [0, 0, 0, 0, 0, 0, 0, 0]', "line 1"),
+        ('{"short": [0, 0, 0]}', "preset 'short' is not a list of 8 numbers"),
+        ('{"ok": [0, 0, 0, 0, 0, 0, 0, 0],\n "huge": [0, 0, 0, 1e400, 0, 0, 0, 0]}', "line 2"),
+        ("[]", "the presets must be one JSON object"),
+    ],
+)
+def test_a_malformed_presets_file_is_refused_with_its_path(tmp_path, text, fault):
+    (tmp_path / "data").mkdir()
+    presets_file = tmp_path / "data" / "presets.json"
+    presets_file.write_text(text)
+    with pytest.raises(ValueError) as refusal:
+        tractus.presets(model_dir=tmp_path)
+    assert str(refusal.value).startswith(f"{presets_file}: ")
+    assert fault in str(refusal.value)
+    presets_file.write_text('{"here": [0, 0, 0, 0, 0, 0, -1, 0]}')
+    assert list(tractus.presets(model_dir=tmp_path)) == ["here"]
+    assert list(tractus.presets(model_dir=tmp_path)["here"]) == [0, 0, 0, 0, 0, 0, -1, 0]

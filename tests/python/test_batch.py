@@ -91,7 +91,8 @@ def test_empty_and_single_row_batches(spread_rows):
         ({"P": np.zeros((4, 8)), "constants": [0.00114, 35000, np.inf, 1.5, 300000]},
          ValueError, "constants must hold finite numbers; element 2 is inf"),
         ({"P": np.zeros((4, 8)), "model_dir": "/nonexistent"}, tractus.AnalysisError,
-         "Impossible to open the input file"),
+         r"Impossible to open the input file.\nNo data folder holds data/specdata/trelm_spec.dat "
+         r"\(folders tried: /nonexistent\)"),
     ],
 )
 def test_refused_batches_raise_and_the_next_is_right(spread_rows, arguments, error, message):

@@ -1,0 +1,86 @@
+// Host entry of the articulatory inversion:
+//   FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area)
+// Checks the element counts, runs the core's fit, creates the result
+// struct. tractus_fit is the friendly function on top of it.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host_bridge.hpp"
+#include "tractus/inversion.hpp"
+
+namespace {
+
+namespace inversion = tractus::inversion;
+
+constexpr const char* usage =
+    "usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area)";
+
+// The element count every input must have, in the order of the call.
+constexpr std::array<std::size_t, 4> input_sizes{inversion::fitted_formant_count, 4, 5, 1};
+constexpr std::array<const char*, 4> input_names{"targets", "tractcfg", "phycons", "nasal_area"};
+
+template <std::size_t N>
+std::array<double, N> elements_of(const mxArray* input) {
+  std::array<double, N> values{};
+  std::copy_n(mxGetPr(input), N, values.begin());
+  return values;
+}
+
+template <std::size_t N>
+mxArray* row_of(const std::array<double, N>& values) {
+  mxArray* row = mxCreateDoubleMatrix(1, N, mxREAL);
+  std::copy(values.begin(), values.end(), mxGetPr(row));
+  return row;
+}
+
+mxArray* result_struct(const inversion::FitResult& fit) {
+  static constexpr std::array<const char*, 10> fields{
+      "parameters",  "targets", "reached",       "relative_error", "cost",
+      "evaluations", "length",  "smallest_area", "largest_area",   "plausible"};
+  mxArray* result = mxCreateStructMatrix(1, 1, static_cast<int>(fields.size()),
+                                         const_cast<const char**>(fields.data()));
+  mxSetField(result, 0, "parameters", row_of(fit.parameters));
+  mxSetField(result, 0, "targets", row_of(fit.targets_hz));
+  mxSetField(result, 0, "reached", row_of(fit.reached_hz));
+  mxSetField(result, 0, "relative_error", row_of(fit.relative_error));
+  mxSetField(result, 0, "cost", mxCreateDoubleScalar(fit.cost));
+  mxSetField(result, 0, "evaluations", mxCreateDoubleScalar(fit.evaluations));
+  mxSetField(result, 0, "length", mxCreateDoubleScalar(fit.shape.length));
+  mxSetField(result, 0, "smallest_area", mxCreateDoubleScalar(fit.shape.smallest_area));
+  mxSetField(result, 0, "largest_area", mxCreateDoubleScalar(fit.shape.largest_area));
+  mxSetField(result, 0, "plausible", mxCreateLogicalScalar(fit.shape.plausible()));
+  return result;
+}
+
+// Runs the call; returns the error message to end it with (the host puts
+// the function's name before it), or an empty string.
+std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  if (nlhs > 1 || nrhs != static_cast<int>(input_sizes.size())) return usage;
+  for (std::size_t i = 0; i < input_sizes.size(); ++i) {
+    const tractus::ArgumentShape shape = tractus::mex::shape_of(prhs[i]);
+    if (!shape.real_double || shape.elements() != input_sizes[i]) {
+      return std::string(input_names[i]) +
+             (input_sizes[i] == 1
+                  ? std::string(" must be one real double value")
+                  : " must hold " + std::to_string(input_sizes[i]) + " real double values");
+    }
+  }
+  inversion::FitSettings settings;
+  settings.tractcfg = elements_of<4>(prhs[1]);
+  settings.phycons = elements_of<5>(prhs[2]);
+  settings.nasal_coupling_area = mxGetScalar(prhs[3]);
+  const inversion::FitResult fit =
+      inversion::fit_formants({{}, tractus::mex::mex_file_folder()},
+                              elements_of<inversion::fitted_formant_count>(prhs[0]), settings);
+  plhs[0] = result_struct(fit);
+  return {};
+}
+
+}  // namespace
+
+TRACTUS_MEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); });
+}

@@ -1,0 +1,139 @@
+function friendly_functions_test()
+%FRIENDLY_FUNCTIONS_TEST tractus_analyse, tractus_synthesise and tractus_fit: their results
+%equal the bare calls', bad arguments are refused with tractus:badArgument naming the argument,
+%and a refused call loses nothing.
+  [tractcfg, phycons] = neutral_inputs();
+  p3cfg = tractus_preset('AA');
+
+  % The results are the bare call's, by name; options by name, in any case.
+  evalc('[AreaF, TransF, Fmts, BW, Ampl, pdat1, pdat2] = Zandrel([2 0 0 0], phycons, p3cfg);');
+  [console, r] = evalc('tractus_analyse(''AA'', ''Radiation'', 2, ''walls'', false)');
+  expect_equal(console, '', 'console text of a quiet analysis');
+  expect_equal([r.areas; r.lengths], AreaF, 'areas and lengths');
+  expect_equal(r.levels, TransF, 'levels');
+  expect_equal([r.formants r.bandwidths r.amplitudes], [Fmts BW Ampl], 'formants');
+  expect_equal([r.outline.inner r.outline.outer]', pdat1([1 2 3 4], :), 'outline');
+  expect_equal(r.frequencies, tractus_scan_freqs(TransF), 'scan frequencies');
+  expect_equal(r.p3cfg, p3cfg, 'the parameters analysed');
+  nasal = tractus_analyse(p3cfg(1:7), 'nasal', true, 'nasal_area', 0.3, ...
+                          'constants', struct('sound_velocity', 34000));
+  evalc('[~, ~, Fmts_nasal, ~, ~, ~, ~] = Zandrel([1 1 1 0], [0.00114 34000 1600 1.5 300000], [p3cfg(1:7) 0.3]);');
+  expect_equal(nasal.formants, Fmts_nasal, 'formants with the nasal branch and a constant by name');
+  console = evalc('tractus_analyse(''AA'', ''verbose'', 1);');
+  assert(~isempty(strfind(console, 'Finished calculations.')), 'verbose shows no trace');
+
+  t = [0 100];
+  score = struct('nss', 17, 'dx', sum(AreaF(2, :)) / 17, 'TAg0', [t' [0.05; 0.05] [0; 1]], ...
+                 'TAgP', [t' [0.2; 0.2] [0; 1]], 'TF0', [t' [120; 100] [0; 1]], ...
+                 'area_functions', struct('time_ms', {0, 100}, 'kind', {1, 1}, ...
+                                          'noise_offset', {1, -1}, ...
+                                          'areas', {AreaF(1, :), AreaF(1, :)}));
+  clear tollvex;
+  expected = tollvex(17, [t; 0.05 0.05; 0 1], [t; 0.2 0.2; 0 1], [t; 120 100; 0 1], ...
+                     [t; 0 1; 1 -1], AreaF(1, :)' * [1 1], score.dx);
+  clear tollvex;
+  [signal, rate] = tractus_synthesise(score);
+  expect_equal(signal, expected, 'the signal of a struct score');
+  expect_equal(rate, 10000, 'the rate');
+
+  fit = tractus_fit([730 1090 2440]);
+  names = {'jaw', 'tongue_body', 'tongue_shape', 'tongue_tip', 'lip_height', 'lip_protrusion', ...
+           'larynx_height'};
+  expect_equal(fieldnames(fit.parameters)', names, 'names of the fitted parameters');
+  expect_equal(cellfun(@(n) fit.parameters.(n), names), fit.p3cfg(1:7), 'parameters by name');
+  assert(all(abs(fit.relative_error) < 0.05) && isempty(fit.warnings) && fit.plausible, ...
+         'the fit of AA reaches %s', mat2str(fit.reached));
+  again = tractus_analyse(fit.p3cfg);
+  assert(all(abs(again.formants(1:3)' - fit.reached) < 1e-9), 'the fit reached other formants');
+  % Out of reach: the fit warns, once, naming what is off.
+  lastwarn('');
+  console = evalc('poor = tractus_fit([860 2050 2850]);');
+  [message, identifier] = lastwarn();
+  expect_equal(numel(strfind(console, 'warning: ')), 1, 'warnings shown');
+  expect_equal(identifier, 'tractus:poorFit', 'the warning of a poor fit');
+  assert(~isempty(strfind(message, 'F2 reached')) && numel(poor.warnings) >= 2, ...
+         'the poor fit warns "%s"', message);
+
+  % Refusals: the identifier, the start of the message and a word of the
+  % expected shape or unit; each is followed by a good call.
+  good_score = score;
+  short_areas = score;
+  short_areas.area_functions(2).areas = ones(1, 5);
+  refusals = {
+    @() tractus_analyse([1 2 3]), 'tractus_analyse: params must be 7 finite numbers';
+    @() tractus_analyse([0 0 0 NaN 0 0 0]), 'tractus_analyse: params must be 7 finite numbers';
+    @() tractus_analyse('XX'), 'tractus_analyse: params: tractus_preset: unknown preset ''XX''';
+    @() tractus_analyse(p3cfg, 'radiation', 5), 'tractus_analyse: radiation must be 0';
+    @() tractus_analyse(p3cfg, 'walls', 'no'), 'tractus_analyse: walls must be true or false';
+    @() tractus_analyse(p3cfg, 'nasal_area', -1), 'tractus_analyse: nasal_area must be one finite number, at least 0';
+    @() tractus_analyse(p3cfg, 'nasal_area', 0.2), 'tractus_analyse: the nasal coupling area is given twice';
+    @() tractus_analyse(p3cfg, 'constants', [1 2 3]), 'tractus_analyse: constants must be [] (the defaults), 5 numbers';
+    @() tractus_analyse(p3cfg, 'constants', struct('air', 1)), 'tractus_analyse: constants has the unknown field "air"';
+    @() tractus_analyse(p3cfg, 'radiation'), 'tractus_analyse: options come in name/value pairs';
+    @() tractus_analyse(p3cfg, 'loudness', 3), 'tractus_analyse: unknown option "loudness"; known options: radiation';
+    @() tractus_analyse(p3cfg, 3, 3), 'tractus_analyse: option 1: the name must be text';
+    @() tractus_fit([1090 730 2440]), 'tractus_fit: formants must be 3 finite numbers above 0, ascending: F1, F2 and F3 in Hz';
+    @() tractus_fit([730 1090]), 'tractus_fit: formants must be 3';
+    @() tractus_fit([730 1090 2440], 'verbose', true), 'tractus_fit: unknown option "verbose"';
+    @() tractus_synthesise(3), 'tractus_synthesise: the score must be one struct';
+    @() tractus_synthesise(rmfield(good_score, 'TF0')), 'tractus_synthesise: the score has no field TF0';
+    @() tractus_synthesise(setfield(good_score, 'tf0', 1)), 'tractus_synthesise: the score has the unknown field "tf0"';
+    @() tractus_synthesise(setfield(good_score, 'nss', 41)), 'tractus_synthesise: nss must lie between 1 and 40';
+    @() tractus_synthesise(setfield(good_score, 'dx', [1 2])), 'tractus_synthesise: dx must be one finite number: the length of every section in cm';
+    @() tractus_synthesise(setfield(good_score, 'TAg0', [0 1; 2 3])), 'tractus_synthesise: TAg0 must be an N x 3 matrix';
+    @() tractus_synthesise(short_areas), 'tractus_synthesise: area_functions(2).areas must hold nss = 17 finite areas in cm^2';
+    @() tractus_synthesise('no_such_score.json'), 'tractus_synthesise: cannot read the score no_such_score.json'};
+  for i = 1:rows(refusals)
+    caught = [];
+    try
+      refusals{i, 1}();
+    catch caught
+    end
+    assert(~isempty(caught), 'refusal %d (%s) was not refused', i, refusals{i, 2});
+    expect_equal(caught.identifier, 'tractus:badArgument', sprintf('identifier of refusal %d', i));
+    assert(strncmp(caught.message, refusals{i, 2}, numel(refusals{i, 2})), ...
+           'refusal %d: message "%s", expected "%s..."', i, caught.message, refusals{i, 2});
+    expect_equal(tractus_analyse('AA', 'radiation', 2, 'walls', false).levels, TransF, ...
+                 'levels after a refusal');
+  end
+
+  % The bare fit refuses what the core cannot take, and the next fit is the
+  % same as before.
+  bare = {[730 1090], [1 1 0 0], phycons, 0, 'targets must hold 3 real double values';
+          single([730 1090 2440]), [1 1 0 0], phycons, 0, 'targets must hold 3 real double values';
+          [730 1090 2440], [1 1 0], phycons, 0, 'tractcfg must hold 4 real double values';
+          [730 1090 2440], [1 1 0 0], phycons, [0 0], 'nasal_area must be one real double value';
+          [730 NaN 2440], [1 1 0 0], phycons, 0, 'tractus_fit_formants: '};
+  reference = tractus_fit_formants([730 1090 2440], [1 1 0 0], phycons, 0);
+  for i = 1:rows(bare)
+    caught = [];
+    try
+      tractus_fit_formants(bare{i, 1:4});
+    catch caught
+    end
+    assert(~isempty(caught) && ~isempty(strfind(caught.message, bare{i, 5})), ...
+           'bare fit %d: "%s"', i, ifelse_message(caught));
+    expect_equal(tractus_fit_formants([730 1090 2440], [1 1 0 0], phycons, 0), reference, ...
+                 'the bare fit after a refusal');
+  end
+  refused_call(@() tractus_fit_formants([730 1090 2440]), ...
+               'tractus_fit_formants: usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area)');
+
+  % What the bare calls refuse comes through with an identifier of its own.
+  unstable = setfield(good_score, 'dx', 1e10);
+  caught = [];
+  try
+    tractus_synthesise(unstable);
+  catch caught
+  end
+  assert(~isempty(caught) && strcmp(caught.identifier, 'tractus:synthesisFailed') ...
+         && strncmp(caught.message, 'tractus_synthesise: tollvex: the synthesis became unstable', 58), ...
+         'an unstable score: "%s"', caught.message);
+end
+
+function text = ifelse_message(caught)
+  text = 'not refused';
+  if ~isempty(caught)
+    text = caught.message;
+  end
+end
