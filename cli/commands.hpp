@@ -15,6 +15,7 @@
 #include "sound_file.hpp"
 #include "tractus/analysis.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/speakers.hpp"
 
 namespace tractus::cli {
 
@@ -23,8 +24,10 @@ struct CommandContext {
   std::ostream& out;
   std::ostream& err;
   bool err_is_terminal = false;
-  /// Folders that hold `data/`, tried in order.
+  /// Folders that hold `data/`, tried in order: the chosen speaker's.
   std::vector<std::filesystem::path> data_folders;
+  /// The chosen speaker (--speaker; the male by default): its size and voice.
+  utterance::Speaker speaker;
 };
 
 /// Options every command that runs an analysis shares.
@@ -101,6 +104,18 @@ void add_acoustic_options(CLI::App& command, AcousticOptions& options,
 analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
                                       const analysis::AnalysisInput& input, bool verbose,
                                       CommandContext& context);
+
+// Speakers (speaker_option.cpp).
+
+/// Adds --speaker to a command.
+void add_speaker_option(CLI::App& command, std::optional<std::string>& speaker_name);
+
+/// The speaker of the option (the male without one) among the data folders.
+/// An unknown name becomes CommandError (bad option), a missing speaker
+/// folder or a malformed speaker file CommandError (bad file).
+[[nodiscard]] utterance::Speaker choose_speaker(
+    const std::optional<std::string>& speaker_name,
+    const std::vector<std::filesystem::path>& data_folders);
 
 // Presets (preset_lookup.cpp).
 

@@ -22,7 +22,7 @@ constexpr int analyses_per_start =
 // A fit of this many starts takes minutes.
 constexpr int most_starts = 1000;
 
-std::string fit_table(const inversion::FitResult& fit) {
+std::string fit_table(const inversion::FitResult& fit, double speaker_size) {
   std::string text = "Parameter  Value\n";
   std::array<char, 128> row{};
   for (std::size_t i = 0; i < fit.parameters.size(); ++i) {
@@ -38,14 +38,14 @@ std::string fit_table(const inversion::FitResult& fit) {
   const inversion::ShapeAssessment& shape = fit.shape;
   std::snprintf(row.data(), row.size(), "\nTract length %.2f cm, areas %.2f .. %.2f cm^2: %s\n",
                 shape.length, shape.smallest_area, shape.largest_area,
-                shape.plausible() ? "plausible" : "not plausible");
+                shape.plausible(speaker_size) ? "plausible" : "not plausible");
   text += row.data();
   std::snprintf(row.data(), row.size(), "\ncost %.6g after %d analyses\n", fit.cost,
                 fit.evaluations);
   return text + row.data();
 }
 
-nlohmann::ordered_json fit_json(const inversion::FitResult& fit) {
+nlohmann::ordered_json fit_json(const inversion::FitResult& fit, double speaker_size) {
   nlohmann::ordered_json document;
   document["parameters"] = fit.parameters;
   document["targets_hz"] = fit.targets_hz;
@@ -56,7 +56,7 @@ nlohmann::ordered_json fit_json(const inversion::FitResult& fit) {
                        {"largest_area_cm2", fit.shape.largest_area},
                        {"at_area_floor", fit.shape.at_area_floor},
                        {"outlines_cross", fit.shape.outlines_cross},
-                       {"plausible", fit.shape.plausible()}};
+                       {"plausible", fit.shape.plausible(speaker_size)}};
   document["cost"] = fit.cost;
   document["evaluations"] = fit.evaluations;
   return document;
@@ -84,7 +84,8 @@ CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
   command->footer(
       "Examples:\n"
       "  tractus fit --formants 700,1200,2600\n"
-      "  tractus fit --formants 300,2200,3000 --starts 16 --json");
+      "  tractus fit --formants 300,2200,3000 --starts 16 --json\n"
+      "  tractus fit --formants 437,2761,3372 --speaker female");
   return command;
 }
 
@@ -96,6 +97,7 @@ void run_fit(const FitOptions& options, CommandContext& context) {
   settings.phycons = fixed.phycons;
   settings.nasal_coupling_area = fixed.p3cfg[7];
   settings.start_count = options.starts;
+  settings.speaker_size = context.speaker.size;
   // More starts get more analyses, so that each start searches as far as
   // with the default count, and more starts never fit worse.
   settings.max_evaluations =
@@ -112,9 +114,9 @@ void run_fit(const FitOptions& options, CommandContext& context) {
     throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.explanation()));
   }
   if (options.json) {
-    context.out << fit_json(fit).dump(2) << '\n';
+    context.out << fit_json(fit, settings.speaker_size).dump(2) << '\n';
   } else {
-    context.out << fit_table(fit);
+    context.out << fit_table(fit, settings.speaker_size);
   }
 }
 

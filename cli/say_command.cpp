@@ -51,7 +51,8 @@ CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
   command->footer(
       "Examples:\n"
       "  tractus say \"AA IY UW\" -o aiu.wav\n"
-      "  tractus say AA IY --vowel-ms 400 -o ai.wav --rate 22050 --score-out ai.json");
+      "  tractus say AA IY --vowel-ms 400 -o ai.wav --rate 22050 --score-out ai.json\n"
+      "  tractus say \"AA IY UW\" --speaker child -o aiu_child.wav");
   return command;
 }
 
@@ -86,6 +87,11 @@ void run_say(const SayOptions& options, CommandContext& context) {
   utterance_settings.vowel_ms = options.vowel_ms;
   utterance_settings.transition_ms = options.transition_ms;
   utterance_settings.sections = options.sections;
+  // The speaker's voice.
+  utterance_settings.f0_start_hz = context.speaker.voice.f0_start_hz;
+  utterance_settings.f0_end_hz = context.speaker.voice.f0_end_hz;
+  utterance_settings.slow_area_cm2 = context.speaker.voice.slow_area_cm2;
+  utterance_settings.pulse_area_cm2 = context.speaker.voice.pulse_area_cm2;
   Score score;
   try {
     score = utterance::build_utterance_score(shapes, utterance_settings);

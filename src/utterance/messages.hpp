@@ -27,6 +27,18 @@ inline std::string in_file(std::string_view path, std::string_view problem) {
   return std::string(path) + ": " + std::string(problem);
 }
 
+// Speakers.
+inline std::string unknown_speaker(std::string_view name, std::string_view known) {
+  return "unknown speaker '" + std::string(name) + "'; known speakers: " + std::string(known);
+}
+inline std::string speaker_not_found(std::string_view name, std::string_view folders) {
+  return "no data/speakers/" + std::string(name) + "/data in " + std::string(folders);
+}
+inline constexpr std::string_view speaker_malformed =
+    "the speaker file must be one JSON object with a name, a size within 0.5 .. 1.5 and a "
+    "voice of f0_start_hz and f0_end_hz (20 .. 1000 Hz), slow_area_cm2 and pulse_area_cm2 "
+    "(0 .. 1 cm^2)";
+
 // Utterances.
 inline constexpr std::string_view no_vowels = "no vowel to say";
 inline constexpr std::string_view vowel_duration_range =
