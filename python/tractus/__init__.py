@@ -7,6 +7,10 @@ analyse_batch(P, ...)         N vectors -> N x 8 formants, bandwidths and
 Synthesiser().synthesise(...) control tracks -> speech signal at 10000 Hz
 synthesise_batch(calls)       many syntheses, each on a fresh synthesiser
 presets()                     named articulatory vectors
+speaker_info(speaker)         a speaker's size and voice
+
+speaker= ("male", "female" or "child") chooses the speaker's model and
+presets in analyse, analyse_batch and presets; the male is the default.
 
 Units are CGS: cm, cm^2, g/cm^3, cm/s; frequencies in Hz, levels in dB,
 times of the control tracks in ms. Every refused call raises ValueError
@@ -35,12 +39,18 @@ __all__ = [
     "default_constants",
     "default_model_dir",
     "presets",
+    "speaker_info",
+    "speakers",
     "synthesise_batch",
 ]
 
 #: Folder holding the data/ tree that the analysis reads by default: the copy
 #: that comes with the package.
 default_model_dir = os.path.dirname(os.path.abspath(__file__))
+
+#: The speakers a name chooses: the adult male of data/ and the speakers of
+#: data/speakers, each a complete data folder.
+speakers = ("male", "female", "child")
 
 #: Names of the five physical constants, in the order of the `phycons` input.
 constant_names = ("air_density", "sound_velocity", "wall_resi", "wall_mass", "wall_comp")
@@ -133,8 +143,15 @@ def _constants(constants):
     return _finite(values, "constants")
 
 
-def _model_dir(folder):
-    return os.fspath(default_model_dir if folder is None else folder)
+def _model_dir(folder, speaker=None):
+    """The folder holding the speaker's data/: the male's is `folder` itself,
+    the others' data/speakers/<name> below it."""
+    root = os.fspath(default_model_dir if folder is None else folder)
+    if speaker is None or (isinstance(speaker, str) and speaker == speakers[0]):
+        return root
+    if not isinstance(speaker, str) or speaker not in speakers:
+        raise ValueError(f"unknown speaker {speaker!r}; known speakers: {', '.join(speakers)}")
+    return os.path.join(root, "data", "speakers", speaker)
 
 
 def _thread_count(threads):
@@ -251,6 +268,7 @@ def analyse(
     constants=None,
     model_dir=None,
     verbose=False,
+    speaker=None,
 ):
     """Analyses one articulatory vector.
 
@@ -264,12 +282,17 @@ def analyse(
     constants   None, 5 values or a dict by name (see constant_names)
     model_dir   folder holding data/ (default: the package's own copy)
     verbose     print the input trace of the call on sys.stdout
+    speaker     "male" (None, the default), "female" or "child": the model of
+                data/speakers/<speaker> below model_dir
 
     Returns an AnalysisResult.
     """
     tractcfg = _switches(radiation, walls, nasal)
     outputs, console, messages = _tractus.analyse(
-        tractcfg, _constants(constants), _p3cfg(params, nasal_area), _model_dir(model_dir)
+        tractcfg,
+        _constants(constants),
+        _p3cfg(params, nasal_area),
+        _model_dir(model_dir, speaker),
     )
     if verbose:
         sys.stdout.write(console)
@@ -287,6 +310,7 @@ def analyse_batch(
     model_dir=None,
     threads=None,
     area_functions=False,
+    speaker=None,
 ):
     """Analyses N articulatory vectors on all cores (or `threads` of them),
     reading the data files once; the interpreter lock is released meanwhile.
@@ -321,7 +345,7 @@ def analyse_batch(
         _switches(radiation, walls, nasal),
         _constants(constants),
         np.ascontiguousarray(rows),
-        _model_dir(model_dir),
+        _model_dir(model_dir, speaker),
         _thread_count(threads),
         _switch(area_functions, "area_functions"),
     )
@@ -388,10 +412,19 @@ def synthesise_batch(calls, threads=None):
     return _tractus.synthesise_batch(arrays, _thread_count(threads))
 
 
-def presets(model_dir=None):
+def presets(model_dir=None, speaker=None):
     """Named articulatory vectors (8 values: 7 parameters and the nasal
-    coupling area) from data/presets.json."""
-    path = os.path.join(_model_dir(model_dir), "data", "presets.json")
+    coupling area) from the speaker's data/presets.json."""
+    path = os.path.join(_model_dir(model_dir, speaker), "data", "presets.json")
     with open(path, encoding="utf-8") as file:
         table = json.load(file)
     return {name: np.asarray(values, dtype=np.float64) for name, values in table.items()}
+
+
+def speaker_info(speaker=None, model_dir=None):
+    """The speaker's data/speaker.json: its name, description, size (the
+    length of its neutral tract relative to the adult male's) and default
+    voice (f0_start_hz, f0_end_hz, slow_area_cm2, pulse_area_cm2)."""
+    path = os.path.join(_model_dir(model_dir, speaker), "data", "speaker.json")
+    with open(path, encoding="utf-8") as file:
+        return json.load(file)
