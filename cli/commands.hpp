@@ -14,6 +14,7 @@
 #include "score_file.hpp"
 #include "sound_file.hpp"
 #include "tractus/analysis.hpp"
+#include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
 #include "tractus/speakers.hpp"
 
@@ -73,6 +74,7 @@ struct SayOptions {
 struct FitOptions {
   AcousticOptions acoustics;
   std::vector<double> formants;
+  std::optional<std::string> vowels;  ///< a file of one talker's vowels
   int starts = 8;
   bool json = false;
 };
@@ -104,6 +106,13 @@ void add_acoustic_options(CLI::App& command, AcousticOptions& options,
 analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
                                       const analysis::AnalysisInput& input, bool verbose,
                                       CommandContext& context);
+
+// The size fit (size_fit_command.cpp).
+
+/// Fits the size of the talker of the vowel file with the models of several
+/// sizes in the data folders, each vowel under `settings`, and prints it.
+void run_size_fit(const std::string& vowel_file, const inversion::FitSettings& settings, bool json,
+                  CommandContext& context);
 
 // Speakers (speaker_option.cpp).
 

@@ -66,11 +66,16 @@ nlohmann::ordered_json fit_json(const inversion::FitResult& fit, double speaker_
 
 CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
   CLI::App* command = app.add_subcommand("fit", std::string(messages::fit_description));
-  command->add_option("--formants", options.formants, "Target formants F1,F2,F3 in Hz")
-      ->delimiter(',')
-      ->expected(3)
-      ->check(decimal_number())
-      ->required();
+  auto* formants =
+      command->add_option("--formants", options.formants, "Target formants F1,F2,F3 in Hz")
+          ->delimiter(',')
+          ->expected(3)
+          ->check(decimal_number());
+  command
+      ->add_option("--vowels", options.vowels,
+                   "A file of one talker's vowels (JSON name: [F1, F2, F3], or CSV "
+                   "name,F1,F2,F3): fit the talker's size with every vowel")
+      ->excludes(formants);
   command
       ->add_option("--starts", options.starts,
                    "Starting points of the search; each adds " +
@@ -85,7 +90,8 @@ CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
       "Examples:\n"
       "  tractus fit --formants 700,1200,2600\n"
       "  tractus fit --formants 300,2200,3000 --starts 16 --json\n"
-      "  tractus fit --formants 437,2761,3372 --speaker female");
+      "  tractus fit --formants 437,2761,3372 --speaker female\n"
+      "  tractus fit --vowels data/speakers/female/data/vowel_targets.json");
   return command;
 }
 
@@ -102,6 +108,13 @@ void run_fit(const FitOptions& options, CommandContext& context) {
   // with the default count, and more starts never fit worse.
   settings.max_evaluations =
       std::max(settings.max_evaluations, analyses_per_start * options.starts);
+  if (options.vowels) {
+    run_size_fit(*options.vowels, settings, options.json, context);
+    return;
+  }
+  if (options.formants.empty()) {
+    throw CommandError(ExitCode::bad_option, std::string(messages::formants_or_vowels));
+  }
   const std::array<double, inversion::fitted_formant_count> targets{
       options.formants[0], options.formants[1], options.formants[2]};
 
