@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -117,6 +118,54 @@ TEST(SpeakerOption, FitUsesTheSpeakersModelAndSize) {
   ASSERT_EQ(male.status, 0) << male.err;
   EXPECT_GT(std::abs(nlohmann::json::parse(male.out)["relative_error"][1].get<double>()), 0.1);
 }
+
+struct SpeakerVowels {
+  const char* name;
+  // Hillenbrand et al. (1995), means of F1-F3 (Hz) of the two vowels that
+  // have no preset; the other ten are the speaker's data/vowel_targets.json.
+  std::map<std::string, std::array<double, 3>> without_preset;
+};
+
+void PrintTo(const SpeakerVowels& speaker, std::ostream* out) { *out << speaker.name; }
+
+std::string speaker_name(const ::testing::TestParamInfo<SpeakerVowels>& case_info) {
+  return case_info.param.name;
+}
+
+class SpeakerFit : public ::testing::TestWithParam<SpeakerVowels> {};
+
+// Every vowel of the speaker's talkers within 5 % per formant, with a tract
+// plausible for the speaker's size, through the default fit of the tool.
+TEST_P(SpeakerFit, ReachesTheMeansOfEveryVowelWithAPlausibleTract) {
+  const SpeakerVowels& speaker = GetParam();
+  std::ifstream file(source_dir / "data/speakers" / speaker.name / "data/vowel_targets.json");
+  std::map<std::string, std::array<double, 3>> vowels =
+      nlohmann::json::parse(file).get<std::map<std::string, std::array<double, 3>>>();
+  ASSERT_EQ(vowels.size(), 10u);
+  vowels.insert(speaker.without_preset.begin(), speaker.without_preset.end());
+  for (const auto& [vowel, targets] : vowels) {
+    SCOPED_TRACE(vowel);
+    std::string formants;
+    for (double target : targets) {
+      if (!formants.empty()) formants += ',';
+      formants += std::to_string(target);
+    }
+    const ToolRun tool = run({"fit", "--speaker", speaker.name, "--formants", formants, "--json"});
+    ASSERT_EQ(tool.status, 0) << tool.err;
+    const nlohmann::json fit = nlohmann::json::parse(tool.out);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_LT(std::abs(fit["relative_error"][k].get<double>()), 0.05) << "F" << k + 1;
+    }
+    EXPECT_TRUE(fit["shape"]["plausible"].get<bool>()) << fit["shape"].dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachSpeaker, SpeakerFit,
+    ::testing::Values(
+        SpeakerVowels{"female", {{"EY", {536, 2530, 3047}}, {"OW", {555, 1035, 2828}}}},
+        SpeakerVowels{"child", {{"EY", {564, 2656, 3323}}, {"OW", {597, 1137, 2987}}}}),
+    speaker_name);
 
 TEST(SpeakerOption, RefusesAnUnknownSpeakerAndAnotherCommandStillWorks) {
   const std::vector<std::vector<std::string>> commands = {
