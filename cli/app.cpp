@@ -45,9 +45,11 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
   CLI::App* say_command = add_say_command(app, say);
   CLI::App* fit_command = add_fit_command(app, fit);
   std::optional<std::string> speaker_name;
-  for (CLI::App* command : {analyse_command, say_command, fit_command}) {
+  for (CLI::App* command : {analyse_command, say_command}) {
     add_speaker_option(*command, speaker_name);
   }
+  // The size fit chooses among models of every size, so it takes no speaker.
+  add_speaker_option(*fit_command, speaker_name)->excludes(fit_command->get_option("--vowels"));
 
   try {
     app.parse(argc, argv);

@@ -117,7 +117,7 @@ void run_size_fit(const std::string& vowel_file, const inversion::FitSettings& s
 // Speakers (speaker_option.cpp).
 
 /// Adds --speaker to a command.
-void add_speaker_option(CLI::App& command, std::optional<std::string>& speaker_name);
+CLI::Option* add_speaker_option(CLI::App& command, std::optional<std::string>& speaker_name);
 
 /// The speaker of the option (the male without one) among the data folders.
 /// An unknown name becomes CommandError (bad option), a missing speaker

@@ -7,14 +7,15 @@
 
 namespace tractus::cli {
 
-void add_speaker_option(CLI::App& command, std::optional<std::string>& speaker_name) {
+CLI::Option* add_speaker_option(CLI::App& command, std::optional<std::string>& speaker_name) {
   std::string names;
   for (std::string_view name : utterance::speaker_names) {
     if (!names.empty()) names += ", ";
     names += name;
   }
-  command.add_option("--speaker", speaker_name,
-                     "The speaker's model, presets and voice: " + names + " (default: male)");
+  return command.add_option(
+      "--speaker", speaker_name,
+      "The speaker's model, presets and voice: " + names + " (default: male)");
 }
 
 utterance::Speaker choose_speaker(const std::optional<std::string>& speaker_name,

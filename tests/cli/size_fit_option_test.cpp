@@ -125,6 +125,9 @@ TEST(SizeFitOption, RefusesBadFilesAndMissingModels) {
   EXPECT_THAT(missing.err, HasSubstr("cannot read 'no_such_vowels.json'"));
   const ToolRun both = run({"fit", "--vowels", "size_fit_short.csv", "--formants", "1,2,3"});
   EXPECT_EQ(both.status, 2);
+  const ToolRun speaker = run({"fit", "--vowels", "size_fit_short.csv", "--speaker", "child"});
+  EXPECT_EQ(speaker.status, 2) << "the size fit uses the models of every size";
+  EXPECT_THAT(speaker.err, HasSubstr("excludes"));
   write_file("size_fit_one.csv", "AA,730,1090,2440\n");
   std::vector<const char*> argv = {"tractus", "--data",   TRACTUS_SOURCE_DIR,
                                    "fit",     "--vowels", "size_fit_one.csv"};
