@@ -34,6 +34,7 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options) {
   command->footer(
       "Examples:\n"
       "  tractus analyse --preset AA\n"
+      "  tractus analyse --preset AA --speaker female\n"
       "  tractus analyse --params=0,1.5,-0.5,0,0,0,0 --nasal-area 0 --json\n"
       "  tractus analyse --preset IY --tractcfg 1,1,1,0 --nasal-area 0.3 --plot iy.png");
   return command;

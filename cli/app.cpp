@@ -46,6 +46,12 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
   CLI::App* say_command = add_say_command(app, say);
   CLI::App* fit_command = add_fit_command(app, fit);
   CLI::App* serve_command = add_serve_command(app, serve);
+  std::optional<std::string> speaker_name;
+  for (CLI::App* command : {analyse_command, say_command}) {
+    add_speaker_option(*command, speaker_name);
+  }
+  // The size fit chooses among models of every size, so it takes no speaker.
+  add_speaker_option(*fit_command, speaker_name)->excludes(fit_command->get_option("--vowels"));
 
   try {
     app.parse(argc, argv);
@@ -62,11 +68,13 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
 
   std::string command_name = "tractus";
   try {
-    CommandContext context{out, err, err_is_terminal, {}};
+    CommandContext context{out, err, err_is_terminal, {}, {}, {}};
     const std::filesystem::path executable = executable_path(argc > 0 ? argv[0] : nullptr);
-    context.data_folders = data_folders(
+    context.shared_data_folders = data_folders(
         data_option ? std::optional<std::filesystem::path>(*data_option) : std::nullopt, executable,
         TRACTUS_SOURCE_TREE);
+    context.speaker = choose_speaker(speaker_name, context.shared_data_folders);
+    context.data_folders = context.speaker.data_folders;
     if (analyse_command->parsed()) {
       command_name += " analyse";
       run_analyse(analyse, context);

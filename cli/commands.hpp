@@ -17,6 +17,7 @@
 #include "tractus/analysis.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/speakers.hpp"
 
 namespace tractus::cli {
 
@@ -25,8 +26,13 @@ struct CommandContext {
   std::ostream& out;
   std::ostream& err;
   bool err_is_terminal = false;
-  /// Folders that hold `data/`, tried in order.
+  /// Folders that hold `data/`, tried in order: the chosen speaker's.
   std::vector<std::filesystem::path> data_folders;
+  /// The chosen speaker (--speaker; the male by default): its size and voice.
+  utterance::SpeakerModel speaker;
+  /// Folders that hold `data/` whatever the speaker, for the files every
+  /// speaker shares (the phoneme table).
+  std::vector<std::filesystem::path> shared_data_folders;
 };
 
 /// Options every command that runs an analysis shares.
@@ -75,6 +81,7 @@ struct SayOptions {
 struct FitOptions {
   AcousticOptions acoustics;
   std::vector<double> formants;
+  std::optional<std::string> vowels;  ///< a file of one talker's vowels
   int starts = 8;
   bool json = false;
 };
@@ -117,6 +124,25 @@ analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
                                       const analysis::AnalysisInput& input, bool verbose,
                                       CommandContext& context);
 
+// The size fit (size_fit_command.cpp).
+
+/// Fits the size of the talker of the vowel file with the models of several
+/// sizes in the data folders, each vowel under `settings`, and prints it.
+void run_size_fit(const std::string& vowel_file, const inversion::FitSettings& settings, bool json,
+                  CommandContext& context);
+
+// Speakers (speaker_option.cpp).
+
+/// Adds --speaker to a command.
+CLI::Option* add_speaker_option(CLI::App& command, std::optional<std::string>& speaker_name);
+
+/// The speaker of the option (the male without one) among the data folders.
+/// An unknown name becomes CommandError (bad option), a missing speaker
+/// folder or a malformed speaker file CommandError (bad file).
+[[nodiscard]] utterance::SpeakerModel choose_speaker(
+    const std::optional<std::string>& speaker_name,
+    const std::vector<std::filesystem::path>& data_folders);
+
 // Presets (preset_lookup.cpp).
 
 /// The presets of the first data folder that has them. A missing,
@@ -138,7 +164,8 @@ void add_sound_options(CLI::App& command, SoundOptions& options, bool output_req
 [[nodiscard]] std::vector<float> synthesise_score(const Score& score, CommandContext& context);
 
 /// The result of a fit as `tractus fit --json` prints it.
-[[nodiscard]] nlohmann::ordered_json fit_json(const inversion::FitResult& fit);
+[[nodiscard]] nlohmann::ordered_json fit_json(const inversion::FitResult& fit,
+                                              double speaker_size = 1.0);
 
 /// Resamples, scales and writes a signal at 10 kHz as the options say.
 void write_signal(std::vector<float> signal, const SoundOptions& options, CommandContext& context);

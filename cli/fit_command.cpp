@@ -22,7 +22,7 @@ constexpr int analyses_per_start =
 // A fit of this many starts takes minutes.
 constexpr int most_starts = 1000;
 
-std::string fit_table(const inversion::FitResult& fit) {
+std::string fit_table(const inversion::FitResult& fit, double speaker_size) {
   std::string text = "Parameter  Value\n";
   std::array<char, 128> row{};
   for (std::size_t i = 0; i < fit.parameters.size(); ++i) {
@@ -38,7 +38,7 @@ std::string fit_table(const inversion::FitResult& fit) {
   const inversion::ShapeAssessment& shape = fit.shape;
   std::snprintf(row.data(), row.size(), "\nTract length %.2f cm, areas %.2f .. %.2f cm^2: %s\n",
                 shape.length, shape.smallest_area, shape.largest_area,
-                shape.plausible() ? "plausible" : "not plausible");
+                shape.plausible(speaker_size) ? "plausible" : "not plausible");
   text += row.data();
   std::snprintf(row.data(), row.size(), "\ncost %.6g after %d analyses\n", fit.cost,
                 fit.evaluations);
@@ -47,7 +47,7 @@ std::string fit_table(const inversion::FitResult& fit) {
 
 }  // namespace
 
-nlohmann::ordered_json fit_json(const inversion::FitResult& fit) {
+nlohmann::ordered_json fit_json(const inversion::FitResult& fit, double speaker_size) {
   nlohmann::ordered_json document;
   document["parameters"] = fit.parameters;
   document["targets_hz"] = fit.targets_hz;
@@ -58,7 +58,7 @@ nlohmann::ordered_json fit_json(const inversion::FitResult& fit) {
                        {"largest_area_cm2", fit.shape.largest_area},
                        {"at_area_floor", fit.shape.at_area_floor},
                        {"outlines_cross", fit.shape.outlines_cross},
-                       {"plausible", fit.shape.plausible()}};
+                       {"plausible", fit.shape.plausible(speaker_size)}};
   document["cost"] = fit.cost;
   document["evaluations"] = fit.evaluations;
   return document;
@@ -66,11 +66,16 @@ nlohmann::ordered_json fit_json(const inversion::FitResult& fit) {
 
 CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
   CLI::App* command = app.add_subcommand("fit", std::string(messages::fit_description));
-  command->add_option("--formants", options.formants, "Target formants F1,F2,F3 in Hz")
-      ->delimiter(',')
-      ->expected(3)
-      ->check(decimal_number())
-      ->required();
+  auto* formants =
+      command->add_option("--formants", options.formants, "Target formants F1,F2,F3 in Hz")
+          ->delimiter(',')
+          ->expected(3)
+          ->check(decimal_number());
+  command
+      ->add_option("--vowels", options.vowels,
+                   "A file of one talker's vowels (JSON name: [F1, F2, F3], or CSV "
+                   "name,F1,F2,F3): fit the talker's size with every vowel")
+      ->excludes(formants);
   command
       ->add_option("--starts", options.starts,
                    "Starting points of the search; each adds " +
@@ -84,7 +89,9 @@ CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
   command->footer(
       "Examples:\n"
       "  tractus fit --formants 700,1200,2600\n"
-      "  tractus fit --formants 300,2200,3000 --starts 16 --json");
+      "  tractus fit --formants 300,2200,3000 --starts 16 --json\n"
+      "  tractus fit --formants 437,2761,3372 --speaker female\n"
+      "  tractus fit --vowels data/speakers/female/data/vowel_targets.json");
   return command;
 }
 
@@ -96,10 +103,18 @@ void run_fit(const FitOptions& options, CommandContext& context) {
   settings.phycons = fixed.phycons;
   settings.nasal_coupling_area = fixed.p3cfg[7];
   settings.start_count = options.starts;
+  settings.speaker_size = context.speaker.size;
   // More starts get more analyses, so that each start searches as far as
   // with the default count, and more starts never fit worse.
   settings.max_evaluations =
       std::max(settings.max_evaluations, analyses_per_start * options.starts);
+  if (options.vowels) {
+    run_size_fit(*options.vowels, settings, options.json, context);
+    return;
+  }
+  if (options.formants.empty()) {
+    throw CommandError(ExitCode::bad_option, std::string(messages::formants_or_vowels));
+  }
   const std::array<double, inversion::fitted_formant_count> targets{
       options.formants[0], options.formants[1], options.formants[2]};
 
@@ -112,9 +127,9 @@ void run_fit(const FitOptions& options, CommandContext& context) {
     throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.explanation()));
   }
   if (options.json) {
-    context.out << fit_json(fit).dump(2) << '\n';
+    context.out << fit_json(fit, settings.speaker_size).dump(2) << '\n';
   } else {
-    context.out << fit_table(fit);
+    context.out << fit_table(fit, settings.speaker_size);
   }
 }
 

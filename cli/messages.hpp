@@ -70,6 +70,26 @@ inline std::string analysis_refused(std::string_view reason) {
 inline std::string synthesis_refused(std::string_view reason) {
   return "synthesis refused: " + std::string(reason);
 }
+// The size fit's vowel file and models.
+inline constexpr std::string_view vowels_not_object =
+    "the vowels must be one JSON object from names to F1, F2, F3 in Hz";
+inline std::string vowel_not_three(std::string_view name) {
+  return "vowel '" + std::string(name) + "' is not a list of 3 frequencies above 0 Hz";
+}
+inline std::string vowel_line_malformed(std::size_t line) {
+  return "line " + std::to_string(line) +
+         ": expected name,F1,F2,F3 with frequencies above 0 Hz in decimal";
+}
+inline std::string vowel_twice(std::string_view name) {
+  return "vowel '" + std::string(name) + "' is given twice";
+}
+inline constexpr std::string_view no_vowels_in_file = "the file holds no vowel";
+inline std::string no_size_models(std::string_view folders) {
+  return "no models of several sizes (data/sizes/*/data/speaker.json) in " + std::string(folders) +
+         "; the build writes them into share/tractus/data/sizes";
+}
+inline constexpr std::string_view formants_or_vowels =
+    "--formants is required (or --vowels FILE to fit a talker's size)";
 inline std::string fit_refused(std::string_view reason) {
   return "fit refused: " + std::string(reason);
 }

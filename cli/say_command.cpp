@@ -25,8 +25,15 @@ std::string joined_text(const std::vector<std::string>& arguments) {
   return text;
 }
 
-utterance::SpeechSettings speech_settings(const SayOptions& options) {
+utterance::SpeechSettings speech_settings(const SayOptions& options,
+                                          const utterance::SpeakerModel& speaker) {
   utterance::SpeechSettings settings;
+  // The phoneme table's places, glottis and intonation are the male's.
+  settings.speaker_size = speaker.size;
+  if (speaker.name != "male") {
+    settings.f0_start_hz = speaker.voice.f0_start_hz;
+    settings.f0_end_hz = speaker.voice.f0_end_hz;
+  }
   settings.voice = options.voice;
   if (options.f0) settings.f0 = utterance::read_f0_contour(*options.f0);
   settings.tempo = options.tempo;
@@ -71,7 +78,8 @@ CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
       "Examples:\n"
       "  tractus say \"HH AH0 L OW1\" -o hello.wav\n"
       "  tractus say \"AA P AA\" --voice breathy --f0 0:120,400:140 -o apa.wav\n"
-      "  tractus say AA IY --vowel-ms 400 -o ai.wav --rate 22050 --score-out ai.json");
+      "  tractus say AA IY --vowel-ms 400 -o ai.wav --rate 22050 --score-out ai.json\n"
+      "  tractus say \"AA IY UW\" --speaker child -o aiu_child.wav");
   return command;
 }
 
@@ -96,8 +104,13 @@ void run_say(const SayOptions& options, CommandContext& context) {
   StringSink trace;
   MessageLinesSink process_output;
   try {
-    const utterance::SpeechSettings settings = speech_settings(options);
-    utterance::Speaker speaker(context.data_folders);
+    const utterance::SpeechSettings settings = speech_settings(options, context.speaker);
+    // The speaker's model and presets first; the phoneme table every speaker
+    // shares after them.
+    std::vector<std::filesystem::path> folders = context.data_folders;
+    folders.insert(folders.end(), context.shared_data_folders.begin(),
+                   context.shared_data_folders.end());
+    utterance::Speaker speaker(folders);
     score = speaker.score(text, settings, trace, process_output);
   } catch (const utterance::PresetsFileError& error) {
     throw CommandError(ExitCode::bad_file, error.what());

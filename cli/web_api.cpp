@@ -51,7 +51,7 @@ struct QuietContext {
   CommandContext context;
 
   explicit QuietContext(const std::vector<std::filesystem::path>& data_folders)
-      : context{out, err, false, data_folders} {}
+      : context{out, err, false, data_folders, {}, data_folders} {}
 };
 
 Json request_object(std::string_view body) {

@@ -159,6 +159,13 @@ struct SpeechSettings {
   std::optional<double> vowel_ms;       ///< replaces the table's vowel duration
   std::optional<double> transition_ms;  ///< replaces the table's vowel transition
   int sections = 17;
+  /// The speaker's size relative to the male model (1): places along the
+  /// tract scale with it, glottal areas with its square.
+  double speaker_size = 1.0;
+  /// The declination's F0 at the start and the end, Hz (default: the
+  /// table's); a given contour `f0` takes precedence.
+  std::optional<double> f0_start_hz;
+  std::optional<double> f0_end_hz;
 };
 
 /// The score of `phonemes`; `shapes` holds the analysed area function of

@@ -8,6 +8,10 @@ Synthesiser().synthesise(...) control tracks -> speech signal at 10000 Hz
 synthesise_batch(calls)       many syntheses, each on a fresh synthesiser
 presets()                     named articulatory vectors
 say(text, ...)                phonemes ("HH AH0 L OW1") -> signal, rate, score
+speaker_info(speaker)         a speaker's size and voice
+
+speaker= ("male", "female" or "child") chooses the speaker's model and
+presets in analyse, analyse_batch and presets; the male is the default.
 
 Units are CGS: cm, cm^2, g/cm^3, cm/s; frequencies in Hz, levels in dB,
 times of the control tracks in ms. Every refused call raises ValueError
@@ -16,6 +20,7 @@ threads the system cannot start raises RuntimeError. Ctrl-C stops a long
 call with KeyboardInterrupt.
 """
 
+import json
 import os
 import sys
 import warnings
@@ -37,6 +42,8 @@ __all__ = [
     "output_rate",
     "presets",
     "say",
+    "speaker_info",
+    "speakers",
     "synthesise_batch",
 ]
 
@@ -46,6 +53,10 @@ default_model_dir = os.path.dirname(os.path.abspath(__file__))
 
 #: Rate of every synthesised signal, Hz.
 output_rate = 10000
+
+#: The speakers a name chooses: the adult male of data/ and the speakers of
+#: data/speakers, each a complete data folder.
+speakers = ("male", "female", "child")
 
 #: Names of the five physical constants, in the order of the `phycons` input.
 constant_names = ("air_density", "sound_velocity", "wall_resi", "wall_mass", "wall_comp")
@@ -138,8 +149,15 @@ def _constants(constants):
     return _finite(values, "constants")
 
 
-def _model_dir(folder):
-    return os.fspath(default_model_dir if folder is None else folder)
+def _model_dir(folder, speaker=None):
+    """The folder holding the speaker's data/: the male's is `folder` itself,
+    the others' data/speakers/<name> below it."""
+    root = os.fspath(default_model_dir if folder is None else folder)
+    if speaker is None or (isinstance(speaker, str) and speaker == speakers[0]):
+        return root
+    if not isinstance(speaker, str) or speaker not in speakers:
+        raise ValueError(f"unknown speaker {speaker!r}; known speakers: {', '.join(speakers)}")
+    return os.path.join(root, "data", "speakers", speaker)
 
 
 def _thread_count(threads):
@@ -257,6 +275,7 @@ def analyse(
     constants=None,
     model_dir=None,
     verbose=False,
+    speaker=None,
 ):
     """Analyses one articulatory vector.
 
@@ -270,12 +289,17 @@ def analyse(
     constants   None, 5 values or a dict by name (see constant_names)
     model_dir   folder holding data/ (default: the package's own copy)
     verbose     print the input trace of the call on sys.stdout
+    speaker     "male" (None, the default), "female" or "child": the model of
+                data/speakers/<speaker> below model_dir
 
     Returns an AnalysisResult.
     """
     tractcfg = _switches(radiation, walls, nasal)
     outputs, console, messages = _tractus.analyse(
-        tractcfg, _constants(constants), _p3cfg(params, nasal_area), _model_dir(model_dir)
+        tractcfg,
+        _constants(constants),
+        _p3cfg(params, nasal_area),
+        _model_dir(model_dir, speaker),
     )
     if verbose:
         sys.stdout.write(console)
@@ -293,6 +317,7 @@ def analyse_batch(
     model_dir=None,
     threads=None,
     area_functions=False,
+    speaker=None,
 ):
     """Analyses N articulatory vectors on all cores (or `threads` of them),
     reading the data files once; the interpreter lock is released meanwhile.
@@ -327,7 +352,7 @@ def analyse_batch(
         _switches(radiation, walls, nasal),
         _constants(constants),
         np.ascontiguousarray(rows),
-        _model_dir(model_dir),
+        _model_dir(model_dir, speaker),
         _thread_count(threads),
         _switch(area_functions, "area_functions"),
     )
@@ -394,12 +419,12 @@ def synthesise_batch(calls, threads=None):
     return _tractus.synthesise_batch(arrays, _thread_count(threads))
 
 
-def presets(model_dir=None):
+def presets(model_dir=None, speaker=None):
     """Named articulatory vectors (8 values: 7 parameters and the nasal
     coupling area) from data/presets.json, in name order. The file is read
     as the command line and Octave read it: one that is missing or
     malformed raises ValueError naming the file and the fault."""
-    return _tractus.presets(_model_dir(model_dir))
+    return _tractus.presets(_model_dir(model_dir, speaker))
 
 
 def say(text, voice="modal", f0=None, tempo=1.0, sections=17, model_dir=None):
@@ -428,3 +453,12 @@ def say(text, voice="modal", f0=None, tempo=1.0, sections=17, model_dir=None):
     signal, score = _tractus.say(str(text), str(voice), contour, float(tempo), int(sections),
                                  _model_dir(model_dir))
     return signal, output_rate, score
+
+
+def speaker_info(speaker=None, model_dir=None):
+    """The speaker's data/speaker.json: its name, description, size (the
+    length of its neutral tract relative to the adult male's) and default
+    voice (f0_start_hz, f0_end_hz, slow_area_cm2, pulse_area_cm2)."""
+    path = os.path.join(_model_dir(model_dir, speaker), "data", "speaker.json")
+    with open(path, encoding="utf-8") as file:
+        return json.load(file)

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "tractus/inversion.hpp"
 
@@ -57,6 +58,15 @@ inline std::string evaluation_limit_too_small(int limit, int needed) {
                                              " analyses (a point and its "
                                              "neighbours)";
   return "the fit needs at least " + what + ", max_evaluations is " + std::to_string(limit);
+}
+
+// The size fit.
+inline constexpr std::string_view no_size_models = "the size fit needs at least one model";
+inline constexpr std::string_view no_vowels = "the size fit needs at least one vowel";
+inline constexpr std::string_view sizes_not_ascending =
+    "the models' sizes must be finite, above 0 and strictly ascending";
+inline std::string vowel_refused(std::string_view vowel, std::string_view reason) {
+  return "vowel " + std::string(vowel) + ": " + std::string(reason);
 }
 
 }  // namespace tractus::inversion::messages

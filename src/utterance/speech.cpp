@@ -152,12 +152,14 @@ std::vector<double> mixed(const std::vector<double>& a, const std::vector<double
 
 // The context's areas narrowed to `area` over the constriction and, tapering
 // off, beside it.
+// Places and extents are a male speaker's; `size` scales them to another.
 std::vector<double> constricted(std::vector<double> areas, const Constriction& c, double area,
-                                double dx) {
+                                double dx, double size) {
   const double length = dx * static_cast<double>(areas.size());
-  const double half_extent = 0.5 * std::min(c.extent_cm, length);
-  const double centre = c.at_lips ? length - half_extent
-                                  : std::clamp(c.distance_cm, half_extent, length - half_extent);
+  const double half_extent = 0.5 * std::min(c.extent_cm * size, length);
+  const double centre = c.at_lips
+                            ? length - half_extent
+                            : std::clamp(c.distance_cm * size, half_extent, length - half_extent);
   for (std::size_t j = 0; j < areas.size(); ++j) {
     const double x = (static_cast<double>(j) + 0.5) * dx;
     const double outside = std::abs(x - centre) - half_extent;
@@ -288,9 +290,26 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
       !(*settings.transition_ms >= 1.0 && *settings.transition_ms <= 0.5 * vowel_ms)) {
     throw SpeechError(std::string(messages::transition_range));
   }
-  const VoiceQuality& voice = table.voice(settings.voice);
-  const GlottalGestures& glottis = table.glottis();
-  const Intonation& intonation = table.intonation();
+  if (!(settings.speaker_size > 0.0 && settings.speaker_size <= 2.0)) {
+    throw SpeechError(std::string(messages::speaker_size_range));
+  }
+  for (const std::optional<double>& hz : {settings.f0_start_hz, settings.f0_end_hz}) {
+    if (hz && !(*hz >= lowest_f0_hz && *hz <= highest_f0_hz)) {
+      throw SpeechError(std::string(messages::voice_f0_range));
+    }
+  }
+  // The table's glottis is a male speaker's: its areas scale with the size
+  // squared, like the tract's; F0 is the speaker's where the settings say.
+  VoiceQuality voice = table.voice(settings.voice);
+  GlottalGestures glottis = table.glottis();
+  Intonation intonation = table.intonation();
+  const double area_scale = settings.speaker_size * settings.speaker_size;
+  voice.slow_area_cm2 *= area_scale;
+  voice.pulse_area_cm2 *= area_scale;
+  glottis.open_cm2 *= area_scale;
+  glottis.voiced_frication_cm2 *= area_scale;
+  if (settings.f0_start_hz) intonation.start_hz = *settings.f0_start_hz;
+  if (settings.f0_end_hz) intonation.end_hz = *settings.f0_end_hz;
   const auto nss = static_cast<std::size_t>(settings.sections);
 
   // Entries, with held presets spoken as vowels.
@@ -442,9 +461,10 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
         const double scale = d / (timing.closure_ms + timing.release_ms);
         const double closure_end = t + scale * timing.closure_ms;
         const std::vector<double> around = context(i);
-        add_shape(t, closure_end, constricted(around, c, c.area_cm2, dx), c.noise_offset,
-                  transition);
-        add_shape(closure_end, end, constricted(around, c, timing.release_area_cm2, dx),
+        add_shape(t, closure_end, constricted(around, c, c.area_cm2, dx, settings.speaker_size),
+                  c.noise_offset, transition);
+        add_shape(closure_end, end,
+                  constricted(around, c, timing.release_area_cm2, dx, settings.speaker_size),
                   c.noise_offset, stop_release_transition_ms);
         if (entry.voiced) {
           // Full voicing returns before the release, so that the vowel
@@ -463,9 +483,10 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
         const double closure_end =
             t + d * timing.closure_ms / (timing.closure_ms + timing.release_ms);
         const std::vector<double> around = context(i);
-        add_shape(t, closure_end, constricted(around, c, 0.0, dx), c.noise_offset, transition);
-        add_shape(closure_end, end, constricted(around, c, c.area_cm2, dx), c.noise_offset,
-                  affricate_release_ms);
+        add_shape(t, closure_end, constricted(around, c, 0.0, dx, settings.speaker_size),
+                  c.noise_offset, transition);
+        add_shape(closure_end, end, constricted(around, c, c.area_cm2, dx, settings.speaker_size),
+                  c.noise_offset, affricate_release_ms);
         if (entry.voiced) {
           add_glottis(t, closure_end, closed_voiced);
           add_glottis(closure_end, end,
@@ -480,7 +501,8 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
         const std::vector<double> around = context(i);
         if (entry.constriction) {
           const Constriction& c = *entry.constriction;
-          add_shape(t, end, constricted(around, c, c.area_cm2, dx), c.noise_offset, transition);
+          add_shape(t, end, constricted(around, c, c.area_cm2, dx, settings.speaker_size),
+                    c.noise_offset, transition);
         } else {
           add_shape(t, end, around, -1, transition);
         }

@@ -26,7 +26,8 @@ TEST(PresetLookup, UnknownNameIsABadOptionListingTheKnownOnes) {
 TEST(PresetLookup, MissingPresetsAreABadFile) {
   std::ostringstream out;
   std::ostringstream err;
-  const CommandContext context{out, err, false, {std::string(TRACTUS_SOURCE_DIR) + "/data"}};
+  const CommandContext context{out, err, false, {std::string(TRACTUS_SOURCE_DIR) + "/data"},
+                               {},  {}};
   try {
     (void)load_presets(context);
     FAIL() << "loaded";
@@ -34,7 +35,7 @@ TEST(PresetLookup, MissingPresetsAreABadFile) {
     EXPECT_EQ(error.code(), ExitCode::bad_file);
     EXPECT_EQ(error.what(), "no data/presets.json in " + std::string(TRACTUS_SOURCE_DIR) + "/data");
   }
-  const CommandContext source{out, err, false, {TRACTUS_SOURCE_DIR}};
+  const CommandContext source{out, err, false, {TRACTUS_SOURCE_DIR}, {}, {}};
   EXPECT_NO_THROW((void)load_presets(source));
 }
 

@@ -68,8 +68,8 @@ TEST_P(SpeakerFolder, IsWhatTheGeneratorWrites) {
   std::filesystem::remove_all(fresh);
   ASSERT_TRUE(
       run_generator("--speaker " + std::string(speaker.name) + " \"" + fresh.string() + "\""));
-  for (const char* file :
-       {"data/specdata/trelm_spec.dat", "data/area/Nt.are", "data/specdata/rad_imp.dat"}) {
+  for (const char* file : {"data/specdata/trelm_spec.dat", "data/area/Nt.are",
+                           "data/specdata/rad_imp.dat", "data/speaker.json"}) {
     SCOPED_TRACE(file);
     EXPECT_EQ(read_text(fresh / file), read_text(speaker.root / file))
         << "run tools/articulatory_model/make_model.py --speaker " << speaker.name

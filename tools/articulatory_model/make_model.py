@@ -10,7 +10,7 @@ data/specdata/trelm_spec.dat beside this script's repository). The second
 writes the complete data folder of a speaker (male, female or child) under
 ROOT: ROOT/data/specdata/trelm_spec.dat, ROOT/data/area/Nt.are and a copy of
 the radiation table ROOT/data/specdata/rad_imp.dat, which does not depend on
-the speaker. ROOT defaults to the repository root for the male and to
+the speaker, and ROOT/data/speaker.json, the speaker's size and voice. ROOT defaults to the repository root for the male and to
 data/speakers/NAME for the others. The third writes a speaker between the
 child and the male, SIZE being the length of its tract relative to the male's.
 
@@ -21,6 +21,7 @@ Distances are in mm, loadings per standard deviation of a parameter.
 """
 
 import argparse
+import json
 import math
 import os
 import shutil
@@ -213,18 +214,24 @@ class Speaker:
     the oral cavity, the palate and the wall), the horizontal position of
     the glottis, the lips, the sideways width of the tract and the nasal
     tract. The loadings are the male's, so that a parameter means the same
-    motion, scaled, for every speaker.
+    motion, scaled, for every speaker. f0 is the voice's F0 at the start of
+    an utterance (Hz).
     """
 
-    def __init__(self, description, size, pharynx, oral):
-        self.description, self.size, self.pharynx, self.oral = description, size, pharynx, oral
+    def __init__(self, name, description, size, pharynx, oral, f0):
+        self.name, self.description = name, description
+        self.size, self.pharynx, self.oral, self.f0 = size, pharynx, oral, f0
 
     def between(self, other, size):
         """A speaker of the given size on the straight line from self to other."""
         share = (size - self.size) / (other.size - self.size)
-        return Speaker(f"a vocal tract of size {size:g} between the child and the male", size,
-                       self.pharynx + share * (other.pharynx - self.pharynx),
-                       self.oral + share * (other.oral - self.oral))
+
+        def mix(a, b):
+            return a + share * (b - a)
+
+        return Speaker(f"size {size:g}", f"a vocal tract of size {size:g} between the child and "
+                       "the male", size, mix(self.pharynx, other.pharynx),
+                       mix(self.oral, other.oral), mix(self.f0, other.f0))
 
 
 # Published vocal-tract anatomy (MRI and X-ray studies of adults and
@@ -234,12 +241,19 @@ class Speaker:
 # pharynx about two thirds and the oral cavity about three quarters of the
 # male's. The pharynx grows most at puberty in boys, when the larynx
 # descends. Within those ranges the factors give neutral tracts of 14.8 and
-# 12.6 cm, the sizes below relative to the male's 17.5 cm.
+# 12.6 cm, the sizes below relative to the male's 17.5 cm. The voices start
+# near the mean speaking F0 of men, women and ten-year-olds.
 SPEAKERS = {
-    "male": Speaker("an adult male vocal tract", 1.0, 1.0, 1.0),
-    "female": Speaker("an adult female vocal tract", 0.84, 0.80, 0.87),
-    "child": Speaker("the vocal tract of a child of about ten", 0.72, 0.66, 0.76),
+    "male": Speaker("male", "an adult male vocal tract", 1.0, 1.0, 1.0, 120),
+    "female": Speaker("female", "an adult female vocal tract", 0.84, 0.80, 0.87, 210),
+    "child": Speaker("child", "the vocal tract of a child of about ten", 0.72, 0.66, 0.76, 240),
 }
+
+# The male voice: F0 falls to 5/6 of its start over an utterance; the slow
+# (abduction) glottal area and the peak of the pulses while voicing (cm^2).
+# A smaller speaker's glottis is smaller in both directions, so its areas
+# scale with the square of the size.
+F0_FALL, SLOW_AREA, PULSE_AREA = 5 / 6, 0.05, 0.2
 
 RULE = "=" * 78
 THIN = "-" * 78
@@ -397,8 +411,20 @@ def write(path, text):
         file.write(text)
 
 
+def speaker_text(speaker):
+    """The speaker's size and voice, read by the tools that choose a speaker."""
+    area_scale = speaker.size * speaker.size
+    voice = {"f0_start_hz": round(float(speaker.f0), 1), "f0_end_hz": round(speaker.f0 * F0_FALL, 1),
+             "slow_area_cm2": round(SLOW_AREA * area_scale, 4),
+             "pulse_area_cm2": round(PULSE_AREA * area_scale, 4)}
+    document = {"name": speaker.name, "description": speaker.description,
+                "size": round(speaker.size, 4), "voice": voice}
+    return json.dumps(document, indent=2) + "\n"
+
+
 def write_speaker(speaker, root, repository):
     """The complete data folder that the analysis reads, under root."""
+    write(os.path.join(root, "data", "speaker.json"), speaker_text(speaker))
     specdata = os.path.join(root, "data", "specdata")
     write(os.path.join(specdata, "trelm_spec.dat"), model_text(speaker))
     write(os.path.join(root, "data", "area", "Nt.are"), nasal_text(speaker))
