@@ -11,15 +11,16 @@
 namespace tractus::synthesis {
 
 void init_simulation(SimulationState& state, std::int32_t section_count, float glottal_area,
-                     std::span<const TubeSection> target_sections) {
+                     std::span<const TubeSection> target_sections, int output_rate) {
   const auto sections = static_cast<std::size_t>(section_count);
   state.section_count = section_count;
-  state.coefficients = derive_coefficients();
+  state.coefficients = derive_coefficients(output_rate);
+  state.noise_shape = noise_shape_at(output_rate);
   state.wide_vectors = wide_section_batch_available();
   design_decimation_filter(state.decimation, state.coefficients.substeps);
   // The glottal generator warms up first; the results are not used.
-  (void)noise_sample(true, state.glottal_noise, state.random);
-  (void)noise_sample(true, state.constriction_noise, state.random);
+  (void)noise_sample(true, state.glottal_noise, state.random, state.noise_shape);
+  (void)noise_sample(true, state.constriction_noise, state.random, state.noise_shape);
 
   state.tract_sections.assign(sections, TubeSection{});
   state.section_increments.assign(sections, TubeSection{});

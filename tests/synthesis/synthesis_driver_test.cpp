@@ -131,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                   c.TAF1.add({20, 1, -1});
                   c.TAF2.resize(12, 2.0);
                 }},
+        Refusal{"rate_not_offered", [](CallData& c) { c.rate_hz = 11025; }},
+        Refusal{"rate_zero", [](CallData& c) { c.rate_hz = 0; }},
+        Refusal{"rate_negative", [](CallData& c) { c.rate_hz = -44100; }},
         Refusal{"tracks_not_three_rows",
                 [](CallData& c) {
                   c.TAg0.data.resize(4);
