@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tractus/call_check.hpp"
+#include "tractus/tube_section.hpp"
 
 namespace tractus::synthesis {
 
@@ -54,8 +55,18 @@ struct MatrixView {
   }
 };
 
-/// The inputs of one call: the seven of `tollvex(nss,TAg0,TAgP,TF0,TAF1,TAF2,dx)`
-/// and the output rate, which the MEX leaves at its default.
+/// Tract sections between the glottis and the point where the nasal branch
+/// joins, for a tract of `sections` sections: 9 of 17, as in the analysis,
+/// in proportion for other counts (at least 1, and at least one section
+/// in front of the point).
+[[nodiscard]] constexpr int nasal_coupling_sections(int sections) {
+  const int behind = (sections * 9 + 8) / 17;
+  return behind < 1 ? 1 : (behind > sections - 1 ? sections - 1 : behind);
+}
+
+/// The inputs of one call: the seven of `tollvex(nss,TAg0,TAgP,TF0,TAF1,TAF2,dx)`,
+/// the output rate and the nasal branch, which the MEX leaves at their
+/// defaults (10 kHz, velum closed).
 struct SynthesisInput {
   MatrixView nss;   ///< 1 x 1: number of tract sections
   MatrixView TAg0;  ///< 3 x N: time (ms), slow glottal area (cm^2), kind
@@ -67,6 +78,18 @@ struct SynthesisInput {
   /// Rate of the returned signal, one of `offered_rates_hz`; every
   /// breakpoint time is counted in samples of this rate.
   int rate_hz = output_rate_hz;
+  /// 3 x N: time (ms), velopharyngeal port area (cm^2, at least 0), kind;
+  /// breakpoints like TAg0. Without columns, or with every area 0, the port
+  /// is closed and the network has no nasal branch.
+  MatrixView velum{};
+  /// The nasal tract, nostrils first (as data/area/Nt.are lists it); needed
+  /// when the port opens. Its last section, at the port, takes the port
+  /// area of each step; it joins the tract behind
+  /// `nasal_coupling_sections(nss)` sections and radiates at the nostrils,
+  /// its sound added to the lips'. The area function is taken as given: a
+  /// caller that narrows the section in front of the port by the port area
+  /// (as the analysis does) passes the narrowed areas.
+  std::span<const TubeSection> nasal_sections{};
 };
 
 /// The shape test of a call with `nlhs` outputs and `nrhs` inputs.

@@ -16,6 +16,8 @@ namespace tractus::synthesis {
 namespace {
 
 constexpr int input_count = 7;
+// The nasal branch's inputs: the velum track and the nasal sections.
+constexpr const char* velum_name = "velum";
 constexpr std::array<const char*, input_count> input_names{"nss",  "TAg0", "TAgP", "TF0",
                                                            "TAF1", "TAF2", "dx"};
 
@@ -65,6 +67,42 @@ CallCheck check_track(const MatrixView& track, const char* name, std::size_t kin
     previous_sample = sample;
     if (!truncates_to_int32(track.at(kind_row, j))) {
       return refuse(column_label(name, j) + std::string(reasons::bad_kind));
+    }
+  }
+  return CallCheck::pass();
+}
+
+// The velum track: breakpoints as the other tracks have them, port areas
+// finite and at least 0; when it opens the port, nasal sections to open onto
+// and a tract that has a place for the junction.
+CallCheck check_nasal_branch(const SynthesisInput& input, std::size_t sections, double per_ms) {
+  const MatrixView& velum = input.velum;
+  if (velum.columns == 0) return CallCheck::pass();
+  if (velum.rows != 3) return refuse(velum_name + std::string(reasons::track_rows));
+  if (velum.data == nullptr) return refuse(velum_name + std::string(reasons::missing_data));
+  CallCheck track = check_track(velum, velum_name, 2, per_ms);
+  if (!track.passed) return track;
+  bool opens = false;
+  for (std::size_t j = 0; j < velum.columns; ++j) {
+    const double area = velum.at(1, j);
+    if (!std::isfinite(area) || area < 0.0) {
+      return refuse(column_label(velum_name, j) + std::string(reasons::bad_port_area));
+    }
+    opens = opens || area > 0.0;
+  }
+  if (!opens) return CallCheck::pass();
+  if (sections < 2) return refuse(std::string(reasons::nasal_needs_two_sections));
+  const std::span<const TubeSection> nasal = input.nasal_sections;
+  if (nasal.empty()) return refuse(std::string(reasons::no_nasal_sections));
+  if (nasal.size() > static_cast<std::size_t>(max_sections)) {
+    return refuse(std::string(reasons::too_many_nasal_sections));
+  }
+  for (std::size_t i = 0; i < nasal.size(); ++i) {
+    const TubeSection& section = nasal[i];
+    if (!(std::isfinite(section.area) && section.area > 0.0f && std::isfinite(section.length) &&
+          section.length > 0.0f)) {
+      return refuse("nasal section " + std::to_string(i + 1) +
+                    std::string(reasons::bad_nasal_section));
     }
   }
   return CallCheck::pass();
@@ -164,6 +202,8 @@ CallCheck check_input(const SynthesisInput& input) {
       return refuse(column_label("TAF1", j) + std::string(reasons::bad_noise_offset));
     }
   }
+  CallCheck nasal = check_nasal_branch(input, sections, per_ms);
+  if (!nasal.passed) return nasal;
   return check_signal_length(input);
 }
 

@@ -4,6 +4,7 @@
 
 #include "area_update.hpp"
 #include "decimation_filter.hpp"
+#include "nasal_branch.hpp"
 #include "network_elements.hpp"
 #include "noise_source.hpp"
 #include "synthesis_constants.hpp"
@@ -32,6 +33,7 @@ void init_simulation(SimulationState& state, std::int32_t section_count, float g
   reset_element_states(state.tract_elements);
   state.radiation_history = 0.0;
   reset_row_solutions(state.system_rows);
+  release_nasal_branch(state.nasal);
   state.previous_lip_flow = 0.0;
   state.system_rows[0].sweep_sum = lung_pressure_cgs();
   state.system_rows[0].continuant = 1.0;
@@ -51,6 +53,7 @@ void release_simulation(SimulationState& state) {
   state.tract_elements.clear();
   state.section_halves.clear();
   state.system_rows.clear();
+  release_nasal_branch(state.nasal);
 }
 
 LastingState save_lasting_state(const SimulationState& state) {

@@ -9,6 +9,7 @@
 #include "control_tracks.hpp"
 #include "glottal_source.hpp"
 #include "messages.hpp"
+#include "nasal_branch.hpp"
 #include "network_solution.hpp"
 #include "numeric.hpp"
 #include "simulation_state.hpp"
@@ -90,6 +91,9 @@ std::vector<float> sample_loop(const SynthesisInput& input, SimulationState& sim
   glottal.rate_hz = rate;
   glottal.smoothing = glottal_smoothing_at(rate);
   const std::size_t report_interval = progress_interval_at(rate);
+  // A port that never opens leaves the network without a nasal branch.
+  const bool nasal = port_opens(input.velum);
+  ControlTrack velum = nasal ? copy_control_track(input.velum, rate) : ControlTrack{};
   AreaTrack area_track = copy_area_track(input, sections);
 
   SynthesisProgress report;
@@ -102,7 +106,12 @@ std::vector<float> sample_loop(const SynthesisInput& input, SimulationState& sim
     if (const auto offset = area_track_step(k, area_track, target_sections)) {
       simulation.noise_offset = *offset;
     }
-    if (k == 0) init_simulation(simulation, sections, glottal_area, target_sections, rate);
+    const float port_area = nasal ? control_track_value(k, velum) : 0.0f;
+    if (k == 0) {
+      init_simulation(simulation, sections, glottal_area, target_sections, rate);
+      if (nasal) init_nasal_branch(simulation, input.nasal_sections, port_area);
+    }
+    if (nasal) simulation.nasal.port_target = port_area;
     const float sample =
         to_float32(simulation_step<arithmetic>(simulation, glottal_area, target_sections));
     // Once the network diverges every later sample is lost as well.

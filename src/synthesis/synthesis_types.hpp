@@ -232,6 +232,29 @@ struct DecimationFilter {
   std::int32_t write_position = 0;
 };
 
+/// The nasal branch of a call whose velopharyngeal port opens: a chain of
+/// sections from the port to the nostrils, joined to the tract at a node of
+/// its own between two tract sections, and solved by eliminating it onto
+/// that node before the tract's sweep and from the node's pressure after.
+struct NasalBranch {
+  bool on = false;                     ///< the call's port opens at some time
+  std::int32_t coupling = 0;           ///< tract sections behind the junction
+  std::vector<TubeSection> sections;   ///< port first, nostrils last
+  std::vector<ElementRecord> records;  ///< sections + 1
+  /// Rows of the chain, port flow first, nostril pressure last. `sweep_sum`
+  /// and `continuant` hold the elimination x = sweep_sum + continuant x_prev.
+  std::vector<SystemRow> rows;
+  float port_target = 0.0f;  ///< of the current output sample, cm^2
+  float port_increment = 0.0f;
+  bool elements_current = false;
+  double front_history = 0.0;  ///< the inductance behind the junction
+  double back_history = 0.0;   ///< the inductance in front of it
+  double radiation_conductance = 0.0;
+  double radiation_inductance_term = 0.0;
+  double radiation_history = 0.0;
+  double previous_flow = 0.0;  ///< nostril flow of the step before
+};
+
 /// Everything the network simulation keeps. The pieces marked "lasting"
 /// live as long as the synthesiser; the per-call lists are filled zero at
 /// every initialisation and emptied at release (their storage is kept so
@@ -271,6 +294,7 @@ struct SimulationState {
 
   DecimationFilter decimation;  ///< rebuilt per call
   NoiseShape noise_shape;       ///< of the output rate; set per call
+  NasalBranch nasal;            ///< per call; off unless the port opens
 
   NoiseGenerator glottal_noise;       ///< lasting, never cleared
   NoiseGenerator constriction_noise;  ///< lasting, never cleared

@@ -38,6 +38,8 @@ struct CallData {
   std::vector<double> TAF2;  ///< nss values per TAF1 column
   std::vector<double> dx{1.0};
   int rate_hz = output_rate_hz;
+  Track velum;
+  std::span<const TubeSection> nasal_sections;
 
   [[nodiscard]] SynthesisInput input() const {
     const auto sections = static_cast<std::size_t>(nss >= 1 ? nss : 1);
@@ -48,7 +50,9 @@ struct CallData {
             TAF1.view(),
             {TAF2.data(), sections, TAF2.size() / sections},
             {dx.data(), 1, dx.size()},
-            rate_hz};
+            rate_hz,
+            velum.view(),
+            nasal_sections};
   }
 };
 
