@@ -28,9 +28,11 @@ void prepare_step(SimulationState& state) {
   place_noise_sources<arithmetic>(state, flow);
 }
 
+// Kept out of line, so that the step without a nasal branch stays as lean
+// as it was.
 template <Arithmetic arithmetic>
-double nasal_simulation_step(SimulationState& state, float glottal_area,
-                             std::span<const TubeSection> target_sections);
+[[gnu::noinline]] double nasal_simulation_step(SimulationState& state, float glottal_area,
+                                               std::span<const TubeSection> target_sections);
 
 }  // namespace
 
@@ -390,8 +392,8 @@ void solve_nasal(NasalBranch& nasal, double junction_pressure) {
 // junction node, the tract solved as a chain with that node, the branch
 // from the node's pressure; the nostrils' flow adds to the lips'.
 template <Arithmetic arithmetic>
-double nasal_simulation_step(SimulationState& state, float glottal_area,
-                             std::span<const TubeSection> target_sections) {
+[[gnu::noinline]] double nasal_simulation_step(SimulationState& state, float glottal_area,
+                                               std::span<const TubeSection> target_sections) {
   compute_increments(state, glottal_area, target_sections);
   NasalBranch& nasal = state.nasal;
   compute_port_increment(nasal, state.coefficients.substeps);
