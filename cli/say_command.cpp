@@ -89,7 +89,7 @@ void run_say(const SayOptions& options, CommandContext& context) {
 
   if (options.score_out) write_score(score, *options.score_out);
   if (!options.sound.output.empty()) {
-    write_signal(synthesise_score(score, context), options.sound, context);
+    write_signal(synthesise_score(score, options.sound.rate_hz, context), options.sound, context);
   }
 }
 

@@ -27,7 +27,7 @@ void run_synth(const SynthOptions& options, CommandContext& context) {
   } catch (const FileFormatError& error) {
     throw CommandError(ExitCode::bad_file, messages::in_file(options.score, error.what()));
   }
-  write_signal(synthesise_score(score, context), options.sound, context);
+  write_signal(synthesise_score(score, options.sound.rate_hz, context), options.sound, context);
 }
 
 }  // namespace tractus::cli

@@ -106,6 +106,7 @@ struct SynthesisInput {
 struct SynthesisProgress {
   std::size_t samples_done = 0;   ///< samples computed so far
   std::size_t total_samples = 0;  ///< samples the call returns
+  int rate_hz = output_rate_hz;   ///< of the samples
 };
 
 /// Receives progress reports during a synthesis. It may throw to end the

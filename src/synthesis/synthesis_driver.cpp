@@ -98,6 +98,7 @@ std::vector<float> sample_loop(const SynthesisInput& input, SimulationState& sim
 
   SynthesisProgress report;
   report.total_samples = signal_length(input);
+  report.rate_hz = rate;
   std::vector<float> signal;
   signal.reserve(report.total_samples);
 
