@@ -131,8 +131,24 @@ void section_diagonals(const ElementRecord& r, SystemRow& node, SystemRow& serie
   series.diagonal = r.series_resistance + r.series_inductance;
 }
 
-// The node part and the series part of section_histories.
-[[gnu::always_inline]] inline void node_history(ElementRecord& r, SystemRow& node) {
+void section_histories(ElementRecord& r, SystemRow& node, SystemRow& series) {
+  const double pressure = node.solution;
+  r.shunt_history = 2.0 * (r.shunt_capacitance * pressure) - r.shunt_history;
+  const double wall_flow =
+      ((pressure - r.wall_stiffness_history) + r.wall_inertance_history) * r.wall_admittance;
+  r.wall_inertance_history = 2.0 * (wall_flow * r.wall_inertance) - r.wall_inertance_history;
+  r.wall_stiffness_history = 2.0 * (wall_flow * r.wall_stiffness) + r.wall_stiffness_history;
+  r.series_history = 2.0 * (r.series_inductance * series.solution) - r.series_history;
+  node.rhs = (r.wall_stiffness_history - r.wall_inertance_history) * r.wall_admittance +
+             (r.shunt_source + r.shunt_history);
+  series.rhs = r.series_history + r.series_source;
+}
+
+// The node part and the series part of section_histories, for the tract
+// whose series branch is split at the nasal junction. (section_histories
+// keeps its own order of the same operations, which the fused sweep of the
+// tract without the junction schedules best.)
+void node_history(ElementRecord& r, SystemRow& node) {
   const double pressure = node.solution;
   r.shunt_history = 2.0 * (r.shunt_capacitance * pressure) - r.shunt_history;
   const double wall_flow =
@@ -143,14 +159,9 @@ void section_diagonals(const ElementRecord& r, SystemRow& node, SystemRow& serie
              (r.shunt_source + r.shunt_history);
 }
 
-[[gnu::always_inline]] inline void series_history(ElementRecord& r, SystemRow& series) {
+void series_history(ElementRecord& r, SystemRow& series) {
   r.series_history = 2.0 * (r.series_inductance * series.solution) - r.series_history;
   series.rhs = r.series_history + r.series_source;
-}
-
-void section_histories(ElementRecord& r, SystemRow& node, SystemRow& series) {
-  node_history(r, node);
-  series_history(r, series);
 }
 
 void sweep_first_row(std::span<SystemRow> rows) {
