@@ -131,6 +131,55 @@ TEST_P(EveryRate, TimesAndPeriodsAreMilliseconds) {
   EXPECT_EQ(Synthesiser{}.synthesise(call.input()).size(), signal_length(call.input()));
 }
 
+// The frication of a narrow constriction near the lips, glottis open and
+// no pulses: power per hertz in 1 to 4.5 kHz, and the share of the power
+// above 5.5 kHz, over 400 ms of the steady sound (long enough that the
+// estimate of the noise power varies by well under 1 dB).
+struct Frication {
+  double band_level = 0.0;
+  double share_above = 0.0;
+};
+
+Frication frication_at(int rate_hz) {
+  CallData call = steady_vowel(17, 2.0, 17.5, 500.0);
+  call.TAg0 = {{0, 0.2, 1}, {500, 0.2, 1}};
+  call.TAgP = {{0, 0, 1}, {500, 0, 1}};
+  call.TAF2.clear();
+  for (int column = 0; column < 2; ++column) {
+    for (int i = 0; i < 17; ++i) call.TAF2.push_back(i == 15 ? 0.08 : 2.0);
+  }
+  call.rate_hz = rate_hz;
+  const std::vector<float> signal = Synthesiser{}.synthesise(call.input());
+  const auto per_ms = static_cast<std::ptrdiff_t>(rate_hz / 1000);
+  const std::vector<float> steady(signal.begin() + 100 * per_ms, signal.begin() + 500 * per_ms);
+  double band = 0.0;
+  double below = 0.0;
+  double above = 0.0;
+  for (double f = 50.0; f < rate_hz / 2.0; f += 50.0) {
+    const double power = std::pow(magnitude_at(steady, f, rate_hz), 2);
+    (f < 5500.0 ? below : above) += power;
+    if (f >= 1000.0 && f < 4500.0) band += power;
+  }
+  // |X|^2 of n samples of noise is n * fs * (power per hertz): n * fs
+  // grows as n^2 here.
+  const auto n = static_cast<double>(steady.size());
+  return {band / (n * n), above / (below + above)};
+}
+
+// Above 10 kHz the noise keeps its level per hertz in the band that 10 kHz
+// has (within 2 dB), and a fair share of it lies above that band.
+class HighRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(HighRate, FricationKeepsItsLevelAndReachesAboveFiveKilohertz) {
+  static const Frication reference = frication_at(output_rate_hz);
+  const Frication frication = frication_at(GetParam());
+  EXPECT_NEAR(10.0 * std::log10(frication.band_level / reference.band_level), 0.0, 2.0);
+  EXPECT_GE(frication.share_above, 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, HighRate, ::testing::Values(16000, 22050, 44100, 48000),
+                         [](const auto& rate) { return std::to_string(rate.param) + "Hz"; });
+
 INSTANTIATE_TEST_SUITE_P(OfferedRates, EveryRate, ::testing::ValuesIn(offered_rates_hz),
                          [](const auto& rate) { return std::to_string(rate.param) + "Hz"; });
 
