@@ -133,8 +133,8 @@ TEST_P(EveryRate, TimesAndPeriodsAreMilliseconds) {
 
 // The frication of a narrow constriction near the lips, glottis open and
 // no pulses: power per hertz in 1 to 4.5 kHz, and the share of the power
-// above 5.5 kHz, over 400 ms of the steady sound (long enough that the
-// estimate of the noise power varies by well under 1 dB).
+// above 5.5 kHz, over 400 ms of the steady sound (over 100 ms the estimate
+// of the band's noise power still strayed by 2.6 dB at one rate).
 struct Frication {
   double band_level = 0.0;
   double share_above = 0.0;
