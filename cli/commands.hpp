@@ -159,15 +159,17 @@ CLI::Option* add_speaker_option(CLI::App& command, std::optional<std::string>& s
 /// Adds -o, --format, --rate and --raw to a command.
 void add_sound_options(CLI::App& command, SoundOptions& options, bool output_required);
 
-/// Synthesises a score, with a progress bar for long signals on a terminal.
-/// A refusal becomes CommandError (refused).
-[[nodiscard]] std::vector<float> synthesise_score(const Score& score, CommandContext& context);
+/// Synthesises a score at `rate_hz` (one of the synthesis' offered rates),
+/// with a progress bar for long signals on a terminal. A refusal becomes
+/// CommandError (refused).
+[[nodiscard]] std::vector<float> synthesise_score(const Score& score, int rate_hz,
+                                                  CommandContext& context);
 
 /// The result of a fit as `tractus fit --json` prints it.
 [[nodiscard]] nlohmann::ordered_json fit_json(const inversion::FitResult& fit,
                                               double speaker_size = 1.0);
 
-/// Resamples, scales and writes a signal at 10 kHz as the options say.
+/// Scales and writes a signal synthesised at the rate of the options.
 void write_signal(std::vector<float> signal, const SoundOptions& options, CommandContext& context);
 
 }  // namespace tractus::cli

@@ -129,7 +129,8 @@ void run_say(const SayOptions& options, CommandContext& context) {
 
   // Synthesised before anything is written, so a refusal leaves no file.
   std::vector<float> signal;
-  if (!options.sound.output.empty()) signal = synthesise_score(score, context);
+  if (!options.sound.output.empty())
+    signal = synthesise_score(score, options.sound.rate_hz, context);
   if (options.score_out) write_text_output(*options.score_out, score_to_json(score));
   if (!options.sound.output.empty()) write_signal(std::move(signal), options.sound, context);
 }

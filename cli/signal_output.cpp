@@ -27,7 +27,7 @@ void add_sound_options(CLI::App& command, SoundOptions& options, bool output_req
       ->capture_default_str();
   command
       .add_option("--rate", options.rate_hz,
-                  "Sample rate of the file, Hz; rates above 10000 are resampled for listening")
+                  "Sample rate of the file, Hz; the synthesis runs at it natively")
       ->check(decimal_number())
       ->check(CLI::IsMember({10000, 16000, 22050, 44100, 48000}))
       ->capture_default_str();
@@ -35,12 +35,14 @@ void add_sound_options(CLI::App& command, SoundOptions& options, bool output_req
                    "Write the radiated pressure as it is instead of scaling the peak to 0.9");
 }
 
-std::vector<float> synthesise_score(const Score& score, CommandContext& context) {
+std::vector<float> synthesise_score(const Score& score, int rate_hz, CommandContext& context) {
   const utterance::ScoreMatrices matrices(score);
+  synthesis::SynthesisInput input = matrices.input();
+  input.rate_hz = rate_hz;
   synthesis::Synthesiser synthesiser;
   ProgressBar bar(context.err, context.err_is_terminal);
   try {
-    return synthesiser.synthesise(matrices.input(),
+    return synthesiser.synthesise(input,
                                   [&](const synthesis::SynthesisProgress& p) { bar.show(p); });
   } catch (const std::invalid_argument& refusal) {
     throw CommandError(ExitCode::refused, messages::synthesis_refused(refusal.what()));
@@ -48,9 +50,6 @@ std::vector<float> synthesise_score(const Score& score, CommandContext& context)
 }
 
 void write_signal(std::vector<float> signal, const SoundOptions& options, CommandContext& context) {
-  if (options.rate_hz != synthesis::output_rate_hz) {
-    signal = resample(signal, synthesis::output_rate_hz, options.rate_hz);
-  }
   const SampleFormat format =
       options.format == "float" ? SampleFormat::float32 : SampleFormat::pcm16;
   if (!options.raw) {

@@ -36,7 +36,7 @@ void run_synth(const SynthOptions& options, CommandContext& context) {
     throw CommandError(ExitCode::bad_file,
                        messages::in_file(options.score, messages::no_glottal_track));
   }
-  write_signal(synthesise_score(score, context), options.sound, context);
+  write_signal(synthesise_score(score, options.sound.rate_hz, context), options.sound, context);
 }
 
 }  // namespace tractus::cli

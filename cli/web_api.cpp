@@ -312,7 +312,7 @@ ApiAnswer WebApi::say(std::string_view body) const {
     const Score score = utterance(request_object(body), presets_, data_folders_);
     require_short_enough(score_length_ms(score));
     QuietContext quiet(data_folders_);
-    return wav_answer(synthesise_score(score, quiet.context));
+    return wav_answer(synthesise_score(score, synthesis::output_rate_hz, quiet.context));
   });
 }
 
@@ -328,7 +328,7 @@ ApiAnswer WebApi::synth(std::string_view body) const {
     const Score score = parse_score(body);
     require_short_enough(score_length_ms(score));
     QuietContext quiet(data_folders_);
-    return wav_answer(synthesise_score(score, quiet.context));
+    return wav_answer(synthesise_score(score, synthesis::output_rate_hz, quiet.context));
   });
 }
 

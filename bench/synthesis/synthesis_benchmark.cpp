@@ -42,6 +42,35 @@ void BM_synthesise_one_second(benchmark::State& state) {
 }
 BENCHMARK(BM_synthesise_one_second)->Arg(17)->Arg(40)->Unit(benchmark::kMillisecond);
 
+// The same vowel at the output rate range(1) (the network steps at three
+// times it).
+void BM_synthesise_one_second_at_rate(benchmark::State& state) {
+  testing::CallData call =
+      testing::steady_vowel(static_cast<int>(state.range(0)), 3.0, 17.5, 1000.0);
+  call.rate_hz = static_cast<int>(state.range(1));
+  synthesise_one_second(state, call);
+}
+BENCHMARK(BM_synthesise_one_second_at_rate)
+    ->Args({17, 16000})
+    ->Args({17, 44100})
+    ->Args({17, 48000})
+    ->Args({40, 44100})
+    ->Unit(benchmark::kMillisecond);
+
+// The steady vowel nasalised: the port open to 0.4 cm^2 onto an 11 cm
+// nasal tract.
+void BM_synthesise_one_second_nasal(benchmark::State& state) {
+  const std::vector<TubeSection> nose{{0.8f, 1.0f}, {1.2f, 1.0f}, {1.8f, 1.0f}, {2.5f, 1.0f},
+                                      {3.0f, 1.0f}, {3.4f, 1.0f}, {3.5f, 1.0f}, {3.3f, 1.0f},
+                                      {2.9f, 1.0f}, {2.2f, 1.0f}, {1.5f, 1.0f}};
+  testing::CallData call =
+      testing::steady_vowel(static_cast<int>(state.range(0)), 3.0, 17.5, 1000.0);
+  call.velum = {{0, 0.4, 1}, {1000, 0.4, 1}};
+  call.nasal_sections = nose;
+  synthesise_one_second(state, call);
+}
+BENCHMARK(BM_synthesise_one_second_nasal)->Arg(17)->Arg(40)->Unit(benchmark::kMillisecond);
+
 // A vowel whose area function changes every 100 ms through windowed
 // transitions: every section moves at almost every step.
 void BM_synthesise_one_second_moving(benchmark::State& state) {

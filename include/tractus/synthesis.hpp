@@ -1,8 +1,10 @@
 // Vocal-tract synthesis: breakpoint control tracks -> electrical-analogue
 // network of lungs, glottis, tract, walls, noise and lip radiation stepped
-// at 30 kHz -> speech signal at 10 kHz.
+// at three times the output rate -> speech signal at the output rate
+// (10 kHz unless the input asks for another offered rate).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,17 +14,26 @@
 #include <vector>
 
 #include "tractus/call_check.hpp"
+#include "tractus/tube_section.hpp"
 
 namespace tractus::synthesis {
 
 /// Largest number of tract sections a call may have.
 inline constexpr int max_sections = 40;
-/// Rate of the returned signal, Hz.
+/// Rate of the returned signal unless the input asks for another, Hz.
 inline constexpr int output_rate_hz = 10000;
 
-/// The most samples one call returns: one hour of signal at the output
-/// rate, its last sample at 3 600 000 ms at the latest.
-inline constexpr std::size_t max_signal_samples = 3600 * std::size_t{output_rate_hz} + 1;
+/// The output rates a call may ask for, Hz; the network runs at three times
+/// the output rate.
+inline constexpr std::array<int, 5> offered_rates_hz{10000, 16000, 22050, 44100, 48000};
+
+/// The most samples one call returns at `rate_hz`: one hour of signal, its
+/// last sample at 3 600 000 ms at the latest.
+[[nodiscard]] constexpr std::size_t max_signal_samples_at(int rate_hz) {
+  return 3600 * static_cast<std::size_t>(rate_hz) + 1;
+}
+/// The same at the default output rate.
+inline constexpr std::size_t max_signal_samples = max_signal_samples_at(output_rate_hz);
 
 /// Thrown when a synthesis produces a sample that is not a finite number:
 /// the network has become unstable (typically through a section length
@@ -44,7 +55,18 @@ struct MatrixView {
   }
 };
 
-/// The seven inputs of one call, `tollvex(nss,TAg0,TAgP,TF0,TAF1,TAF2,dx)`.
+/// Tract sections between the glottis and the point where the nasal branch
+/// joins, for a tract of `sections` sections: 9 of 17, as in the analysis,
+/// in proportion for other counts (at least 1, and at least one section
+/// in front of the point).
+[[nodiscard]] constexpr int nasal_coupling_sections(int sections) {
+  const int behind = (sections * 9 + 8) / 17;
+  return behind < 1 ? 1 : (behind > sections - 1 ? sections - 1 : behind);
+}
+
+/// The inputs of one call: the seven of `tollvex(nss,TAg0,TAgP,TF0,TAF1,TAF2,dx)`,
+/// the output rate and the nasal branch, which the MEX leaves at their
+/// defaults (10 kHz, velum closed).
 struct SynthesisInput {
   MatrixView nss;   ///< 1 x 1: number of tract sections
   MatrixView TAg0;  ///< 3 x N: time (ms), slow glottal area (cm^2), kind
@@ -53,6 +75,21 @@ struct SynthesisInput {
   MatrixView TAF1;  ///< 3 x M: time (ms), kind, noise offset
   MatrixView TAF2;  ///< nss values per TAF1 column: section areas (cm^2)
   MatrixView dx;    ///< first element: length of every section (cm)
+  /// Rate of the returned signal, one of `offered_rates_hz`; every
+  /// breakpoint time is counted in samples of this rate.
+  int rate_hz = output_rate_hz;
+  /// 3 x N: time (ms), velopharyngeal port area (cm^2, at least 0), kind;
+  /// breakpoints like TAg0. Without columns, or with every area 0, the port
+  /// is closed and the network has no nasal branch.
+  MatrixView velum{};
+  /// The nasal tract, nostrils first (as data/area/Nt.are lists it); needed
+  /// when the port opens. Its last section, at the port, takes the port
+  /// area of each step; it joins the tract behind
+  /// `nasal_coupling_sections(nss)` sections and radiates at the nostrils,
+  /// its sound added to the lips'. The area function is taken as given: a
+  /// caller that narrows the section in front of the port by the port area
+  /// (as the analysis does) passes the narrowed areas.
+  std::span<const TubeSection> nasal_sections{};
 };
 
 /// The shape test of a call with `nlhs` outputs and `nrhs` inputs.
@@ -60,14 +97,16 @@ struct SynthesisInput {
 
 /// The test of the values of a call that passed `check_arguments`: refuses
 /// what the data model cannot hold, what would never end the sample loop,
-/// and a signal of more than `max_signal_samples` (one hour), whose reason
-/// gives its duration, sample count and size.
+/// a rate that is not offered, and a signal of more than one hour
+/// (`max_signal_samples_at` the rate), whose reason gives its duration,
+/// sample count and size.
 [[nodiscard]] CallCheck check_input(const SynthesisInput& input);
 
 /// How far a synthesis has come, in output samples.
 struct SynthesisProgress {
   std::size_t samples_done = 0;   ///< samples computed so far
   std::size_t total_samples = 0;  ///< samples the call returns
+  int rate_hz = output_rate_hz;   ///< of the samples
 };
 
 /// Receives progress reports during a synthesis. It may throw to end the
@@ -76,8 +115,13 @@ struct SynthesisProgress {
 /// was before the call.
 using ProgressCallback = std::function<void(const SynthesisProgress&)>;
 
-/// Output samples between two progress reports: 0.1 s of signal.
-inline constexpr std::size_t progress_interval = output_rate_hz / 10;
+/// Output samples between two progress reports at `rate_hz`: 0.1 s of
+/// signal.
+[[nodiscard]] constexpr std::size_t progress_interval_at(int rate_hz) {
+  return static_cast<std::size_t>(rate_hz) / 10;
+}
+/// The same at the default output rate.
+inline constexpr std::size_t progress_interval = progress_interval_at(output_rate_hz);
 
 /// The number of samples a call that passed `check_input` returns: one past
 /// the sample of the later of the last `TAg0` and `TAgP` breakpoints (1 when
@@ -105,16 +149,16 @@ class Synthesiser {
   Synthesiser(Synthesiser&&) noexcept;
   Synthesiser& operator=(Synthesiser&&) noexcept;
 
-  /// Runs one call and returns the signal at `output_rate_hz`. Throws
+  /// Runs one call and returns the signal at `input.rate_hz`. Throws
   /// `std::invalid_argument` (with the reason of `check_input`) when the
   /// input is refused, and `SynthesisError` when a sample is not a finite
   /// number; the state is then unchanged.
   std::vector<float> synthesise(const SynthesisInput& input);
 
-  /// The same call, reporting to `progress` after every `progress_interval`
-  /// samples and once when the signal is complete. The signal is the same
-  /// as without reports. What `progress` throws ends the call and reaches
-  /// the caller; the state is then unchanged.
+  /// The same call, reporting to `progress` after every
+  /// `progress_interval_at(input.rate_hz)` samples and once when the signal is complete. The signal
+  /// is the same as without reports. What `progress` throws ends the call and reaches the caller;
+  /// the state is then unchanged.
   std::vector<float> synthesise(const SynthesisInput& input, const ProgressCallback& progress);
 
   /// The noise offset now in force (1 at load).

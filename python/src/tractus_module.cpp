@@ -215,8 +215,9 @@ struct SynthesisArguments {
 // without the lock, so the other Python threads go on meanwhile.
 class PythonSynthesiser {
  public:
-  py::array_t<float> synthesise(const py::sequence& inputs) {
-    const SynthesisArguments arguments(inputs);
+  py::array_t<float> synthesise(const py::sequence& inputs, int rate_hz) {
+    SynthesisArguments arguments(inputs);
+    arguments.input.rate_hz = rate_hz;
     SignalCheck check_signals;
     const tractus::synthesis::ProgressCallback progress =
         [&check_signals](const tractus::synthesis::SynthesisProgress&) { check_signals(); };
@@ -354,6 +355,9 @@ PYBIND11_MODULE(_tractus, module) {
   module.def("say", &say, "text"_a, "voice"_a, "f0"_a, "tempo"_a, "sections"_a, "model_dir"_a);
   py::class_<PythonSynthesiser>(module, "Synthesiser")
       .def(py::init<>())
-      .def("synthesise", &PythonSynthesiser::synthesise, "inputs"_a)
+      .def("synthesise", &PythonSynthesiser::synthesise, "inputs"_a,
+           // cppcheck-suppress AssignmentIntegerToAddress ; "name"_a = value builds a keyword
+           // argument
+           "rate"_a = tractus::synthesis::output_rate_hz)
       .def_property_readonly("noise_offset", &PythonSynthesiser::noise_offset);
 }

@@ -386,8 +386,9 @@ class Synthesiser:
     """A synthesiser whose noise carries over from one call to the next, as
     it does within one host process; a new object starts afresh.
 
-    synthesise(nss, TAg0, TAgP, TF0, TAF1, TAF2, dx) -> float32 signal at
-    10000 Hz. The tracks are 3 x N matrices (time in ms, value, transition
+    synthesise(nss, TAg0, TAgP, TF0, TAF1, TAF2, dx, rate=10000) -> float32
+    signal at `rate` Hz (10000, 16000, 22050, 44100 or 48000), synthesised
+    natively at that rate; breakpoint times are in ms at any rate. The tracks are 3 x N matrices (time in ms, value, transition
     kind; TAF1: time, kind, noise offset); TAF2 holds nss areas (cm^2) per
     TAF1 column; dx is the section length (cm). Matrices are read by columns;
     a 1-D sequence is one column.
@@ -396,8 +397,10 @@ class Synthesiser:
     def __init__(self):
         self._core = _tractus.Synthesiser()
 
-    def synthesise(self, nss, TAg0, TAgP, TF0, TAF1, TAF2, dx):
-        return self._core.synthesise(_synthesis_arrays([nss, TAg0, TAgP, TF0, TAF1, TAF2, dx]))
+    def synthesise(self, nss, TAg0, TAgP, TF0, TAF1, TAF2, dx, rate=10000):
+        return self._core.synthesise(
+            _synthesis_arrays([nss, TAg0, TAgP, TF0, TAF1, TAF2, dx]), int(rate)
+        )
 
     @property
     def noise_offset(self):

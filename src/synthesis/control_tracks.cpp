@@ -22,16 +22,20 @@ double take_segment(Track& track, std::int32_t j) {
   track.segment_kind = track.kinds[j];
   track.position = j + 1;
   track.segment_start = track.segment_end;
-  track.segment_end = sample_of_time(track.times[j]);
+  track.segment_end = sample_of_time(track.times[j], track.samples_per_ms);
   return static_cast<double>(static_cast<std::uint32_t>(track.segment_end) -
                              static_cast<std::uint32_t>(track.segment_start));
 }
 
 }  // namespace
 
-double sample_position(float time_ms) { return static_cast<double>(time_ms) * samples_per_ms; }
+double sample_position(float time_ms, double per_ms) {
+  return static_cast<double>(time_ms) * per_ms;
+}
 
-std::int32_t sample_of_time(float time_ms) { return truncate_in_range(sample_position(time_ms)); }
+std::int32_t sample_of_time(float time_ms, double per_ms) {
+  return truncate_in_range(sample_position(time_ms, per_ms));
+}
 
 float control_track_value(std::uint32_t k, ControlTrack& track) {
   if (k == 0) {
@@ -42,7 +46,7 @@ float control_track_value(std::uint32_t k, ControlTrack& track) {
     }
     track.target = track.values[0];
     track.position = 1;
-    track.segment_end = sample_of_time(track.times[0]);
+    track.segment_end = sample_of_time(track.times[0], track.samples_per_ms);
   }
   if (static_cast<std::int64_t>(k) == track.segment_end) {
     if (track.position == track.count) {
@@ -95,7 +99,7 @@ std::optional<std::int32_t> area_track_step(std::uint32_t k, AreaTrack& track,
       track.length_target[i] = track.section_length;
     }
     track.position = 1;
-    track.segment_end = sample_of_time(track.times[0]);
+    track.segment_end = sample_of_time(track.times[0], track.samples_per_ms);
   }
   if (static_cast<std::int64_t>(k) == track.segment_end) {
     if (track.position == track.count) return noise_offset;

@@ -12,8 +12,9 @@ namespace tractus::synthesis {
 
 /// The output sample on which a breakpoint time (ms) falls: truncated, so
 /// that a time just below a sample boundary belongs to the sample before.
-[[nodiscard]] double sample_position(float time_ms);
-[[nodiscard]] std::int32_t sample_of_time(float time_ms);
+/// `per_ms` is the samples per millisecond of the output rate.
+[[nodiscard]] double sample_position(float time_ms, double per_ms = samples_per_ms);
+[[nodiscard]] std::int32_t sample_of_time(float time_ms, double per_ms = samples_per_ms);
 
 /// The value of a scalar track at output sample k; must be called for
 /// k = 0, 1, 2, ... in order (k = 0 starts the track).

@@ -14,10 +14,6 @@ constexpr float opening_fraction = 0.36f;
 constexpr float closing_fraction = 0.26f;
 // A little short of pi, so that the opening stops just below its peak.
 constexpr double opening_angle = 3.1415;
-// The weight of the previous glottal area in the smoothing, and the double
-// nearest to 5/9, which makes the gain at 0 Hz one.
-constexpr double smoothing_feedback = 0.8;
-constexpr double smoothing_gain = 0.5555555555555556;
 
 }  // namespace
 
@@ -57,12 +53,12 @@ float glottal_pulse(GlottalPulse& pulse, float amplitude_in, std::int32_t& pendi
 }
 
 void pulse_schedule(std::uint32_t k, float f0, const ControlTrack& f0_track,
-                    std::int32_t& next_pulse, std::int32_t& pending_period) {
+                    std::int32_t& next_pulse, std::int32_t& pending_period, int rate_hz) {
   if (f0_track.segment_kind == 0) next_pulse = f0_track.segment_end;
   if (static_cast<std::int64_t>(next_pulse) != static_cast<std::int64_t>(k)) return;
   std::int32_t period = 0;
   if (f0 > 0.0f) {
-    const double samples = static_cast<double>(output_rate_hz) / f0 + 0.5;
+    const double samples = static_cast<double>(rate_hz) / f0 + 0.5;
     // A period or a pulse time beyond 32 bits starts no pulse.
     if (samples < int32_limit && static_cast<double>(static_cast<std::int64_t>(next_pulse) +
                                                      truncate_in_range(samples)) < int32_limit) {
@@ -73,19 +69,31 @@ void pulse_schedule(std::uint32_t k, float f0, const ControlTrack& f0_track,
   pending_period = period;
 }
 
-float smooth_glottal_area(float pulse, float slow_area, float previous_area) {
+GlottalSmoothing glottal_smoothing_at(int rate_hz) {
+  // The defaults are those of 10 kHz, exactly as the network has them.
+  if (rate_hz == output_rate_hz) return {};
+  const GlottalSmoothing reference;
+  // The pole feedback * gain of 10 kHz, raised to the ratio of the sample
+  // periods, gives the same decay per second; gain = 1 - pole keeps 0 Hz.
+  const double pole =
+      std::pow(reference.feedback * reference.gain, static_cast<double>(output_rate_hz) / rate_hz);
+  return {pole / (1.0 - pole), 1.0 - pole};
+}
+
+float smooth_glottal_area(float pulse, float slow_area, float previous_area,
+                          const GlottalSmoothing& smoothing) {
   return to_float32(
-      ((static_cast<double>(pulse) + slow_area) + previous_area * smoothing_feedback) *
-      smoothing_gain);
+      ((static_cast<double>(pulse) + slow_area) + previous_area * smoothing.feedback) *
+      smoothing.gain);
 }
 
 float glottal_area_step(std::uint32_t k, GlottalSource& source) {
   const float slow_area = control_track_value(k, source.slow_area);
   const float amplitude = control_track_value(k, source.pulse_amplitude);
   const float f0 = control_track_value(k, source.f0);
-  pulse_schedule(k, f0, source.f0, source.next_pulse, source.pending_period);
+  pulse_schedule(k, f0, source.f0, source.next_pulse, source.pending_period, source.rate_hz);
   const float pulse_area = glottal_pulse(source.pulse, amplitude, source.pending_period);
-  source.area = smooth_glottal_area(pulse_area, slow_area, source.area);
+  source.area = smooth_glottal_area(pulse_area, slow_area, source.area, source.smoothing);
   return source.area;
 }
 

@@ -15,15 +15,21 @@ float glottal_pulse(GlottalPulse& pulse, float amplitude_in, std::int32_t& pendi
 
 /// Decides whether a glottal pulse starts at output sample k: while the F0
 /// track is in a kind-0 segment the next pulse waits for that segment's end;
-/// when the next pulse is due its period, trunc(output_rate_hz / f0 + 0.5) samples
+/// when the next pulse is due its period, trunc(rate_hz / f0 + 0.5) samples
 /// (0 if f0 is not positive or the period or next pulse time would not fit
 /// 32 bits), becomes the pending period and moves the next pulse on.
 void pulse_schedule(std::uint32_t k, float f0, const ControlTrack& f0_track,
-                    std::int32_t& next_pulse, std::int32_t& pending_period);
+                    std::int32_t& next_pulse, std::int32_t& pending_period,
+                    int rate_hz = output_rate_hz);
 
-/// One-pole smoothing of the glottal area with unity gain at 0 Hz:
-/// 5/9 (pulse + slow area) + 4/9 previous.
-[[nodiscard]] float smooth_glottal_area(float pulse, float slow_area, float previous_area);
+/// The smoothing of the glottal area at an output rate: at 10 kHz
+/// 5/9 (pulse + slow area) + 4/9 previous; at other rates the pole that has
+/// the same time constant, with unity gain at 0 Hz.
+[[nodiscard]] GlottalSmoothing glottal_smoothing_at(int rate_hz);
+
+/// One-pole smoothing of the glottal area with unity gain at 0 Hz.
+[[nodiscard]] float smooth_glottal_area(float pulse, float slow_area, float previous_area,
+                                        const GlottalSmoothing& smoothing = {});
 
 /// The glottal area at output sample k (cm^2), from the three tracks, the
 /// pulse schedule and the pulse generator; must be called for k = 0, 1, 2,

@@ -48,6 +48,19 @@ inline constexpr std::string_view bad_noise_offset =
 /// example "2.1e9") and the size of the signal (GB).
 inline constexpr const char* signal_too_long_format =
     "the signal would last %.1f hours (%s samples, %.1f GB); one call makes at most 1 hour";
+/// printf format with the rate asked for (Hz).
+inline constexpr const char* rate_not_offered_format =
+    "the output rate %d Hz is not offered; the rates are 10000, 16000, 22050, 44100 and 48000 Hz";
+inline constexpr std::string_view bad_port_area =
+    ": port area is not a finite number of at least 0 cm^2";
+inline constexpr std::string_view no_nasal_sections =
+    "the velum opens the port but there are no nasal tract sections";
+inline constexpr std::string_view too_many_nasal_sections =
+    "the nasal tract has more than 40 sections";
+inline constexpr std::string_view bad_nasal_section =
+    ": area or length is not a finite number above 0";
+inline constexpr std::string_view nasal_needs_two_sections =
+    "the velum opens the port but a nasal branch needs nss of at least 2";
 inline constexpr std::string_view not_increasing =
     ": falls on the same sample as the column before it or earlier; breakpoint samples must "
     "strictly increase";

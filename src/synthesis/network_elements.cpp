@@ -17,9 +17,11 @@ constexpr double one_over_200_pi = 0.0015915492658458096;
 
 }  // namespace
 
-DerivedCoefficients derive_coefficients() {
+DerivedCoefficients derive_coefficients(int output_rate) {
+  const float simulation_rate = simulation_rate_at(output_rate);
   DerivedCoefficients c;
-  c.substeps = truncate_in_range(simulation_rate / static_cast<float>(output_rate_hz));
+  c.output_rate = output_rate;
+  c.substeps = truncate_in_range(simulation_rate / static_cast<float>(output_rate));
   c.time_step = 1.0 / static_cast<double>(simulation_rate);
   const double two_over_t = 2.0 / c.time_step;
   const double half_t = c.time_step / 2.0;

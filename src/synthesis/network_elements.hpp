@@ -8,8 +8,8 @@
 
 namespace tractus::synthesis {
 
-/// The derived coefficients, in double precision.
-[[nodiscard]] DerivedCoefficients derive_coefficients();
+/// The derived coefficients of an output rate, in double precision.
+[[nodiscard]] DerivedCoefficients derive_coefficients(int output_rate = output_rate_hz);
 
 enum class ChainKind { glottal, tract };
 

@@ -9,13 +9,6 @@
 namespace tractus::synthesis {
 namespace {
 
-// Stage 0 is a second-order high-pass, stage 1 a first-order one; the tilt
-// gives the noise back some low-frequency weight.
-constexpr std::array<std::array<float, 2>, 2> stage_feedback{
-    {{-1.8977f, 0.9069f}, {-0.9067f, 0.0f}}};
-constexpr std::array<std::array<float, 3>, 2> stage_feed_forward{
-    {{0.9546f, -1.9093f, 0.9546f}, {0.9974f, -0.9974f, 0.0f}}};
-constexpr float tilt_coefficient = 0.8f;
 // 2/32767 in single precision: maps 0..32767 onto -1..1.
 constexpr float random_scale = 6.103701889514923e-05f;
 constexpr int warm_up_steps = 4;
@@ -41,20 +34,62 @@ constexpr double glottal_source_weight = 0.1;
 }
 
 // One step of a generator from the random value r.
-[[gnu::always_inline]] inline double shaped_noise(NoiseGenerator& generator, std::int32_t r) {
+[[gnu::always_inline]] inline double shaped_noise(NoiseGenerator& generator, std::int32_t r,
+                                                  const NoiseShape& shape) {
   generator.input_history[0][0] = to_float32(r * static_cast<double>(random_scale) - 1.0);
-  stage_step(generator.input_history[0], generator.output_history[0], stage_feedback[0],
-             stage_feed_forward[0]);
+  stage_step(generator.input_history[0], generator.output_history[0], shape.feedback[0],
+             shape.feed_forward[0]);
   generator.input_history[1][0] = generator.output_history[0][0];
-  stage_step(generator.input_history[1], generator.output_history[1], stage_feedback[1],
-             stage_feed_forward[1]);
+  stage_step(generator.input_history[1], generator.output_history[1], shape.feedback[1],
+             shape.feed_forward[1]);
   const double t =
-      static_cast<double>(tilt_coefficient) * generator.tilt + generator.output_history[1][0];
+      static_cast<double>(shape.tilt) * generator.tilt + generator.output_history[1][0];
   generator.tilt = to_float32(t);
   return t;
 }
 
 }  // namespace
+
+NoiseShape noise_shape_at(int output_rate) {
+  // The defaults are the filters of 10 kHz output (30 kHz steps): stage 0
+  // a second-order high-pass, stage 1 a first-order one, and a tilt that
+  // gives the noise back some low-frequency weight.
+  const NoiseShape reference;
+  if (output_rate == output_rate_hz) return reference;
+  // Each pole keeps its place in the s-plane: its radius is raised to the
+  // ratio of the step periods and its angle scaled by it. Each stage keeps
+  // its double zero (or zero) at 0 Hz and its gain at the Nyquist rate.
+  const double ratio = static_cast<double>(output_rate_hz) / output_rate;
+  NoiseShape shape;
+  const double a1 = reference.feedback[0][0];
+  const double a2 = reference.feedback[0][1];
+  const double radius = std::sqrt(a2);
+  const double angle = std::acos(-a1 / (2.0 * radius));
+  const double new_radius = std::pow(radius, ratio);
+  const double new_a1 = -2.0 * new_radius * std::cos(angle * ratio);
+  const double new_a2 = new_radius * new_radius;
+  const double gain0 = (1.0 - new_a1 + new_a2) / (1.0 - a1 + a2);
+  shape.feedback[0] = {to_float32(new_a1), to_float32(new_a2)};
+  for (std::size_t j = 0; j < 3; ++j) {
+    shape.feed_forward[0][j] = to_float32(reference.feed_forward[0][j] * gain0);
+  }
+  const double pole = -static_cast<double>(reference.feedback[1][0]);
+  const double new_pole = std::pow(pole, ratio);
+  const double gain1 = (1.0 + new_pole) / (1.0 + pole);
+  shape.feedback[1] = {to_float32(-new_pole), 0.0f};
+  for (std::size_t j = 0; j < 2; ++j) {
+    shape.feed_forward[1][j] = to_float32(reference.feed_forward[1][j] * gain1);
+  }
+  const double tilt = reference.tilt;
+  const double new_tilt = std::pow(tilt, ratio);
+  shape.tilt = to_float32(new_tilt);
+  // The tilt's gain below its corner grows as 1 / (1 - pole): scaled back
+  // to that of 10 kHz. White noise spreads its power over the whole band:
+  // a step rate k times higher needs sqrt(k) in amplitude for the same
+  // power per hertz.
+  shape.scale = (1.0 - new_tilt) / (1.0 - tilt) * std::sqrt(1.0 / ratio);
+  return shape;
+}
 
 template <Arithmetic arithmetic>
 double power_two_and_a_half(float area) {
@@ -74,24 +109,27 @@ void filter_stage(std::array<float, 3>& input_history, std::array<float, 3>& out
   stage_step(input_history, output_history, feedback, feed_forward);
 }
 
-double noise_sample(bool warm_up, NoiseGenerator& generator, RandomSequence& random) {
+double noise_sample(bool warm_up, NoiseGenerator& generator, RandomSequence& random,
+                    const NoiseShape& shape) {
   const int steps = warm_up ? warm_up_steps : 1;
   double value = 0.0;
-  for (int step = 0; step < steps; ++step) value = shaped_noise(generator, random.next());
+  for (int step = 0; step < steps; ++step) value = shaped_noise(generator, random.next(), shape);
   return value;
 }
 
 template <Arithmetic arithmetic>
 void place_noise_sources(SimulationState& state, double quasi_static_flow) {
   const double flow_cubed = quasi_static_flow * quasi_static_flow * quasi_static_flow;
-  const double gain = noise_gain;
+  // The scale is 1 at 10 kHz, where the product is noise_gain exactly.
+  const double gain = static_cast<double>(noise_gain) * state.noise_shape.scale;
 
   // Both values are drawn first, in the order of the sequence, so that the
   // two filter chains, which do not depend on each other, run side by side.
   const std::int32_t constriction_draw = state.random.next();
   const std::int32_t glottal_draw = state.random.next();
-  const double constriction_noise = shaped_noise(state.constriction_noise, constriction_draw);
-  const double glottal_noise = shaped_noise(state.glottal_noise, glottal_draw);
+  const double constriction_noise =
+      shaped_noise(state.constriction_noise, constriction_draw, state.noise_shape);
+  const double glottal_noise = shaped_noise(state.glottal_noise, glottal_draw, state.noise_shape);
   // Formed in 64 bits: an offset near the 32-bit limit must not wrap.
   const std::int64_t index = state.constriction.index;
   std::int64_t position = index + state.noise_offset + 1;

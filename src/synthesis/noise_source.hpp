@@ -16,7 +16,12 @@ void filter_stage(std::array<float, 3>& input_history, std::array<float, 3>& out
 
 /// Advances the generator by four steps (warm-up) or one, and returns the
 /// value of the last step before it is stored in single precision.
-double noise_sample(bool warm_up, NoiseGenerator& generator, RandomSequence& random);
+double noise_sample(bool warm_up, NoiseGenerator& generator, RandomSequence& random,
+                    const NoiseShape& shape = {});
+
+/// The noise filters for the network steps of an output rate; those of
+/// 10 kHz are the defaults of `NoiseShape`.
+[[nodiscard]] NoiseShape noise_shape_at(int output_rate);
 
 /// A^2.5 of an area (cm^2), the area power of the source strength.
 template <Arithmetic arithmetic = Arithmetic::quick>

@@ -4,6 +4,7 @@
 
 #include "area_update.hpp"
 #include "decimation_filter.hpp"
+#include "nasal_branch.hpp"
 #include "network_elements.hpp"
 #include "noise_source.hpp"
 #include "synthesis_constants.hpp"
@@ -11,15 +12,16 @@
 namespace tractus::synthesis {
 
 void init_simulation(SimulationState& state, std::int32_t section_count, float glottal_area,
-                     std::span<const TubeSection> target_sections) {
+                     std::span<const TubeSection> target_sections, int output_rate) {
   const auto sections = static_cast<std::size_t>(section_count);
   state.section_count = section_count;
-  state.coefficients = derive_coefficients();
+  state.coefficients = derive_coefficients(output_rate);
+  state.noise_shape = noise_shape_at(output_rate);
   state.wide_vectors = wide_section_batch_available();
   design_decimation_filter(state.decimation, state.coefficients.substeps);
   // The glottal generator warms up first; the results are not used.
-  (void)noise_sample(true, state.glottal_noise, state.random);
-  (void)noise_sample(true, state.constriction_noise, state.random);
+  (void)noise_sample(true, state.glottal_noise, state.random, state.noise_shape);
+  (void)noise_sample(true, state.constriction_noise, state.random, state.noise_shape);
 
   state.tract_sections.assign(sections, TubeSection{});
   state.section_increments.assign(sections, TubeSection{});
@@ -31,6 +33,7 @@ void init_simulation(SimulationState& state, std::int32_t section_count, float g
   reset_element_states(state.tract_elements);
   state.radiation_history = 0.0;
   reset_row_solutions(state.system_rows);
+  release_nasal_branch(state.nasal);
   state.previous_lip_flow = 0.0;
   state.system_rows[0].sweep_sum = lung_pressure_cgs();
   state.system_rows[0].continuant = 1.0;
@@ -50,6 +53,7 @@ void release_simulation(SimulationState& state) {
   state.tract_elements.clear();
   state.section_halves.clear();
   state.system_rows.clear();
+  release_nasal_branch(state.nasal);
 }
 
 LastingState save_lasting_state(const SimulationState& state) {

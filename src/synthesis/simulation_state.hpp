@@ -9,10 +9,12 @@
 namespace tractus::synthesis {
 
 /// Builds the network state of a call of `section_count` sections at output
-/// sample 0: coefficients, decimation filter, noise warm-up, zero-filled
-/// lists, lung boundary, sections from the first targets, constriction.
+/// sample 0: coefficients and noise filters of the output rate, decimation
+/// filter, noise warm-up, zero-filled lists, lung boundary, sections from
+/// the first targets, constriction.
 void init_simulation(SimulationState& state, std::int32_t section_count, float glottal_area,
-                     std::span<const TubeSection> target_sections);
+                     std::span<const TubeSection> target_sections,
+                     int output_rate = output_rate_hz);
 
 /// Empties the per-call lists (their storage is kept for the next call).
 void release_simulation(SimulationState& state);

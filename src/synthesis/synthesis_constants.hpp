@@ -2,12 +2,13 @@
 // network in CGS units, the rates, and the limits of the 32-bit indices.
 #pragma once
 
+#include <algorithm>
+
 #include "tractus/synthesis.hpp"
 
 namespace tractus::synthesis {
 
 // Built-in constants, CGS units, held in single precision.
-inline constexpr float simulation_rate = 30000.0f;  // Hz
 inline constexpr float air_density = 0.00114f;      // g/cm^3
 inline constexpr float sound_velocity = 35000.0f;   // cm/s
 inline constexpr float air_viscosity = 0.000186f;   // g/(cm s)
@@ -23,9 +24,30 @@ inline constexpr float noise_gain = 1e-8f;
 /// 3.141593 in single precision: the pi of the network.
 inline constexpr float pi_f = 3.141593f;
 
-/// Output samples per millisecond of breakpoint time. Every value that
-/// depends on the output rate is derived from `output_rate_hz`.
-inline constexpr double samples_per_ms = static_cast<double>(output_rate_hz) * 0.001;
+/// Network steps per output sample.
+inline constexpr int steps_per_sample = 3;
+
+/// Whether a call may ask for the output rate `rate_hz`.
+[[nodiscard]] constexpr bool rate_offered(int rate_hz) {
+  return std::find(offered_rates_hz.begin(), offered_rates_hz.end(), rate_hz) !=
+         offered_rates_hz.end();
+}
+
+/// The rate at which the network is stepped for an output rate, Hz. Every
+/// value that depends on the rate is derived from the output rate of the
+/// call: this, the samples per millisecond, the pulse periods, the progress
+/// interval, and the coefficients of the network, the glottal smoothing and
+/// the noise filters.
+[[nodiscard]] constexpr float simulation_rate_at(int output_rate) {
+  return static_cast<float>(steps_per_sample * output_rate);
+}
+
+/// Output samples per millisecond of breakpoint time at an output rate.
+[[nodiscard]] constexpr double samples_per_ms_at(int output_rate) {
+  return static_cast<double>(output_rate) * 0.001;
+}
+/// The same at the default output rate.
+inline constexpr double samples_per_ms = samples_per_ms_at(output_rate_hz);
 
 /// 2^31: the first value beyond the signed 32-bit sample indices.
 inline constexpr double int32_limit = 2147483648.0;

@@ -9,14 +9,16 @@
 #include "control_tracks.hpp"
 #include "glottal_source.hpp"
 #include "messages.hpp"
+#include "nasal_branch.hpp"
 #include "network_solution.hpp"
 #include "numeric.hpp"
 #include "simulation_state.hpp"
 #include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
-ControlTrack copy_control_track(const MatrixView& track) {
+ControlTrack copy_control_track(const MatrixView& track, int rate_hz) {
   ControlTrack copy;
+  copy.samples_per_ms = samples_per_ms_at(rate_hz);
   copy.count = static_cast<std::int32_t>(track.columns);
   copy.times.resize(track.columns);
   copy.values.resize(track.columns);
@@ -35,6 +37,7 @@ AreaTrack copy_area_track(const SynthesisInput& input, std::int32_t section_coun
   AreaTrack copy;
   copy.section_count = section_count;
   copy.section_length = to_float32(input.dx.data[0]);
+  copy.samples_per_ms = samples_per_ms_at(input.rate_hz);
   copy.count = static_cast<std::int32_t>(timing.columns);
   copy.times.resize(timing.columns);
   copy.kinds.resize(timing.columns);
@@ -55,9 +58,11 @@ AreaTrack copy_area_track(const SynthesisInput& input, std::int32_t section_coun
 std::size_t signal_length(const SynthesisInput& input) {
   // The loop ends at the sample of the later glottal track's last
   // breakpoint; a track without columns ends at sample 0.
-  const auto last_sample = [](const MatrixView& track) -> std::size_t {
+  const double per_ms = samples_per_ms_at(input.rate_hz);
+  const auto last_sample = [per_ms](const MatrixView& track) -> std::size_t {
     if (track.columns == 0) return 0;
-    return static_cast<std::size_t>(sample_of_time(to_float32(track.at(0, track.columns - 1))));
+    return static_cast<std::size_t>(
+        sample_of_time(to_float32(track.at(0, track.columns - 1)), per_ms));
   };
   return std::max(last_sample(input.TAg0), last_sample(input.TAgP)) + 1;
 }
@@ -65,10 +70,10 @@ std::size_t signal_length(const SynthesisInput& input) {
 namespace {
 
 // The error of a network that diverged at output sample k.
-[[noreturn]] void throw_instability(std::uint32_t k) {
+[[noreturn]] void throw_instability(std::uint32_t k, int rate_hz) {
   std::array<char, 128> text{};
   std::snprintf(text.data(), text.size(), messages::unstable_format,
-                static_cast<double>(k) / samples_per_ms);
+                static_cast<double>(k) / samples_per_ms_at(rate_hz));
   throw SynthesisError(text.data());
 }
 
@@ -78,14 +83,22 @@ std::vector<float> sample_loop(const SynthesisInput& input, SimulationState& sim
                                std::vector<TubeSection>& target_sections,
                                const ProgressCallback& progress) {
   const std::int32_t sections = truncate_in_range(input.nss.data[0]);
+  const int rate = input.rate_hz;
   GlottalSource glottal;
-  glottal.slow_area = copy_control_track(input.TAg0);
-  glottal.pulse_amplitude = copy_control_track(input.TAgP);
-  glottal.f0 = copy_control_track(input.TF0);
+  glottal.slow_area = copy_control_track(input.TAg0, rate);
+  glottal.pulse_amplitude = copy_control_track(input.TAgP, rate);
+  glottal.f0 = copy_control_track(input.TF0, rate);
+  glottal.rate_hz = rate;
+  glottal.smoothing = glottal_smoothing_at(rate);
+  const std::size_t report_interval = progress_interval_at(rate);
+  // A port that never opens leaves the network without a nasal branch.
+  const bool nasal = port_opens(input.velum);
+  ControlTrack velum = nasal ? copy_control_track(input.velum, rate) : ControlTrack{};
   AreaTrack area_track = copy_area_track(input, sections);
 
   SynthesisProgress report;
   report.total_samples = signal_length(input);
+  report.rate_hz = rate;
   std::vector<float> signal;
   signal.reserve(report.total_samples);
 
@@ -94,14 +107,19 @@ std::vector<float> sample_loop(const SynthesisInput& input, SimulationState& sim
     if (const auto offset = area_track_step(k, area_track, target_sections)) {
       simulation.noise_offset = *offset;
     }
-    if (k == 0) init_simulation(simulation, sections, glottal_area, target_sections);
+    const float port_area = nasal ? control_track_value(k, velum) : 0.0f;
+    if (k == 0) {
+      init_simulation(simulation, sections, glottal_area, target_sections, rate);
+      if (nasal) init_nasal_branch(simulation, input.nasal_sections, port_area);
+    }
+    if (nasal) simulation.nasal.port_target = port_area;
     const float sample =
         to_float32(simulation_step<arithmetic>(simulation, glottal_area, target_sections));
     // Once the network diverges every later sample is lost as well.
-    if (!std::isfinite(sample)) throw_instability(k);
+    if (!std::isfinite(sample)) throw_instability(k, rate);
     signal.push_back(sample);
     if (glottal_tracks_ended(glottal)) break;
-    if (progress && signal.size() % progress_interval == 0) {
+    if (progress && signal.size() % report_interval == 0) {
       report.samples_done = signal.size();
       progress(report);
     }

@@ -12,15 +12,17 @@
 namespace tractus::synthesis {
 
 /// Copies a 3 x N track: times and values in single precision, kinds
-/// truncated toward zero.
-[[nodiscard]] ControlTrack copy_control_track(const MatrixView& track);
+/// truncated toward zero; its times count samples of `rate_hz`.
+[[nodiscard]] ControlTrack copy_control_track(const MatrixView& track,
+                                              int rate_hz = output_rate_hz);
 
-/// Copies TAF1, TAF2 and dx for a tract of `section_count` sections.
+/// Copies TAF1, TAF2 and dx for a tract of `section_count` sections; its
+/// times count samples of the input's rate.
 [[nodiscard]] AreaTrack copy_area_track(const SynthesisInput& input, std::int32_t section_count);
 
 /// Runs one checked call on the given simulation state and returns the
 /// signal. `target_sections` is the working storage of the area function.
-/// A non-empty `progress` hears after every `progress_interval` samples and
+/// A non-empty `progress` hears after every `progress_interval_at` samples and
 /// at the end. Throws `SynthesisError` at the first sample that is not a
 /// finite number; whatever ends the call early, the lasting state is put
 /// back as the call found it before the exception goes on.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "synthesis_constants.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/tube_section.hpp"
 
@@ -35,6 +36,8 @@ struct ControlTrack {
   float step = 0.0f;               ///< kind 1: change per sample; kind 2: half the change
   float target = 0.0f;             ///< value at segment_end
   float phase_step = 0.0f;         ///< kind 2: radians per sample of the half cosine
+  double samples_per_ms =
+      synthesis::samples_per_ms;  ///< output samples per millisecond of breakpoint time
 };
 
 /// The area-function track (TAF1, TAF2, dx), with its evaluation state.
@@ -55,6 +58,8 @@ struct AreaTrack {
   std::array<float, max_sections> length_step{};
   std::array<float, max_sections> length_target{};
   std::int32_t duration = 0;  ///< kind 2: segment length in samples
+  double samples_per_ms =
+      synthesis::samples_per_ms;  ///< output samples per millisecond of breakpoint time
 };
 
 /// The glottal pulse generator; all zero is the idle state.
@@ -68,6 +73,13 @@ struct GlottalPulse {
   std::uint32_t counter = 0;        ///< samples since the pulse started
 };
 
+/// The one-pole smoothing of the glottal area at one output rate:
+/// area = ((pulse + slow area) + previous area * feedback) * gain.
+struct GlottalSmoothing {
+  double feedback = 0.8;
+  double gain = 0.5555555555555556;  ///< 1 / (1 + feedback): unity gain at 0 Hz
+};
+
 /// The glottal source of one call: the three tracks that drive it, the
 /// pulse generator with the schedule of its next pulse, and the smoothed
 /// glottal area of the latest sample.
@@ -79,6 +91,8 @@ struct GlottalSource {
   std::int32_t next_pulse = 0;      ///< output sample at which the next pulse is due
   std::int32_t pending_period = 0;  ///< period of the pulse that starts now, or 0
   float area = 0.0f;                ///< smoothed glottal area of the latest sample, cm^2
+  int rate_hz = output_rate_hz;     ///< output rate, which sets the pulse periods
+  GlottalSmoothing smoothing;       ///< of the output rate
 };
 
 /// The narrowest tract section of the latest search.
@@ -143,8 +157,10 @@ struct SystemRow {
   double continuant = 0.0;
 };
 
-/// Coefficients derived from the built-in constants at every initialisation.
+/// Coefficients derived from the built-in constants and the output rate at
+/// every initialisation.
 struct DerivedCoefficients {
+  int output_rate = 0;  ///< Hz
   std::int32_t substeps = 0;
   double time_step = 0.0;
   double kinetic_factor = 0.0;
@@ -178,6 +194,18 @@ class RandomSequence {
   std::uint32_t state_ = 1;
 };
 
+/// The filters of the noise generators at one network rate: per stage the
+/// feedback {a1, a2} and feed-forward {b0, b1, b2}, the tilt's feedback, and
+/// a scale on the shaped noise that keeps its level in the band of speech
+/// what it is at 10 kHz output (1 there).
+struct NoiseShape {
+  std::array<std::array<float, 2>, 2> feedback{{{-1.8977f, 0.9069f}, {-0.9067f, 0.0f}}};
+  std::array<std::array<float, 3>, 2> feed_forward{
+      {{0.9546f, -1.9093f, 0.9546f}, {0.9974f, -0.9974f, 0.0f}}};
+  float tilt = 0.8f;
+  double scale = 1.0;
+};
+
 /// One shaped-noise generator: two second-order stages and a tilt.
 struct NoiseGenerator {
   /// Per stage: newest, previous and the one before.
@@ -202,6 +230,29 @@ struct DecimationFilter {
   std::array<float, tap_count> taps{};
   std::array<float, line_length> delay_line{};
   std::int32_t write_position = 0;
+};
+
+/// The nasal branch of a call whose velopharyngeal port opens: a chain of
+/// sections from the port to the nostrils, joined to the tract at a node of
+/// its own between two tract sections, and solved by eliminating it onto
+/// that node before the tract's sweep and from the node's pressure after.
+struct NasalBranch {
+  bool on = false;                     ///< the call's port opens at some time
+  std::int32_t coupling = 0;           ///< tract sections behind the junction
+  std::vector<TubeSection> sections;   ///< port first, nostrils last
+  std::vector<ElementRecord> records;  ///< sections + 1
+  /// Rows of the chain, port flow first, nostril pressure last. `sweep_sum`
+  /// and `continuant` hold the elimination x = sweep_sum + continuant x_prev.
+  std::vector<SystemRow> rows;
+  float port_target = 0.0f;  ///< of the current output sample, cm^2
+  float port_increment = 0.0f;
+  bool elements_current = false;
+  double front_history = 0.0;  ///< the inductance behind the junction
+  double back_history = 0.0;   ///< the inductance in front of it
+  double radiation_conductance = 0.0;
+  double radiation_inductance_term = 0.0;
+  double radiation_history = 0.0;
+  double previous_flow = 0.0;  ///< nostril flow of the step before
 };
 
 /// Everything the network simulation keeps. The pieces marked "lasting"
@@ -242,6 +293,8 @@ struct SimulationState {
   double source_resistance = 0.0;
 
   DecimationFilter decimation;  ///< rebuilt per call
+  NoiseShape noise_shape;       ///< of the output rate; set per call
+  NasalBranch nasal;            ///< per call; off unless the port opens
 
   NoiseGenerator glottal_noise;       ///< lasting, never cleared
   NoiseGenerator constriction_noise;  ///< lasting, never cleared

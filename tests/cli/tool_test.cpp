@@ -526,14 +526,15 @@ TEST_F(Tool, SynthWritesTheScoresSignal) {
   for (const float sample : pcm.samples) peak = std::max(peak, std::abs(sample));
   EXPECT_NEAR(peak, 0.9f, 1.0f / 32768);
 
-  // Resampled for listening.
+  // Synthesised at the rate of the file: the same duration in samples of
+  // 44.1 kHz (one past the last breakpoint's sample).
   ASSERT_EQ(
       run({"synth", steady_vowel_score.string(), "-o", file("cd.wav").string(), "--rate", "44100"})
           .status,
       0);
   const Sound cd = read_sound(folder_ / "cd.wav");
   EXPECT_EQ(cd.info.samplerate, 44100);
-  EXPECT_EQ(cd.samples.size(), static_cast<std::size_t>(std::llround(length * 4.41)));
+  EXPECT_EQ(cd.samples.size(), (length - 1) * 441 / 100 + 1);
 }
 
 // The bar is drawn on stderr only when it is a terminal, and only for a

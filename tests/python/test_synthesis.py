@@ -17,6 +17,18 @@ def test_signal_length_follows_the_later_glottal_track():
     assert np.all(np.isfinite(signal)) and np.abs(signal).max() > 0
 
 
+@pytest.mark.parametrize("rate", [10000, 16000, 22050, 44100, 48000])
+def test_rate_synthesises_natively_with_times_in_ms(rate):
+    call = vowel_call()
+    call["TAg0"] = [[0, 50], [0.2, 0.2], [1, 1]]
+    call["TAgP"] = [[0, 80], [0.1, 0.1], [1, 1]]
+    signal = tractus.Synthesiser().synthesise(**call, rate=rate)
+    assert signal.shape == (int(80 * rate / 1000) + 1,)
+    assert np.all(np.isfinite(signal)) and np.abs(signal).max() > 0
+    if rate == 10000:
+        assert np.array_equal(signal, tractus.Synthesiser().synthesise(**call))
+
+
 def test_noise_carries_over_within_one_object_only():
     first = tractus.Synthesiser()
     one = first.synthesise(**vowel_call())
@@ -55,6 +67,7 @@ def test_layouts_and_kinds_of_numbers_give_the_same_signal():
         ({"TAgP": np.zeros((3, 2), dtype=bool)}, "real numbers"),
         ({"TAF2": np.zeros((2, 2, 2))}, "dimensions"),
         ({"TAg0": [[50, 0], [0.2, 0.2], [1, 1]]}, "TAg0"),
+        ({"rate": 11025}, "11025 Hz is not offered"),
     ],
 )
 def test_refused_calls_raise_value_error_and_lose_nothing(change, message):

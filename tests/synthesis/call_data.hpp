@@ -37,6 +37,9 @@ struct CallData {
   Track TAF1;
   std::vector<double> TAF2;  ///< nss values per TAF1 column
   std::vector<double> dx{1.0};
+  int rate_hz = output_rate_hz;
+  Track velum;
+  std::span<const TubeSection> nasal_sections;
 
   [[nodiscard]] SynthesisInput input() const {
     const auto sections = static_cast<std::size_t>(nss >= 1 ? nss : 1);
@@ -46,7 +49,10 @@ struct CallData {
             TF0.view(),
             TAF1.view(),
             {TAF2.data(), sections, TAF2.size() / sections},
-            {dx.data(), 1, dx.size()}};
+            {dx.data(), 1, dx.size()},
+            rate_hz,
+            velum.view(),
+            nasal_sections};
   }
 };
 

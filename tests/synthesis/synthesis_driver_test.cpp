@@ -94,6 +94,16 @@ TEST_P(RefusedCall, IsRefusedAndLeavesTheSynthesiserAsItWas) {
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
+// A small nasal tract, nostrils first, and one with a faulty section.
+const std::vector<TubeSection> small_nose{{0.8f, 1.0f}, {2.5f, 1.0f}, {1.5f, 1.0f}};
+const std::vector<TubeSection> flat_nose{{0.8f, 1.0f}, {0.0f, 1.0f}, {1.5f, 1.0f}};
+
+// The short call with its port open to 0.3 cm^2 onto the small nasal tract.
+void open_port(CallData& c) {
+  c.velum = {{0, 0.3, 1}, {20, 0.3, 1}};
+  c.nasal_sections = small_nose;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, RefusedCall,
     ::testing::Values(
@@ -130,6 +140,70 @@ INSTANTIATE_TEST_SUITE_P(
                 [](CallData& c) {
                   c.TAF1.add({20, 1, -1});
                   c.TAF2.resize(12, 2.0);
+                }},
+        Refusal{"rate_not_offered", [](CallData& c) { c.rate_hz = 11025; }},
+        Refusal{"rate_zero", [](CallData& c) { c.rate_hz = 0; }},
+        Refusal{"rate_negative", [](CallData& c) { c.rate_hz = -44100; }},
+        Refusal{"port_negative",
+                [](CallData& c) {
+                  open_port(c);
+                  c.velum.data[4] = -0.1;
+                }},
+        Refusal{"port_nan",
+                [](CallData& c) {
+                  open_port(c);
+                  c.velum.data[1] = nan;
+                }},
+        Refusal{"port_infinite",
+                [](CallData& c) {
+                  open_port(c);
+                  c.velum.data[4] = inf;
+                }},
+        Refusal{"velum_time_negative",
+                [](CallData& c) {
+                  open_port(c);
+                  c.velum.data[0] = -1.0;
+                }},
+        Refusal{"velum_time_beyond_32_bits",
+                [](CallData& c) {
+                  open_port(c);
+                  c.velum.data[3] = 3e8;
+                }},
+        Refusal{"velum_same_sample",
+                [](CallData& c) {
+                  open_port(c);
+                  c.velum.data[3] = 0.05;
+                }},
+        Refusal{"velum_decreasing_time",
+                [](CallData& c) {
+                  open_port(c);
+                  c.velum.add({10, 0.3, 1});
+                }},
+        Refusal{"velum_kind_nan",
+                [](CallData& c) {
+                  open_port(c);
+                  c.velum.data[5] = nan;
+                }},
+        Refusal{"velum_not_three_rows",
+                [](CallData& c) {
+                  open_port(c);
+                  c.velum.data.resize(4);
+                  c.velum.rows = 2;
+                }},
+        Refusal{"port_open_without_nasal_sections",
+                [](CallData& c) {
+                  open_port(c);
+                  c.nasal_sections = {};
+                }},
+        Refusal{"nasal_section_without_area",
+                [](CallData& c) {
+                  open_port(c);
+                  c.nasal_sections = flat_nose;
+                }},
+        Refusal{"port_open_with_one_section",
+                [](CallData& c) {
+                  open_port(c);
+                  c.nss = 1;
                 }},
         Refusal{"tracks_not_three_rows",
                 [](CallData& c) {

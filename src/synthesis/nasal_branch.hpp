@@ -1,0 +1,36 @@
+// The nasal branch: the chain of sections from the velopharyngeal port to
+// the nostrils, set up for a call whose port opens, with the port moved
+// toward each output sample's area and the elements that follow it.
+#pragma once
+
+#include <span>
+
+#include "synthesis_types.hpp"
+
+namespace tractus::synthesis {
+
+/// Whether a velum track opens the port at some breakpoint.
+[[nodiscard]] bool port_opens(const MatrixView& velum);
+
+/// Turns the branch of `state` on for a call: the sections in port-first
+/// order (`nostrils_first` as the nasal tract file lists them), the port
+/// section at the floored `port_area`, zero histories and solutions, the
+/// nostril radiation load, two more rows of the tract system for the
+/// junction, which lies behind `nasal_coupling_sections` tract sections.
+/// Call after `init_simulation`.
+void init_nasal_branch(SimulationState& state, std::span<const TubeSection> nostrils_first,
+                       float port_area);
+
+/// Empties the branch (its storage is kept) and turns it off.
+void release_nasal_branch(NasalBranch& nasal);
+
+/// Per-step change that brings the port to its floored target in `steps`
+/// simulation steps.
+void compute_port_increment(NasalBranch& nasal, std::int32_t steps);
+
+/// One step of the port toward its target, then the elements of the chain
+/// if the port moved.
+template <Arithmetic arithmetic = Arithmetic::quick>
+void advance_nasal_port(NasalBranch& nasal, const DerivedCoefficients& coefficients);
+
+}  // namespace tractus::synthesis
