@@ -47,6 +47,9 @@ struct AnalyseOptions {
   AcousticOptions acoustics;
   std::optional<std::string> preset;
   std::vector<double> params;
+  std::optional<std::string> areas;  ///< a tube file instead of a shape
+  int coupling_section = 9;
+  std::vector<double> grid;  ///< first, last, step (Hz)
   bool verbose = false;
   bool json = false;
   std::optional<std::string> plot;
@@ -101,6 +104,9 @@ void add_acoustic_options(CLI::App& command, AcousticOptions& options,
 analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
                                       const analysis::AnalysisInput& input, bool verbose,
                                       CommandContext& context);
+
+/// The analysis of the tube in `options.areas` (tube_run.cpp).
+void run_analyse_tube(const AnalyseOptions& options, CommandContext& context);
 
 // Presets (preset_lookup.cpp).
 

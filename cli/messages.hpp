@@ -115,10 +115,6 @@ inline std::string whole_number_range(std::string_view what, int lowest, int hig
   return std::string(what) + " must be a whole number from " + std::to_string(lowest) + " to " +
          std::to_string(highest);
 }
-inline std::string not_finite(std::string_view option) {
-  return std::string(option) + ": every value must be a finite number";
-}
-
 // What the tool and its commands do (--help).
 inline constexpr std::string_view tool_description =
     "tractus: vocal-tract analysis and synthesis from the command line";

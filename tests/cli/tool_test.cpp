@@ -238,6 +238,11 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   unvoiced.TAg0.clear();
   unvoiced.TAgP.clear();
   file("unvoiced.json", score_to_json(unvoiced));
+  // Tube files: a line with one number, a word for a number, a closed end.
+  file("one_number.txt", "# length area\n1.0 2.0\n\n1.0\n");
+  file("word.txt", "1.0 2.0\n1.0 2.0 # fine\n1,0 2.0\n");
+  file("no_area_function.json", "{\"formants\": {}}");
+  file("tube.txt", "1.0 2.0\n1.0 2.0\n");
 
   std::vector<std::string> arguments;
   for (const std::string& word : GetParam().arguments) {
@@ -368,6 +373,37 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--data", "@overflow", "say", "AA", "-o", "@out.wav"},
                 3,
                 "presets.json: value at line 2, column 28: number overflow parsing '-1e400'"},
+        Failure{"tube_line_with_one_number",
+                {"analyse", "--areas", "@one_number.txt"},
+                3,
+                "one_number.txt: line 4: a section is two numbers, \"length_cm area_cm2\"; "
+                "this line has 1"},
+        Failure{"tube_word_for_number",
+                {"analyse", "--areas", "@word.txt"},
+                3,
+                "word.txt: line 3: the length '1,0' is not a decimal number"},
+        Failure{"tube_json_without_area_function",
+                {"analyse", "--areas", "@no_area_function.json"},
+                3,
+                "holds no \"area_function\""},
+        Failure{"tube_missing_file", {"analyse", "--areas", "@none.txt"}, 3, "none.txt"},
+        Failure{"tube_with_preset",
+                {"analyse", "--areas", "@tube.txt", "--preset", "AA"},
+                2,
+                "excludes"},
+        Failure{"tube_with_plot",
+                {"analyse", "--areas", "@tube.txt", "--plot", "@out.png"},
+                2,
+                "--plot draws an articulatory shape"},
+        Failure{
+            "tube_coupling_past_the_lips",
+            {"analyse", "--areas", "@tube.txt", "--tractcfg", "1,1,1,0", "--coupling-section", "2"},
+            2,
+            "the nasal branch joins after section 1 to 1 of this tube"},
+        Failure{"tube_grid_backwards",
+                {"analyse", "--areas", "@tube.txt", "--grid", "500,100,10"},
+                2,
+                "--grid: a frequency grid needs 0 < first <= last"},
         Failure{"score_without_glottal_track",
                 {"synth", "@unvoiced.json", "-o", "@out.wav"},
                 3,
@@ -385,6 +421,32 @@ analysis::AnalysisInput preset_input(const std::string& name) {
   const utterance::PresetTable presets =
       utterance::PresetTable::parse(read_text_file((source_dir / "data/presets.json").string()));
   return {{1, 1, 0, 0}, {0.00114, 35000, 1600, 1.5, 300000}, presets.find(name)};
+}
+
+// The area function that --json writes, analysed as a tube, gives the
+// preset's formants; so does the same tube as text.
+TEST_F(Tool, AreaFunctionReadBackGivesThePresetsFormants) {
+  const ToolRun preset = run({"analyse", "--preset", "AA", "--json"});
+  ASSERT_EQ(preset.status, 0) << preset.err;
+  file("aa.json", preset.out);
+  const nlohmann::json expected = nlohmann::json::parse(preset.out);
+  std::string text = "# AA, glottis first\n";
+  for (std::size_t j = 0; j < expected["area_function"]["areas_cm2"].size(); ++j) {
+    text += nlohmann::json(expected["area_function"]["lengths_cm"][j]).dump() + " " +
+            nlohmann::json(expected["area_function"]["areas_cm2"][j]).dump() + "  # section\n";
+  }
+  file("aa.txt", text);
+  for (const char* tube : {"aa.json", "aa.txt"}) {
+    const ToolRun analysed = run({"analyse", "--areas", (folder_ / tube).string(), "--json"});
+    ASSERT_EQ(analysed.status, 0) << analysed.err;
+    const nlohmann::json json = nlohmann::json::parse(analysed.out);
+    const auto reached = json["formants"]["frequencies_hz"].get<std::vector<double>>();
+    const auto wanted = expected["formants"]["frequencies_hz"].get<std::vector<double>>();
+    ASSERT_EQ(reached.size(), wanted.size()) << tube;
+    for (std::size_t k = 0; k < wanted.size(); ++k) EXPECT_NEAR(reached[k], wanted[k], 0.5) << tube;
+    EXPECT_EQ(json["transfer_function"]["phases_rad"].size(),
+              json["transfer_function"]["levels_db"].size());
+  }
 }
 
 TEST_F(Tool, AnalyseJsonIsTheCoreResult) {
