@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "score_file.hpp"
 #include "sound_file.hpp"
 #include "tractus/analysis.hpp"
+#include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
 
 namespace tractus::cli {
@@ -75,6 +77,9 @@ struct FitOptions {
   std::vector<double> formants;
   int starts = 8;
   bool json = false;
+  std::optional<std::string> track;      ///< a formant track file instead of one target
+  std::optional<std::string> score_out;  ///< the score that resynthesises the track
+  double smoothness = inversion::TrackFitSettings{}.smoothness;
 };
 
 CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options);
@@ -107,6 +112,26 @@ analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
 
 /// The analysis of the tube in `options.areas` (tube_run.cpp).
 void run_analyse_tube(const AnalyseOptions& options, CommandContext& context);
+
+// Fits (fit_command.cpp, track_fit_run.cpp).
+
+/// The fit settings of the options.
+[[nodiscard]] inversion::FitSettings fit_settings(const FitOptions& options);
+
+/// A fit's parameters (with their names), formants, shape and warnings.
+[[nodiscard]] nlohmann::ordered_json fit_json(const inversion::FitResult& fit);
+
+/// The seven parameter names as a JSON list.
+[[nodiscard]] nlohmann::ordered_json parameter_names_json();
+
+/// Each warning on a line of stderr, after `place` ("frame 3 (0.020 s): ").
+void warn(const std::vector<std::string>& warnings, std::string_view place, std::ostream& err);
+
+/// Adds --track, --score-out and --smoothness; returns --track.
+CLI::Option* add_track_options(CLI::App& command, FitOptions& options);
+
+/// The fit of the track in `options.track`.
+void run_fit_track(const FitOptions& options, CommandContext& context);
 
 // Presets (preset_lookup.cpp).
 

@@ -26,7 +26,9 @@ std::string fit_table(const inversion::FitResult& fit) {
   std::string text = "Parameter  Value\n";
   std::array<char, 128> row{};
   for (std::size_t i = 0; i < fit.parameters.size(); ++i) {
-    std::snprintf(row.data(), row.size(), "P%-9zu %8.4f\n", i + 1, fit.parameters[i]);
+    std::snprintf(row.data(), row.size(), "P%zu %-16s %8.4f\n", i + 1,
+                  std::string(inversion::parameter_name(static_cast<int>(i))).c_str(),
+                  fit.parameters[i]);
     text += row.data();
   }
   text += "\nFormant  Target (Hz)  Reached (Hz)  Error (%)\n";
@@ -45,9 +47,12 @@ std::string fit_table(const inversion::FitResult& fit) {
   return text + row.data();
 }
 
+}  // namespace
+
 nlohmann::ordered_json fit_json(const inversion::FitResult& fit) {
   nlohmann::ordered_json document;
   document["parameters"] = fit.parameters;
+  document["parameter_names"] = parameter_names_json();
   document["targets_hz"] = fit.targets_hz;
   document["reached_hz"] = fit.reached_hz;  // NaN (no such formant) is written as null
   document["relative_error"] = fit.relative_error;
@@ -59,18 +64,18 @@ nlohmann::ordered_json fit_json(const inversion::FitResult& fit) {
                        {"plausible", fit.shape.plausible()}};
   document["cost"] = fit.cost;
   document["evaluations"] = fit.evaluations;
+  document["warnings"] = inversion::fit_warnings(fit);
   return document;
 }
 
-}  // namespace
-
 CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
   CLI::App* command = app.add_subcommand("fit", std::string(messages::fit_description));
-  command->add_option("--formants", options.formants, "Target formants F1,F2,F3 in Hz")
-      ->delimiter(',')
-      ->expected(3)
-      ->check(decimal_number())
-      ->required();
+  auto* formants =
+      command->add_option("--formants", options.formants, "Target formants F1,F2,F3 in Hz")
+          ->delimiter(',')
+          ->expected(3)
+          ->check(decimal_number());
+  add_track_options(*command, options)->excludes(formants);
   command
       ->add_option("--starts", options.starts,
                    "Starting points of the search; each adds " +
@@ -84,11 +89,12 @@ CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
   command->footer(
       "Examples:\n"
       "  tractus fit --formants 700,1200,2600\n"
-      "  tractus fit --formants 300,2200,3000 --starts 16 --json");
+      "  tractus fit --formants 300,2200,3000 --starts 16 --json\n"
+      "  tractus fit --track formants.txt --score-out track.json > parameters.csv");
   return command;
 }
 
-void run_fit(const FitOptions& options, CommandContext& context) {
+inversion::FitSettings fit_settings(const FitOptions& options) {
   inversion::FitSettings settings;
   // The fit holds the switches, constants and coupling area fixed.
   const analysis::AnalysisInput fixed = analysis_input(options.acoustics, {});
@@ -100,6 +106,31 @@ void run_fit(const FitOptions& options, CommandContext& context) {
   // with the default count, and more starts never fit worse.
   settings.max_evaluations =
       std::max(settings.max_evaluations, analyses_per_start * options.starts);
+  return settings;
+}
+
+nlohmann::ordered_json parameter_names_json() {
+  nlohmann::ordered_json names = nlohmann::ordered_json::array();
+  for (int j = 0; j < inversion::fitted_parameter_count; ++j) {
+    names.push_back(std::string(inversion::parameter_name(j)));
+  }
+  return names;
+}
+
+void warn(const std::vector<std::string>& warnings, std::string_view place, std::ostream& err) {
+  for (const std::string& warning : warnings)
+    err << "tractus fit: warning: " << place << warning << '\n';
+}
+
+void run_fit(const FitOptions& options, CommandContext& context) {
+  if (options.track) {
+    run_fit_track(options, context);
+    return;
+  }
+  if (options.formants.empty()) {
+    throw CommandError(ExitCode::bad_option, std::string(messages::fit_needs_targets));
+  }
+  const inversion::FitSettings settings = fit_settings(options);
   const std::array<double, inversion::fitted_formant_count> targets{
       options.formants[0], options.formants[1], options.formants[2]};
 
@@ -111,6 +142,7 @@ void run_fit(const FitOptions& options, CommandContext& context) {
   } catch (const analysis::AnalysisError& refusal) {
     throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.explanation()));
   }
+  warn(inversion::fit_warnings(fit), "", context.err);
   if (options.json) {
     context.out << fit_json(fit).dump(2) << '\n';
   } else {

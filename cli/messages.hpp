@@ -71,6 +71,8 @@ inline std::string analysis_refused(std::string_view reason) {
 inline std::string synthesis_refused(std::string_view reason) {
   return "synthesis refused: " + std::string(reason);
 }
+inline constexpr std::string_view fit_needs_targets =
+    "--formants is required (or --track FILE for a formant track)";
 inline std::string fit_refused(std::string_view reason) {
   return "fit refused: " + std::string(reason);
 }

@@ -243,6 +243,9 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   file("word.txt", "1.0 2.0\n1.0 2.0 # fine\n1,0 2.0\n");
   file("no_area_function.json", "{\"formants\": {}}");
   file("tube.txt", "1.0 2.0\n1.0 2.0\n");
+  // Track files: a row short of a field, a header without F3.
+  file("short_row.csv", "time,F1,F2,F3\n0,700,1200,2600\n0.01,700,1200\n");
+  file("no_f3.csv", "time,F1,F2\n0,700,1200\n");
 
   std::vector<std::string> arguments;
   for (const std::string& word : GetParam().arguments) {
@@ -404,6 +407,19 @@ INSTANTIATE_TEST_SUITE_P(
                 {"analyse", "--areas", "@tube.txt", "--grid", "500,100,10"},
                 2,
                 "--grid: a frequency grid needs 0 < first <= last"},
+        Failure{"track_short_row",
+                {"fit", "--track", "@short_row.csv", "--score-out", "@out.wav"},
+                3,
+                "short_row.csv: line 3: the row has 3 fields; the header asks for at least 4"},
+        Failure{"track_without_f3", {"fit", "--track", "@no_f3.csv"}, 3, "line 1: the header"},
+        Failure{"track_and_formants",
+                {"fit", "--track", "@no_f3.csv", "--formants", "700,1200,2600"},
+                2,
+                "excludes"},
+        Failure{"score_out_without_track",
+                {"fit", "--formants", "700,1200,2600", "--score-out", "@out.wav"},
+                2,
+                "requires --track"},
         Failure{"score_without_glottal_track",
                 {"synth", "@unvoiced.json", "-o", "@out.wav"},
                 3,
@@ -447,6 +463,57 @@ TEST_F(Tool, AreaFunctionReadBackGivesThePresetsFormants) {
     EXPECT_EQ(json["transfer_function"]["phases_rad"].size(),
               json["transfer_function"]["levels_db"].size());
   }
+}
+
+// A target out of reach is fitted with warnings on stderr and in the JSON;
+// one within reach without any.
+TEST_F(Tool, FitWarnsWhenTheTargetsAreOutOfReach) {
+  const ToolRun far = run({"fit", "--formants", "860,2050,2850", "--starts", "2", "--json"});
+  ASSERT_EQ(far.status, 0) << far.err;
+  const nlohmann::json fit = nlohmann::json::parse(far.out);
+  ASSERT_FALSE(fit["warnings"].empty());
+  for (const auto& warning : fit["warnings"]) {
+    EXPECT_THAT(far.err, HasSubstr("tractus fit: warning: " + warning.get<std::string>()));
+  }
+  EXPECT_THAT(far.err, ContainsRegex("F[123] misses its target by"));
+  EXPECT_EQ(fit["parameter_names"][5], "lip protrusion");
+  const ToolRun near = run({"fit", "--formants", "700,1200,2600", "--json"});
+  ASSERT_EQ(near.status, 0) << near.err;
+  EXPECT_TRUE(nlohmann::json::parse(near.out)["warnings"].empty());
+  EXPECT_EQ(near.err, "");
+}
+
+// A Praat table of a glide, fitted frame by frame: the CSV holds every
+// defined frame with named columns, and the score it writes synthesises.
+TEST_F(Tool, TrackFitWritesTheParameterTrackAndAScore) {
+  std::string table = "time(s)\tnformants\tF1(Hz)\tB1(Hz)\tF2(Hz)\tB2(Hz)\tF3(Hz)\n";
+  for (int k = 0; k < 6; ++k) {
+    table += std::to_string(0.01 * k) + "\t3\t" + std::to_string(700 - 20 * k) + "\t80\t" +
+             std::to_string(1200 + 60 * k) + "\t90\t" + (k == 2 ? "--undefined--" : "2600") + "\n";
+  }
+  const fs::path track = file("track.txt", table);
+  const fs::path score = folder_ / "track.json";
+  const ToolRun fitted = run({"fit", "--track", track.string(), "--score-out", score.string()});
+  ASSERT_EQ(fitted.status, 0) << fitted.err;
+  EXPECT_THAT(fitted.err,
+              HasSubstr("left out 1 frames with an undefined time or formant (lines 4)"));
+  std::istringstream lines(fitted.out);
+  std::string header;
+  std::getline(lines, header);
+  EXPECT_EQ(header,
+            "time_s,jaw,tongue_body,tongue_shape,tongue_tip,lip_height,lip_protrusion,"
+            "larynx_height,F1_target_hz,F1_hz,F2_target_hz,F2_hz,F3_target_hz,F3_hz,warnings");
+  int rows = 0;
+  for (std::string row; std::getline(lines, row);) {
+    EXPECT_THAT(row, ContainsRegex(",0$")) << "a frame within reach needs no warning: " << row;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 5);
+  const Score written = parse_score(contents(score));
+  EXPECT_EQ(written.area_functions.size(), 5u);
+  const ToolRun synthesised = run({"synth", score.string(), "-o", file("track.wav").string()});
+  EXPECT_EQ(synthesised.status, 0) << synthesised.err;
+  EXPECT_GT(read_sound(folder_ / "track.wav").samples.size(), 1000u);
 }
 
 TEST_F(Tool, AnalyseJsonIsTheCoreResult) {
