@@ -50,6 +50,27 @@ inline constexpr std::array<std::string_view, 7> parameter_names{
 /// A nasal coupling area: finite and at least 0 cm^2.
 [[nodiscard]] std::optional<std::string> nasal_area_problem(std::string_view name, double area);
 
+/// The shape of a breakpoint track (`TAg0`, `TAgP`, `TF0`, `TAF1`) as a
+/// front end holds it: `dimensions` 1 (a vector of `rows` values) or 2
+/// (`rows` x `columns`). A track is 3 x N, one column per breakpoint; a
+/// vector of 3 values is one breakpoint. An N x 3 matrix (one row per
+/// breakpoint) and any other vector are refused, so that no layout is
+/// misread. `row_names` lists the three rows ("time ms, value, kind").
+[[nodiscard]] std::optional<std::string> track_shape_problem(std::string_view name,
+                                                             std::size_t dimensions,
+                                                             std::size_t rows, std::size_t columns,
+                                                             std::string_view row_names);
+
+/// The shape of the area matrix `TAF2` for `nss` sections: nss x K, one
+/// column of nss areas (glottis first) per area function. A K x nss matrix
+/// (one row per area function) is refused with the hint to transpose it; a
+/// vector is read as consecutive area functions and must hold a whole
+/// number of them.
+[[nodiscard]] std::optional<std::string> area_matrix_shape_problem(std::size_t nss,
+                                                                   std::size_t dimensions,
+                                                                   std::size_t rows,
+                                                                   std::size_t columns);
+
 /// Throws std::invalid_argument with the reason, when there is one.
 void refuse(const std::optional<std::string>& problem);
 

@@ -141,7 +141,10 @@ struct FormantFrame {
 /// How a track is fitted: the first frame as one fit of `first_frame`; every
 /// later frame from the parameters of the frame before, with a penalty
 /// `smoothness * mean((p - p_before)^2)` in place of the pull toward the
-/// prior, on a budget of `frame_evaluations` analyses.
+/// prior, on a budget of `frame_evaluations` analyses. A frame that this
+/// leaves more than `warned_miss` from a target (a jump in the track) is
+/// searched again as a first frame, with the same pull toward the frame
+/// before, and keeps the closer of the two fits.
 struct TrackFitSettings {
   FitSettings first_frame;
   /// Weight of the pull toward the neighbouring frame. At 0.01 a step of

@@ -102,6 +102,44 @@ std::optional<std::string> nasal_area_problem(std::string_view name, double area
   return std::string(name) + " must be a finite number of at least 0 cm^2, not " + shown(area);
 }
 
+std::optional<std::string> track_shape_problem(std::string_view name, std::size_t dimensions,
+                                               std::size_t rows, std::size_t columns,
+                                               std::string_view row_names) {
+  const std::string wanted =
+      "a 3 x N matrix, one column (" + std::string(row_names) + ") per breakpoint";
+  if (dimensions == 1) {
+    if (rows == 3) return std::nullopt;
+    return std::string(name) + " is a vector of " + std::to_string(rows) + " values; give " +
+           wanted;
+  }
+  if (dimensions != 2 || rows == 3) return std::nullopt;
+  if (columns == 3) {
+    return std::string(name) + " is " + std::to_string(rows) +
+           " x 3, one row per breakpoint; give " + wanted + " (its transpose)";
+  }
+  return std::string(name) + " is " + std::to_string(rows) + " x " + std::to_string(columns) +
+         "; give " + wanted;
+}
+
+std::optional<std::string> area_matrix_shape_problem(std::size_t nss, std::size_t dimensions,
+                                                     std::size_t rows, std::size_t columns) {
+  if (nss == 0) return std::nullopt;  // nss itself is refused by the synthesis
+  const std::string wanted =
+      "nss x K, one column of " + std::to_string(nss) + " areas (glottis first) per area function";
+  if (dimensions == 1) {
+    if (rows % nss == 0 && rows > 0) return std::nullopt;
+    return "TAF2 holds " + std::to_string(rows) +
+           " values, not a whole number of area functions of " + std::to_string(nss) +
+           " areas; give " + wanted;
+  }
+  if (dimensions != 2 || rows == nss) return std::nullopt;
+  if (columns == nss) {
+    return "TAF2 is " + std::to_string(rows) + " x " + std::to_string(columns) +
+           ", one row per area function; give " + wanted + " (its transpose)";
+  }
+  return "TAF2 is " + std::to_string(rows) + " x " + std::to_string(columns) + "; give " + wanted;
+}
+
 void refuse(const std::optional<std::string>& problem) {
   if (problem) throw std::invalid_argument(*problem);
 }

@@ -1,5 +1,6 @@
 // Fits of a formant track, frame after frame, each held near the frame
 // before; and the warnings that tell a user a fit did not reach its targets.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -18,6 +19,16 @@ constexpr double at_limit_tolerance = 1e-3;
 
 std::string frame_refusal(std::size_t frame, const std::string& reason) {
   return "frame " + std::to_string(frame + 1) + ": " + reason;
+}
+
+// The largest share by which a formant misses its target; a formant not
+// found misses by all of it.
+double largest_miss(const FitResult& fit) {
+  double largest = 0.0;
+  for (const double error : fit.relative_error) {
+    largest = std::max(largest, std::isnan(error) ? 1.0 : std::abs(error));
+  }
+  return largest;
 }
 
 void check_track(std::span<const FormantFrame> frames, const TrackFitSettings& settings) {
@@ -89,11 +100,25 @@ TrackFitResult fit_track(const std::vector<std::filesystem::path>& data_folders,
       frame_settings.start_count = 1;
       frame_settings.max_evaluations = settings.frame_evaluations;
     }
+    FitResult fit;
     try {
-      track.frames.push_back(fit_formants(data_folders, frames[k].formants_hz, frame_settings));
+      fit = fit_formants(data_folders, frames[k].formants_hz, frame_settings);
+      // A frame that the short search from its neighbour leaves far from
+      // its targets (a jump in the track) gets the search of a first frame,
+      // still pulled toward the neighbour, and keeps the closer of the two.
+      if (k > 0 && largest_miss(fit) > warned_miss) {
+        FitSettings wide = settings.first_frame;
+        wide.prior = frame_settings.prior;
+        wide.prior_weights = frame_settings.prior_weights;
+        wide.plausibility_weight = settings.smoothness;
+        FitResult searched = fit_formants(data_folders, frames[k].formants_hz, wide);
+        searched.evaluations += fit.evaluations;
+        if (largest_miss(searched) < largest_miss(fit)) fit = searched;
+      }
     } catch (const std::invalid_argument& refusal) {
       throw std::invalid_argument(frame_refusal(k, refusal.what()));
     }
+    track.frames.push_back(fit);
     track.times_s.push_back(frames[k].time_s);
   }
   return track;
