@@ -19,8 +19,9 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options) {
                                      "A named shape from data/presets.json, e.g. AA");
   auto* params = command
                      ->add_option("--params", options.params,
-                                  "The seven articulatory parameters P1,...,P7 (write "
-                                  "--params=-1,... when the first is negative)")
+                                  "The seven articulatory parameters P1,...,P7: jaw, tongue body, "
+                                  "tongue shape, tongue tip, lip height, lip protrusion, larynx "
+                                  "height (write --params=-1,... when the first is negative)")
                      ->delimiter(',')
                      ->expected(7)
                      ->check(decimal_number());

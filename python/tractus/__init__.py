@@ -121,6 +121,14 @@ def _switches(radiation, walls, nasal):
     return tractcfg
 
 
+def _number(value, name):
+    """One finite float."""
+    array = _real_array(value, name)
+    if array.ndim != 0:
+        raise ValueError(f"{name} must be one number, not an array of shape {array.shape}")
+    return float(_finite(array, name))
+
+
 def _nasal_area(value):
     """The nasal coupling area as one finite float (cm^2)."""
     array = _real_array(value, "nasal_area")
@@ -514,7 +522,7 @@ def _fit_arguments(radiation, walls, nasal, nasal_area, constants, starts, speak
         1 <= starts <= 1000
     ):
         raise ValueError(f"starts must be a whole number from 1 to 1000, not {starts!r}")
-    size = float(_finite(_real_array(speaker_size, "speaker_size"), "speaker_size"))
+    size = _number(speaker_size, "speaker_size")
     return (
         _switches(radiation, walls, nasal),
         _constants(constants),
@@ -614,12 +622,12 @@ def fit_track(
         raise ValueError(
             f"times has {times.size} frames and formants {targets.shape[0]}; give one time per row"
         )
-    size_smoothness = float(_real_array(smoothness, "smoothness"))
+    weight = _number(smoothness, "smoothness")
     frames = np.ascontiguousarray(np.column_stack([times, targets]))
     fields = _tractus.fit_track(
         frames,
         *_fit_arguments(radiation, walls, nasal, nasal_area, constants, starts, speaker_size),
-        size_smoothness,
+        weight,
         _model_dir(model_dir),
     )
     results = [FitResult(**f) for f in fields]

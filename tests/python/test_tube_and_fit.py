@@ -62,8 +62,14 @@ def test_fit_track_follows_a_glide():
     assert np.all(np.abs(track.relative_error) < 0.05)
     # No jump between far-apart shapes from one frame to the next.
     assert np.max(np.abs(np.diff(track.parameters, axis=0))) < 1.0
-    with pytest.raises(ValueError, match="one row .F1, F2, F3. per frame"):
-        tractus.fit_track([0, 0.01], formants[:2].T)
+    for arguments, message in [
+        (dict(formants=formants[:2].T), "one row .F1, F2, F3. per frame"),
+        (dict(formants=formants[:2], smoothness=[1, 2]), "smoothness must be one number"),
+        (dict(formants=formants[:2], smoothness=-1), "the smoothness must be a finite number"),
+        (dict(formants=formants[:3]), "times has 2 frames and formants 3"),
+    ]:
+        with pytest.raises(ValueError, match=message):
+            tractus.fit_track([0, 0.01], **arguments)
 
 
 def test_area_matrices_and_tracks_in_another_layout_are_refused():
