@@ -125,8 +125,10 @@ inline constexpr double warned_miss = 0.05;
 /// `max_evaluations` below the analyses of one point (3 with a robustness
 /// margin, else 1), when `plausibility_weight` or a prior weight is negative
 /// or not finite, when a prior value is not finite or beyond
-/// parameter_limit, when `robustness_margin` is not within 0..0.5 or when
-/// `speaker_size` is not finite and above 0; throws
+/// parameter_limit, when `robustness_margin` is not within 0..0.5, when
+/// `speaker_size` is not finite and above 0, or when the switches,
+/// constants or coupling area are refused by the input policy
+/// (input_policy.hpp); throws
 /// analysis::AnalysisError when the data files refuse the analysis.
 [[nodiscard]] FitResult fit_formants(const std::vector<std::filesystem::path>& data_folders,
                                      const std::array<double, fitted_formant_count>& targets_hz,
