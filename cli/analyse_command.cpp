@@ -36,6 +36,7 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options) {
                    "With --areas and the nasal branch on: sections from the glottis to the "
                    "coupling point")
       ->check(whole_number_between(1, analysis::max_tube_sections - 1, "the coupling section"))
+      ->needs(areas)
       ->capture_default_str();
   command
       ->add_option("--grid", options.grid,
@@ -43,7 +44,8 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options) {
                    "STEP (--json)")
       ->delimiter(',')
       ->expected(3)
-      ->check(decimal_number());
+      ->check(decimal_number())
+      ->needs(areas);
   add_acoustic_options(*command, options.acoustics,
                        "Velopharyngeal coupling area, cm^2 (default: the preset's, else 0)");
   command->add_flag("-v,--verbose", options.verbose, "Print the analysis trace on stderr");

@@ -403,6 +403,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"analyse", "--areas", "@tube.txt", "--tractcfg", "1,1,1,0", "--coupling-section", "2"},
             2,
             "the nasal branch joins after section 1 to 1 of this tube"},
+        Failure{"grid_without_tube",
+                {"analyse", "--preset", "AA", "--grid", "100,500,10"},
+                2,
+                "--grid requires --areas"},
         Failure{"tube_grid_backwards",
                 {"analyse", "--areas", "@tube.txt", "--grid", "500,100,10"},
                 2,
@@ -452,9 +456,11 @@ TEST_F(Tool, AreaFunctionReadBackGivesThePresetsFormants) {
             nlohmann::json(expected["area_function"]["areas_cm2"][j]).dump() + "  # section\n";
   }
   file("aa.txt", text);
-  for (const char* tube : {"aa.json", "aa.txt"}) {
+  for (const char* tube : {"aa.json", "aa.txt", "tube.json"}) {
     const ToolRun analysed = run({"analyse", "--areas", (folder_ / tube).string(), "--json"});
     ASSERT_EQ(analysed.status, 0) << analysed.err;
+    // What a tube analysis writes reads back as a tube too.
+    file("tube.json", analysed.out);
     const nlohmann::json json = nlohmann::json::parse(analysed.out);
     const auto reached = json["formants"]["frequencies_hz"].get<std::vector<double>>();
     const auto wanted = expected["formants"]["frequencies_hz"].get<std::vector<double>>();
