@@ -515,6 +515,13 @@ TEST_F(Tool, TrackFitWritesTheParameterTrackAndAScore) {
     ++rows;
   }
   EXPECT_EQ(rows, 5);
+  const ToolRun json = run({"fit", "--track", track.string(), "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json frames = nlohmann::json::parse(json.out);
+  EXPECT_EQ(frames["parameter_names"][0], "jaw");
+  ASSERT_EQ(frames["frames"].size(), 5u);
+  EXPECT_EQ(frames["frames"][4]["time_s"].get<double>(), 0.05);
+  EXPECT_TRUE(frames["frames"][4]["warnings"].empty());
   const Score written = parse_score(contents(score));
   EXPECT_EQ(written.area_functions.size(), 5u);
   const ToolRun synthesised = run({"synth", score.string(), "-o", file("track.wav").string()});
