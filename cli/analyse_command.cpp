@@ -8,6 +8,7 @@
 #include "messages.hpp"
 #include "number_options.hpp"
 #include "plot.hpp"
+#include "tractus/tube_analysis.hpp"
 
 namespace tractus::cli {
 
@@ -18,12 +19,33 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options) {
                                      "A named shape from data/presets.json, e.g. AA");
   auto* params = command
                      ->add_option("--params", options.params,
-                                  "The seven articulatory parameters P1,...,P7 (write "
-                                  "--params=-1,... when the first is negative)")
+                                  "The seven articulatory parameters P1,...,P7: jaw, tongue body, "
+                                  "tongue shape, tongue tip, lip height, lip protrusion, larynx "
+                                  "height (write --params=-1,... when the first is negative)")
                      ->delimiter(',')
                      ->expected(7)
                      ->check(decimal_number());
   preset->excludes(params);
+  auto* areas = command->add_option(
+      "--areas", options.areas,
+      "Analyse the tube in FILE instead: one section a line, \"length_cm area_cm2\", glottis "
+      "first ('#' starts a comment), or the JSON that --json writes");
+  areas->excludes(preset)->excludes(params);
+  command
+      ->add_option("--coupling-section", options.coupling_section,
+                   "With --areas and the nasal branch on: sections from the glottis to the "
+                   "coupling point")
+      ->check(whole_number_between(1, analysis::max_tube_sections - 1, "the coupling section"))
+      ->needs(areas)
+      ->capture_default_str();
+  command
+      ->add_option("--grid", options.grid,
+                   "With --areas: also report the transfer function from FIRST to LAST Hz by "
+                   "STEP (--json)")
+      ->delimiter(',')
+      ->expected(3)
+      ->check(decimal_number())
+      ->needs(areas);
   add_acoustic_options(*command, options.acoustics,
                        "Velopharyngeal coupling area, cm^2 (default: the preset's, else 0)");
   command->add_flag("-v,--verbose", options.verbose, "Print the analysis trace on stderr");
@@ -36,11 +58,16 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options) {
       "  tractus analyse --preset AA\n"
       "  tractus analyse --preset AA --speaker female\n"
       "  tractus analyse --params=0,1.5,-0.5,0,0,0,0 --nasal-area 0 --json\n"
-      "  tractus analyse --preset IY --tractcfg 1,1,1,0 --nasal-area 0.3 --plot iy.png");
+      "  tractus analyse --preset IY --tractcfg 1,1,1,0 --nasal-area 0.3 --plot iy.png\n"
+      "  tractus analyse --areas tube.txt --tractcfg 0,0,0,0 --grid 50,5000,10 --json");
   return command;
 }
 
 void run_analyse(const AnalyseOptions& options, CommandContext& context) {
+  if (options.areas) {
+    run_analyse_tube(options, context);
+    return;
+  }
   if (options.plot) plot_format_for(*options.plot);  // a bad picture name fails before the work
   std::array<double, 8> p3cfg{};
   if (options.preset) {

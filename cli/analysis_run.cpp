@@ -9,16 +9,16 @@
 #include "commands.hpp"
 #include "messages.hpp"
 #include "number_options.hpp"
+#include "tractus/input_policy.hpp"
 #include "tractus/text_sink.hpp"
 
 namespace tractus::cli {
 
 namespace {
 
-void require_finite(std::span<const double> values, std::string_view option) {
-  if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
-    throw CommandError(ExitCode::bad_option, messages::not_finite(option));
-  }
+// The values the analysis takes, as the core's input policy says.
+void require_accepted(const std::optional<std::string>& problem) {
+  if (problem) throw CommandError(ExitCode::bad_option, *problem);
 }
 
 }  // namespace
@@ -33,8 +33,8 @@ void add_acoustic_options(CLI::App& command, AcousticOptions& options,
                           const std::string& nasal_area_help) {
   command
       .add_option("--tractcfg", options.tractcfg,
-                  "Switches: radiation load (0 open end, 1 piston), yielding walls, nasal "
-                  "branch, glottal boundary")
+                  "Switches: radiation load (0 ideal open end, 1 piston, 2 table), yielding "
+                  "walls (0 or 1), nasal branch (0 or 1), glottal boundary (0 or 1)")
       ->delimiter(',')
       ->expected(4)
       ->check(decimal_number())
@@ -52,14 +52,14 @@ void add_acoustic_options(CLI::App& command, AcousticOptions& options,
 
 analysis::AnalysisInput analysis_input(const AcousticOptions& options,
                                        const std::array<double, 8>& p3cfg) {
-  require_finite(options.tractcfg, "--tractcfg");
-  require_finite(options.phycons, "--phycons");
+  require_accepted(analysis::switches_problem("--tractcfg", options.tractcfg));
+  require_accepted(analysis::constants_problem("--phycons", options.phycons));
   analysis::AnalysisInput input;
   std::copy_n(options.tractcfg.begin(), 4, input.tractcfg.begin());
   std::copy_n(options.phycons.begin(), 5, input.phycons.begin());
   input.p3cfg = p3cfg;
   if (options.nasal_area) input.p3cfg[7] = *options.nasal_area;
-  require_finite(input.p3cfg, "--params/--nasal-area");
+  require_accepted(analysis::parameters_problem("--params/--nasal-area", input.p3cfg));
   return input;
 }
 

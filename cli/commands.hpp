@@ -55,6 +55,9 @@ struct AnalyseOptions {
   AcousticOptions acoustics;
   std::optional<std::string> preset;
   std::vector<double> params;
+  std::optional<std::string> areas;  ///< a tube file instead of a shape
+  int coupling_section = 9;
+  std::vector<double> grid;  ///< first, last, step (Hz)
   bool verbose = false;
   bool json = false;
   std::optional<std::string> plot;
@@ -84,6 +87,9 @@ struct FitOptions {
   std::optional<std::string> vowels;  ///< a file of one talker's vowels
   int starts = 8;
   bool json = false;
+  std::optional<std::string> track;      ///< a formant track file instead of one target
+  std::optional<std::string> score_out;  ///< the score that resynthesises the track
+  double smoothness = inversion::TrackFitSettings{}.smoothness;
 };
 
 struct ServeOptions {
@@ -143,6 +149,27 @@ CLI::Option* add_speaker_option(CLI::App& command, std::optional<std::string>& s
     const std::optional<std::string>& speaker_name,
     const std::vector<std::filesystem::path>& data_folders);
 
+/// The analysis of the tube in `options.areas` (tube_run.cpp).
+void run_analyse_tube(const AnalyseOptions& options, CommandContext& context);
+
+// Fits (fit_command.cpp, track_fit_run.cpp).
+
+/// The fit settings of the options, for the speaker of the context.
+[[nodiscard]] inversion::FitSettings fit_settings(const FitOptions& options,
+                                                  const CommandContext& context);
+
+/// The seven parameter names as a JSON list.
+[[nodiscard]] nlohmann::ordered_json parameter_names_json();
+
+/// Each warning on a line of stderr, after `place` ("frame 3 (0.020 s): ").
+void warn(const std::vector<std::string>& warnings, std::string_view place, std::ostream& err);
+
+/// Adds --track, --score-out and --smoothness; returns --track.
+CLI::Option* add_track_options(CLI::App& command, FitOptions& options);
+
+/// The fit of the track in `options.track`.
+void run_fit_track(const FitOptions& options, CommandContext& context);
+
 // Presets (preset_lookup.cpp).
 
 /// The presets of the first data folder that has them. A missing,
@@ -165,7 +192,8 @@ void add_sound_options(CLI::App& command, SoundOptions& options, bool output_req
 [[nodiscard]] std::vector<float> synthesise_score(const Score& score, int rate_hz,
                                                   CommandContext& context);
 
-/// The result of a fit as `tractus fit --json` prints it.
+/// A fit's parameters (with their names), formants, shape and warnings, as
+/// `tractus fit --json` prints them; plausible for a speaker of that size.
 [[nodiscard]] nlohmann::ordered_json fit_json(const inversion::FitResult& fit,
                                               double speaker_size = 1.0);
 

@@ -26,7 +26,9 @@ std::string fit_table(const inversion::FitResult& fit, double speaker_size) {
   std::string text = "Parameter  Value\n";
   std::array<char, 128> row{};
   for (std::size_t i = 0; i < fit.parameters.size(); ++i) {
-    std::snprintf(row.data(), row.size(), "P%-9zu %8.4f\n", i + 1, fit.parameters[i]);
+    std::snprintf(row.data(), row.size(), "P%zu %-16s %8.4f\n", i + 1,
+                  std::string(inversion::parameter_name(static_cast<int>(i))).c_str(),
+                  fit.parameters[i]);
     text += row.data();
   }
   text += "\nFormant  Target (Hz)  Reached (Hz)  Error (%)\n";
@@ -50,6 +52,7 @@ std::string fit_table(const inversion::FitResult& fit, double speaker_size) {
 nlohmann::ordered_json fit_json(const inversion::FitResult& fit, double speaker_size) {
   nlohmann::ordered_json document;
   document["parameters"] = fit.parameters;
+  document["parameter_names"] = parameter_names_json();
   document["targets_hz"] = fit.targets_hz;
   document["reached_hz"] = fit.reached_hz;  // NaN (no such formant) is written as null
   document["relative_error"] = fit.relative_error;
@@ -61,6 +64,7 @@ nlohmann::ordered_json fit_json(const inversion::FitResult& fit, double speaker_
                        {"plausible", fit.shape.plausible(speaker_size)}};
   document["cost"] = fit.cost;
   document["evaluations"] = fit.evaluations;
+  document["warnings"] = inversion::fit_warnings(fit);
   return document;
 }
 
@@ -71,11 +75,12 @@ CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
           ->delimiter(',')
           ->expected(3)
           ->check(decimal_number());
-  command
-      ->add_option("--vowels", options.vowels,
-                   "A file of one talker's vowels (JSON name: [F1, F2, F3], or CSV "
-                   "name,F1,F2,F3): fit the talker's size with every vowel")
-      ->excludes(formants);
+  auto* vowels = command
+                     ->add_option("--vowels", options.vowels,
+                                  "A file of one talker's vowels (JSON name: [F1, F2, F3], or CSV "
+                                  "name,F1,F2,F3): fit the talker's size with every vowel")
+                     ->excludes(formants);
+  add_track_options(*command, options)->excludes(formants)->excludes(vowels);
   command
       ->add_option("--starts", options.starts,
                    "Starting points of the search; each adds " +
@@ -91,11 +96,12 @@ CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
       "  tractus fit --formants 700,1200,2600\n"
       "  tractus fit --formants 300,2200,3000 --starts 16 --json\n"
       "  tractus fit --formants 437,2761,3372 --speaker female\n"
-      "  tractus fit --vowels data/speakers/female/data/vowel_targets.json");
+      "  tractus fit --vowels data/speakers/female/data/vowel_targets.json\n"
+      "  tractus fit --track formants.txt --score-out track.json > parameters.csv");
   return command;
 }
 
-void run_fit(const FitOptions& options, CommandContext& context) {
+inversion::FitSettings fit_settings(const FitOptions& options, const CommandContext& context) {
   inversion::FitSettings settings;
   // The fit holds the switches, constants and coupling area fixed.
   const analysis::AnalysisInput fixed = analysis_input(options.acoustics, {});
@@ -108,13 +114,35 @@ void run_fit(const FitOptions& options, CommandContext& context) {
   // with the default count, and more starts never fit worse.
   settings.max_evaluations =
       std::max(settings.max_evaluations, analyses_per_start * options.starts);
+  return settings;
+}
+
+nlohmann::ordered_json parameter_names_json() {
+  nlohmann::ordered_json names = nlohmann::ordered_json::array();
+  for (int j = 0; j < inversion::fitted_parameter_count; ++j) {
+    names.push_back(std::string(inversion::parameter_name(j)));
+  }
+  return names;
+}
+
+void warn(const std::vector<std::string>& warnings, std::string_view place, std::ostream& err) {
+  for (const std::string& warning : warnings)
+    err << "tractus fit: warning: " << place << warning << '\n';
+}
+
+void run_fit(const FitOptions& options, CommandContext& context) {
+  if (options.track) {
+    run_fit_track(options, context);
+    return;
+  }
   if (options.vowels) {
-    run_size_fit(*options.vowels, settings, options.json, context);
+    run_size_fit(*options.vowels, fit_settings(options, context), options.json, context);
     return;
   }
   if (options.formants.empty()) {
-    throw CommandError(ExitCode::bad_option, std::string(messages::formants_or_vowels));
+    throw CommandError(ExitCode::bad_option, std::string(messages::fit_needs_targets));
   }
+  const inversion::FitSettings settings = fit_settings(options, context);
   const std::array<double, inversion::fitted_formant_count> targets{
       options.formants[0], options.formants[1], options.formants[2]};
 
@@ -126,6 +154,7 @@ void run_fit(const FitOptions& options, CommandContext& context) {
   } catch (const analysis::AnalysisError& refusal) {
     throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.explanation()));
   }
+  warn(inversion::fit_warnings(fit), "", context.err);
   if (options.json) {
     context.out << fit_json(fit, settings.speaker_size).dump(2) << '\n';
   } else {

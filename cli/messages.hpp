@@ -88,8 +88,9 @@ inline std::string no_size_models(std::string_view folders) {
   return "no models of several sizes (data/sizes/*/data/speaker.json) in " + std::string(folders) +
          "; the build writes them into share/tractus/data/sizes";
 }
-inline constexpr std::string_view formants_or_vowels =
-    "--formants is required (or --vowels FILE to fit a talker's size)";
+inline constexpr std::string_view fit_needs_targets =
+    "--formants is required (or --vowels FILE to fit a talker's size, or --track FILE for a "
+    "formant track)";
 inline std::string fit_refused(std::string_view reason) {
   return "fit refused: " + std::string(reason);
 }
@@ -134,10 +135,6 @@ inline std::string whole_number_range(std::string_view what, int lowest, int hig
   return std::string(what) + " must be a whole number from " + std::to_string(lowest) + " to " +
          std::to_string(highest);
 }
-inline std::string not_finite(std::string_view option) {
-  return std::string(option) + ": every value must be a finite number";
-}
-
 // What the tool and its commands do (--help).
 inline constexpr std::string_view tool_description =
     "tractus: vocal-tract analysis and synthesis from the command line";

@@ -21,14 +21,20 @@ from dask.distributed import Client, LocalCluster
 import tractus
 
 # Columns of the table one chunk returns: 8 formants, 8 bandwidths, 8
-# amplitudes and the formant count.
-_columns = 3 * 8 + 1
+# amplitudes, the formant count and the closed-tract flag.
+_columns = 3 * 8 + 2
 
 
 def _analyse_chunk(block, threads, options):
     result = tractus.analyse_batch(block, threads=threads, **options)
     return np.hstack(
-        [result.formants, result.bandwidths, result.amplitudes, result.counts[:, None]]
+        [
+            result.formants,
+            result.bandwidths,
+            result.amplitudes,
+            result.counts[:, None],
+            result.closed[:, None],
+        ]
     )
 
 
@@ -53,6 +59,7 @@ def analyse_on_cluster(client, rows, chunk_rows=10000, threads=None, **options):
         bandwidths=values[:, 8:16],
         amplitudes=values[:, 16:24],
         counts=values[:, 24].astype(np.int32),
+        closed=values[:, 25].astype(bool),
     )
 
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -33,6 +34,11 @@ using WaitCallback = std::function<void()>;
 /// Time between two calls of a `WaitCallback`.
 inline constexpr std::chrono::milliseconds wait_poll_interval{50};
 
+/// The area (cm^2) at or below which a section of the area function counts
+/// as closed: the floor that the area function gives a section whose walls
+/// meet, and the area left where the nasal port took a whole section.
+inline constexpr float closed_area = 0.0001f;
+
 /// N analyses that share their switches, constants and data files.
 struct AnalysisBatch {
   std::array<double, 4> tractcfg =
@@ -55,11 +61,21 @@ struct AnalysisBatchResult {
   /// Columns of the formant arrays: the capacity of the formant outputs.
   std::size_t max_formants = 0;
   /// Row r, formant k at `r * max_formants + k`: Hz, Hz and dB. Past the
-  /// row's formant count the entries are NaN.
+  /// row's formant count the entries are NaN. A bandwidth is the width
+  /// between the -3 dB points on either side of the peak, each searched
+  /// within the interval to the neighbouring formant (or to 0 Hz below F1,
+  /// to 5000 Hz above the last). Where one side has no -3 dB point in its
+  /// interval the bandwidth is twice the other side's half-width; where
+  /// neither has, the bandwidth is 0: the peak is too flat to have one, and
+  /// it should not be read as a sharp resonance.
   std::vector<double> formant_freqs;
   std::vector<double> bandwidths;
   std::vector<double> amplitudes;
   std::vector<int> formant_counts;
+  /// Row r is 1 when some section of its area function is closed (area at
+  /// most `closed_area`): the tract does not open from the glottis to the
+  /// lips, and its peaks are not the formants of an open tract. 0 otherwise.
+  std::vector<std::uint8_t> closed;
   /// Row r, section j (glottis first) at `r * area_function_size + j`, after
   /// the nasal coupling adjustment; empty unless `keep_area_functions`.
   std::vector<TubeSection> area_functions;

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tractus/analysis.hpp"
@@ -97,6 +100,21 @@ struct FitResult {
   ShapeAssessment shape;  ///< the tract at `parameters`
 };
 
+/// A fitted formant that misses its target by more than this share earns a
+/// warning.
+inline constexpr double warned_miss = 0.05;
+
+/// The name of parameter `index` (0-based) as outputs show it: jaw, tongue
+/// body, tongue shape, tongue tip, lip height, lip protrusion, larynx height.
+[[nodiscard]] std::string_view parameter_name(int index);
+
+/// What a user should know about a fit, one sentence each: every parameter
+/// that sits at its limit (within 0.001 of +-parameter_limit), so that the
+/// targets may lie beyond the model's reach, and every formant that misses
+/// its target by more than `warned_miss` or was not found. Empty for a fit
+/// that needs no warning.
+[[nodiscard]] std::vector<std::string> fit_warnings(const FitResult& fit);
+
 /// Finds the parameters whose first three formants come closest to
 /// `targets_hz` on a log-frequency scale. The data files are read once per
 /// fit, from the first of `data_folders` that holds each (as an `Analysis`
@@ -107,11 +125,51 @@ struct FitResult {
 /// `max_evaluations` below the analyses of one point (3 with a robustness
 /// margin, else 1), when `plausibility_weight` or a prior weight is negative
 /// or not finite, when a prior value is not finite or beyond
-/// parameter_limit, when `robustness_margin` is not within 0..0.5 or when
-/// `speaker_size` is not finite and above 0; throws
+/// parameter_limit, when `robustness_margin` is not within 0..0.5, when
+/// `speaker_size` is not finite and above 0, or when the switches,
+/// constants or coupling area are refused by the input policy
+/// (input_policy.hpp); throws
 /// analysis::AnalysisError when the data files refuse the analysis.
 [[nodiscard]] FitResult fit_formants(const std::vector<std::filesystem::path>& data_folders,
                                      const std::array<double, fitted_formant_count>& targets_hz,
                                      const FitSettings& settings = {});
+
+/// One frame of a measured formant track.
+struct FormantFrame {
+  double time_s = 0.0;                                     ///< seconds, rising
+  std::array<double, fitted_formant_count> formants_hz{};  ///< F1, F2, F3
+};
+
+/// How a track is fitted: the first frame as one fit of `first_frame`; every
+/// later frame from the parameters of the frame before, with a penalty
+/// `smoothness * mean((p - p_before)^2)` in place of the pull toward the
+/// prior, on a budget of `frame_evaluations` analyses. A frame that this
+/// leaves more than `warned_miss` from a target (a jump in the track) is
+/// searched again as a first frame, with the same pull toward the frame
+/// before, and keeps the closer of the two fits.
+struct TrackFitSettings {
+  FitSettings first_frame;
+  /// Weight of the pull toward the neighbouring frame. At 0.01 a step of
+  /// 0.3 standard deviations in every parameter from one frame to the next
+  /// weighs as much as missing a formant by 3%. Finite, at least 0.
+  double smoothness = 0.01;
+  int frame_evaluations = 150;  ///< analyses per frame after the first; at least 1
+};
+
+/// The parameters of every frame, in the order of the frames.
+struct TrackFitResult {
+  std::vector<double> times_s;
+  std::vector<FitResult> frames;
+};
+
+/// Fits every frame of a track (see TrackFitSettings). The same track and
+/// settings give the same result bit for bit. Throws std::invalid_argument
+/// naming the frame (counted from 1) when there is no frame, a time is not
+/// finite or does not rise, a frame's targets are refused as by
+/// `fit_formants`, or a setting is out of range; analysis::AnalysisError
+/// when the data files refuse the analysis.
+[[nodiscard]] TrackFitResult fit_track(const std::vector<std::filesystem::path>& data_folders,
+                                       std::span<const FormantFrame> frames,
+                                       const TrackFitSettings& settings = {});
 
 }  // namespace tractus::inversion

@@ -20,10 +20,13 @@
 
 #include "tractus/analysis.hpp"
 #include "tractus/batch.hpp"
+#include "tractus/input_policy.hpp"
+#include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
 #include "tractus/speech.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/thread_pool.hpp"
+#include "tractus/tube_analysis.hpp"
 
 namespace py = pybind11;
 
@@ -157,7 +160,8 @@ py::tuple analyse_batch(const CArray& tractcfg, const CArray& phycons, const CAr
   };
   py::dict outputs(
       "formants"_a = table(result.formant_freqs), "bandwidths"_a = table(result.bandwidths),
-      "amplitudes"_a = table(result.amplitudes), "counts"_a = array_of(result.formant_counts));
+      "amplitudes"_a = table(result.amplitudes), "counts"_a = array_of(result.formant_counts),
+      "closed"_a = array_of(std::vector<bool>(result.closed.begin(), result.closed.end())));
   if (area_functions) {
     const py::ssize_t sections = tractus::analysis::area_function_size;
     py::array_t<double> areas({count, sections});
@@ -172,6 +176,117 @@ py::tuple analyse_batch(const CArray& tractcfg, const CArray& phycons, const CAr
     outputs["lengths"] = lengths;
   }
   return py::make_tuple(outputs, process_output.text());
+}
+
+std::vector<double> values_of(const CArray& array) {
+  return {array.data(), array.data() + array.size()};
+}
+
+// One tube analysed; the data files are read only where the switches need
+// them. The names are those of tractus.analyse_tube.
+py::tuple analyse_tube(const CArray& lengths, const CArray& areas, const CArray& tractcfg,
+                       const CArray& phycons, double nasal_area, int coupling_section,
+                       const CArray& freqs, const std::string& model_dir) {
+  tractus::analysis::TubeInput input;
+  input.lengths = values_of(lengths);
+  input.areas = values_of(areas);
+  input.tractcfg = fixed_elements<4>(tractcfg, "tractcfg");
+  input.phycons = fixed_elements<5>(phycons, "constants");
+  input.nasal_coupling_area = nasal_area;
+  input.coupling_section = coupling_section;
+  input.grid_freqs = values_of(freqs);
+  if (const auto problem = tractus::analysis::tube_problem(
+          input, {"tractcfg", "constants", "lengths", "areas", "freqs"})) {
+    throw std::invalid_argument(*problem);
+  }
+  tractus::StringSink process_output;
+  tractus::analysis::TubeResult result;
+  {
+    py::gil_scoped_release unlocked;
+    result =
+        tractus::analysis::analyse_tube(input, {std::filesystem::path(model_dir)}, process_output);
+  }
+  const auto widened = [](const std::vector<float>& values) {
+    return array_of(std::vector<double>(values.begin(), values.end()));
+  };
+  py::dict outputs(
+      "frequencies"_a = widened(result.scan_freqs), "levels"_a = widened(result.levels),
+      "phases"_a = widened(result.phases), "grid_frequencies"_a = widened(result.grid_freqs),
+      "grid_levels"_a = widened(result.grid_levels), "grid_phases"_a = widened(result.grid_phases),
+      "formants"_a = widened(result.formant_freqs), "bandwidths"_a = widened(result.bandwidths),
+      "amplitudes"_a = widened(result.amplitudes));
+  return py::make_tuple(outputs, process_output.text());
+}
+
+tractus::inversion::FitSettings fit_settings(const CArray& tractcfg, const CArray& phycons,
+                                             double nasal_area, int starts, double speaker_size) {
+  tractus::inversion::FitSettings settings;
+  settings.tractcfg = fixed_elements<4>(tractcfg, "tractcfg");
+  settings.phycons = fixed_elements<5>(phycons, "constants");
+  settings.nasal_coupling_area = nasal_area;
+  settings.start_count = starts;
+  settings.speaker_size = speaker_size;
+  // Each start beyond the default count adds its share of analyses, as on
+  // the command line, so that more starts never fit worse.
+  const tractus::inversion::FitSettings defaults;
+  settings.max_evaluations =
+      std::max(defaults.max_evaluations, defaults.max_evaluations / defaults.start_count * starts);
+  return settings;
+}
+
+py::dict fit_dict(const tractus::inversion::FitResult& fit, double speaker_size) {
+  py::list warnings;
+  for (const std::string& warning : tractus::inversion::fit_warnings(fit)) warnings.append(warning);
+  const tractus::inversion::ShapeAssessment& shape = fit.shape;
+  return py::dict(
+      "parameters"_a = array_of(std::vector<double>(fit.parameters.begin(), fit.parameters.end())),
+      "targets"_a = array_of(std::vector<double>(fit.targets_hz.begin(), fit.targets_hz.end())),
+      "reached"_a = array_of(std::vector<double>(fit.reached_hz.begin(), fit.reached_hz.end())),
+      "relative_error"_a =
+          array_of(std::vector<double>(fit.relative_error.begin(), fit.relative_error.end())),
+      // cppcheck-suppress AssignmentIntegerToAddress ; "name"_a = value builds a keyword argument
+      "cost"_a = fit.cost, "evaluations"_a = fit.evaluations, "warnings"_a = warnings,
+      "length"_a = shape.length, "smallest_area"_a = shape.smallest_area,
+      "largest_area"_a = shape.largest_area,
+      // cppcheck-suppress assignBoolToPointer ; "name"_a = value builds a keyword argument
+      "plausible"_a = shape.plausible(speaker_size));
+}
+
+py::dict fit(const CArray& targets, const CArray& tractcfg, const CArray& phycons,
+             double nasal_area, int starts, double speaker_size, const std::string& model_dir) {
+  const std::array<double, 3> wanted = fixed_elements<3>(targets, "formants");
+  const tractus::inversion::FitSettings settings =
+      fit_settings(tractcfg, phycons, nasal_area, starts, speaker_size);
+  tractus::inversion::FitResult result;
+  {
+    py::gil_scoped_release unlocked;
+    result = tractus::inversion::fit_formants({std::filesystem::path(model_dir)}, wanted, settings);
+  }
+  return fit_dict(result, speaker_size);
+}
+
+// The frames arrive as an N x 4 C-ordered array: time (s), F1, F2, F3.
+py::list fit_track(const CArray& frames, const CArray& tractcfg, const CArray& phycons,
+                   double nasal_area, int starts, double speaker_size, double smoothness,
+                   const std::string& model_dir) {
+  if (frames.ndim() != 2 || frames.shape(1) != 4) {
+    throw std::invalid_argument("the track must be an N x 4 array: time (s), F1, F2, F3 per row");
+  }
+  std::vector<tractus::inversion::FormantFrame> track;
+  for (py::ssize_t k = 0; k < frames.shape(0); ++k) {
+    track.push_back({frames.at(k, 0), {frames.at(k, 1), frames.at(k, 2), frames.at(k, 3)}});
+  }
+  tractus::inversion::TrackFitSettings settings;
+  settings.first_frame = fit_settings(tractcfg, phycons, nasal_area, starts, speaker_size);
+  settings.smoothness = smoothness;
+  tractus::inversion::TrackFitResult result;
+  {
+    py::gil_scoped_release unlocked;
+    result = tractus::inversion::fit_track({std::filesystem::path(model_dir)}, track, settings);
+  }
+  py::list out;
+  for (const auto& frame : result.frames) out.append(fit_dict(frame, speaker_size));
+  return out;
 }
 
 // A matrix as the host would see it: a scalar is 1 x 1, a vector a column.
@@ -347,6 +462,35 @@ PYBIND11_MODULE(_tractus, module) {
   module.def("analyse_batch", &analyse_batch, "tractcfg"_a, "phycons"_a, "rows"_a, "model_dir"_a,
              "threads"_a, "area_functions"_a);
   module.def("synthesise_batch", &synthesise_batch, "calls"_a, "threads"_a);
+  module.def("analyse_tube", &analyse_tube, "lengths"_a, "areas"_a, "tractcfg"_a, "phycons"_a,
+             "nasal_area"_a, "coupling_section"_a, "freqs"_a, "model_dir"_a);
+  module.def("fit", &fit, "targets"_a, "tractcfg"_a, "phycons"_a, "nasal_area"_a, "starts"_a,
+             "speaker_size"_a, "model_dir"_a);
+  module.def("fit_track", &fit_track, "frames"_a, "tractcfg"_a, "phycons"_a, "nasal_area"_a,
+             "starts"_a, "speaker_size"_a, "smoothness"_a, "model_dir"_a);
+  // The input policy of the core, for the checks of tractus/__init__.py:
+  // each returns the reason a value is refused, or None.
+  namespace policy = tractus::analysis;
+  module.def("finite_problem", [](const std::string& name, const CArray& values) {
+    return policy::finite_problem(name, {values.data(), static_cast<std::size_t>(values.size())});
+  });
+  module.def("switches_problem", [](const std::string& name, const CArray& values) {
+    return policy::switches_problem(name, {values.data(), static_cast<std::size_t>(values.size())});
+  });
+  module.def("constants_problem", [](const std::string& name, const CArray& values) {
+    return policy::constants_problem(name,
+                                     {values.data(), static_cast<std::size_t>(values.size())});
+  });
+  module.def("parameters_problem", [](const std::string& name, const CArray& values) {
+    return policy::parameters_problem(name,
+                                      {values.data(), static_cast<std::size_t>(values.size())});
+  });
+  module.def("nasal_area_problem", &policy::nasal_area_problem);
+  module.def("track_shape_problem", &policy::track_shape_problem);
+  module.def("area_matrix_shape_problem", &policy::area_matrix_shape_problem);
+  py::list names;
+  for (const std::string_view name : policy::parameter_names) names.append(std::string(name));
+  module.attr("parameter_names") = py::tuple(names);
   module.def("all_cores", &tractus::all_cores);
   py::register_exception<tractus::utterance::PresetsFileError>(module, "PresetsFileError",
                                                                PyExc_ValueError);

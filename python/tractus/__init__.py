@@ -2,6 +2,10 @@
 
 analyse(params, ...)          one articulatory vector -> area function,
                               transfer function, formants, outline
+analyse_tube(areas, lengths)  any tube -> transfer function (level and
+                              phase), formants
+fit(formants, ...)            the articulatory vector whose F1-F3 match
+fit_track(times, formants)    the same for every frame of a formant track
 analyse_batch(P, ...)         N vectors -> N x 8 formants, bandwidths and
                               amplitudes, on all cores
 Synthesiser().synthesise(...) control tracks -> speech signal at 10000 Hz
@@ -34,9 +38,17 @@ __all__ = [
     "AnalysisError",
     "AnalysisResult",
     "BatchResult",
+    "FitResult",
+    "FitWarning",
     "Synthesiser",
+    "TrackFitResult",
+    "TubeResult",
     "analyse",
     "analyse_batch",
+    "analyse_tube",
+    "fit",
+    "fit_track",
+    "parameter_names",
     "default_constants",
     "default_model_dir",
     "output_rate",
@@ -57,6 +69,9 @@ output_rate = 10000
 #: The speakers a name chooses: the adult male of data/ and the speakers of
 #: data/speakers, each a complete data folder.
 speakers = ("male", "female", "child")
+
+#: What the seven articulatory parameters move, in the order of `params`.
+parameter_names = _tractus.parameter_names
 
 #: Names of the five physical constants, in the order of the `phycons` input.
 constant_names = ("air_density", "sound_velocity", "wall_resi", "wall_mass", "wall_comp")
@@ -84,13 +99,15 @@ def _real_array(value, name):
     return array.astype(np.float64, copy=False)
 
 
+def _refuse(problem):
+    """Raises ValueError with the core's reason, when there is one."""
+    if problem is not None:
+        raise ValueError(problem)
+
+
 def _finite(values, name):
-    """`values` unchanged when every element is finite."""
-    bad = np.flatnonzero(~np.isfinite(values))
-    if bad.size:
-        raise ValueError(
-            f"{name} must hold finite numbers; element {bad[0]} is {values.flat[bad[0]]}"
-        )
+    """`values` unchanged when every element is finite (the core's policy)."""
+    _refuse(_tractus.finite_problem(name, np.ravel(values)))
     return values
 
 
@@ -105,14 +122,27 @@ def _switch(value, name):
 
 
 def _switches(radiation, walls, nasal):
-    if isinstance(radiation, bool) or radiation not in (0, 1, 2):
+    # A text or a bool is no radiation load; the values are the core's to judge.
+    if isinstance(radiation, (bool, np.bool_)) or not isinstance(
+        radiation, (int, float, np.integer, np.floating)
+    ):
         raise ValueError(
             "radiation must be 0 (ideal open end), 1 (piston formula) or 2 (table), "
             f"not {radiation!r}"
         )
     walls = _switch(walls, "walls")
     nasal = _switch(nasal, "nasal")
-    return np.array([radiation, 1 if walls else 0, 1 if nasal else 0, 0], dtype=np.float64)
+    tractcfg = np.array([radiation, 1 if walls else 0, 1 if nasal else 0, 0], dtype=np.float64)
+    _refuse(_tractus.switches_problem("tractcfg", tractcfg))
+    return tractcfg
+
+
+def _number(value, name):
+    """One finite float."""
+    array = _real_array(value, name)
+    if array.ndim != 0:
+        raise ValueError(f"{name} must be one number, not an array of shape {array.shape}")
+    return float(_finite(array, name))
 
 
 def _nasal_area(value):
@@ -123,7 +153,9 @@ def _nasal_area(value):
             "nasal_area must be one number, the coupling area in cm^2, "
             f"not an array of shape {array.shape}"
         )
-    return float(_finite(array, "nasal_area"))
+    area = float(_finite(array, "nasal_area"))
+    _refuse(_tractus.nasal_area_problem("the nasal coupling area", area))
+    return area
 
 
 def _constants(constants):
@@ -140,13 +172,14 @@ def _constants(constants):
         bad = [n for n, v in zip(constant_names, values) if not np.isfinite(v)]
         if bad:
             raise ValueError(f"constants must be finite numbers; {bad[0]} is not")
-        return values
-    values = _real_array(constants, "constants").ravel()
-    if values.size != 5:
-        raise ValueError(
-            f"constants needs 5 values {list(constant_names)}, it has {values.size}"
-        )
-    return _finite(values, "constants")
+    else:
+        values = _real_array(constants, "constants").ravel()
+        if values.size != 5:
+            raise ValueError(
+                f"constants needs 5 values {list(constant_names)}, it has {values.size}"
+            )
+    _refuse(_tractus.constants_problem("constants", values))
+    return values
 
 
 def _model_dir(folder, speaker=None):
@@ -226,19 +259,32 @@ class BatchResult:
     """The outputs of a batch of N analyses.
 
     formants, bandwidths, amplitudes  N x 8 arrays (Hz, Hz, dB), NaN past
-                                      each row's count
+                                      each row's count. A bandwidth is 0
+                                      where neither side of the peak falls
+                                      3 dB below it before the neighbouring
+                                      peak (or 0 or 5000 Hz): too flat a
+                                      peak to have one; where one side has
+                                      no -3 dB point it is twice the other
+                                      side's half-width
     counts                            N formant counts (int)
+    closed                            N flags (bool): some section of the
+                                      row's area function is closed (area
+                                      at most 0.0001 cm^2), so its peaks
+                                      are not the formants of an open tract
     areas, lengths                    N x 17 area functions (cm^2, cm), or
                                       None unless asked for
     """
 
-    __slots__ = ("formants", "bandwidths", "amplitudes", "counts", "areas", "lengths")
+    __slots__ = ("formants", "bandwidths", "amplitudes", "counts", "closed", "areas", "lengths")
 
-    def __init__(self, formants, bandwidths, amplitudes, counts, areas=None, lengths=None):
+    def __init__(
+        self, formants, bandwidths, amplitudes, counts, closed, areas=None, lengths=None
+    ):
         self.formants = formants
         self.bandwidths = bandwidths
         self.amplitudes = amplitudes
         self.counts = counts
+        self.closed = closed
         self.areas = areas
         self.lengths = lengths
 
@@ -250,7 +296,8 @@ class BatchResult:
 
 
 def _p3cfg(params, nasal_area, name="params"):
-    values = _finite(_real_array(params, name).ravel(), name)
+    values = _real_array(params, name).ravel()
+    _refuse(_tractus.parameters_problem(name, values))
     nasal_area = _nasal_area(nasal_area)
     if values.size == 7:
         return np.append(values, nasal_area)
@@ -259,11 +306,7 @@ def _p3cfg(params, nasal_area, name="params"):
             raise ValueError(
                 "the nasal coupling area is given twice: as the 8th parameter and as nasal_area"
             )
-        return values
-    raise ValueError(
-        f"{name} needs the 7 articulatory parameters (or 8 with the nasal coupling area), "
-        f"it has {values.size}"
-    )
+    return values
 
 
 def analyse(
@@ -341,6 +384,10 @@ def analyse_batch(
             f"P must hold finite numbers; row {row}, column {column} is {rows[row, column]}"
         )
     nasal_area = _nasal_area(nasal_area)
+    if rows.shape[1] == 8:
+        for row in np.flatnonzero(rows[:, 7] < 0)[:1]:
+            problem = _tractus.nasal_area_problem("the nasal coupling area", rows[row, 7])
+            raise ValueError(f"P row {row}: {problem}")
     if rows.shape[1] == 7:
         column = np.full((rows.shape[0], 1), nasal_area)
         rows = np.hstack([rows, column])
@@ -358,6 +405,266 @@ def analyse_batch(
     )
     _report(messages)
     return BatchResult(**outputs)
+
+
+class TubeResult:
+    """The outputs of a tube analysis, as numpy arrays of float64.
+
+    frequencies, levels, phases   the transfer function on the adaptive
+                                  scan: Hz, dB (floored at -40) and the
+                                  phase of U_out / U_glottis in radians
+    grid_frequencies, grid_levels, grid_phases
+                                  the same at the frequencies asked for
+    formants, bandwidths, amplitudes
+                                  Hz, Hz and dB of each formant (at most 8);
+                                  a bandwidth is 0 where neither side of the
+                                  peak falls 3 dB below it
+    """
+
+    __slots__ = (
+        "frequencies",
+        "levels",
+        "phases",
+        "grid_frequencies",
+        "grid_levels",
+        "grid_phases",
+        "formants",
+        "bandwidths",
+        "amplitudes",
+    )
+
+    def __init__(self, **fields):
+        for name in self.__slots__:
+            setattr(self, name, fields[name])
+
+    def __repr__(self):
+        return f"TubeResult(formants={np.array2string(self.formants, precision=1)})"
+
+
+def _vector(value, name):
+    """A 1-D float64 array; a matrix is refused rather than flattened."""
+    array = _real_array(value, name)
+    if array.ndim != 1:
+        raise ValueError(f"{name} must be a 1-D sequence, not an array of shape {array.shape}")
+    return np.ascontiguousarray(array)
+
+
+def analyse_tube(
+    areas,
+    lengths,
+    radiation=1,
+    walls=True,
+    nasal=False,
+    nasal_area=0,
+    coupling_section=9,
+    constants=None,
+    freqs=None,
+    model_dir=None,
+):
+    """Analyses any tube of 1 to 200 sections.
+
+    areas             area of every section, cm^2, glottis first (1-D)
+    lengths           length of every section, cm (1-D), or one number for
+                      sections of equal length
+    radiation, walls, nasal, constants, model_dir
+                      as in analyse()
+    nasal_area        area of the velopharyngeal port, cm^2 (nasal=True);
+                      the areas are taken as the oral passage beside it
+    coupling_section  sections from the glottis to the coupling point
+                      (1 .. N-1 with nasal=True)
+    freqs             frequencies (Hz, 1-D) at which to report the transfer
+                      function as well, e.g. np.arange(50, 5001, 10)
+
+    Only the nasal branch and the radiation table read data files. Returns
+    a TubeResult.
+    """
+    areas = _vector(areas, "areas")
+    lengths = _real_array(lengths, "lengths")
+    if lengths.ndim == 0:
+        lengths = np.full(areas.shape, float(lengths))
+    lengths = _vector(lengths, "lengths")
+    if isinstance(coupling_section, (bool, np.bool_)) or not isinstance(
+        coupling_section, (int, np.integer)
+    ):
+        raise ValueError(f"coupling_section must be a whole number, not {coupling_section!r}")
+    grid = np.zeros(0) if freqs is None else _vector(freqs, "freqs")
+    outputs, messages = _tractus.analyse_tube(
+        lengths,
+        areas,
+        _switches(radiation, walls, nasal),
+        _constants(constants),
+        _nasal_area(nasal_area),
+        int(coupling_section),
+        grid,
+        _model_dir(model_dir),
+    )
+    _report(messages)
+    return TubeResult(**outputs)
+
+
+class FitWarning(UserWarning):
+    """A fit that ended with a parameter at its limit or a formant missed by
+    more than 5%: the targets may be beyond the model's reach."""
+
+
+class FitResult:
+    """The articulatory vector of a fit and how close it came.
+
+    parameters      the 7 parameters (standard deviations), in the order of
+                    parameter_names
+    named           the same as a dict by name
+    targets, reached, relative_error
+                    F1-F3: Hz asked for, Hz reached (NaN where not found),
+                    (reached - target) / target
+    warnings        the sentences of the warnings (also issued as FitWarning)
+    cost, evaluations, length, smallest_area, largest_area, plausible
+                    the search's cost and analyses; the tract's length (cm),
+                    its area range (cm^2) and whether its shape is plausible
+    """
+
+    __slots__ = (
+        "parameters",
+        "targets",
+        "reached",
+        "relative_error",
+        "warnings",
+        "cost",
+        "evaluations",
+        "length",
+        "smallest_area",
+        "largest_area",
+        "plausible",
+    )
+
+    def __init__(self, **fields):
+        for name in self.__slots__:
+            setattr(self, name, fields[name])
+
+    @property
+    def named(self):
+        return dict(zip(parameter_names, (float(p) for p in self.parameters)))
+
+    def __repr__(self):
+        return f"FitResult(reached={np.array2string(self.reached, precision=1)})"
+
+
+def _fit_arguments(radiation, walls, nasal, nasal_area, constants, starts, speaker_size):
+    if isinstance(starts, (bool, np.bool_)) or not isinstance(starts, (int, np.integer)) or not (
+        1 <= starts <= 1000
+    ):
+        raise ValueError(f"starts must be a whole number from 1 to 1000, not {starts!r}")
+    size = _number(speaker_size, "speaker_size")
+    return (
+        _switches(radiation, walls, nasal),
+        _constants(constants),
+        _nasal_area(nasal_area),
+        int(starts),
+        size,
+    )
+
+
+def _warn_fit(warnings_of_fit, place=""):
+    for warning in warnings_of_fit:
+        warnings.warn(place + warning, FitWarning, stacklevel=3)
+
+
+def fit(
+    formants,
+    radiation=1,
+    walls=True,
+    nasal=False,
+    nasal_area=0,
+    constants=None,
+    starts=8,
+    speaker_size=1.0,
+    model_dir=None,
+):
+    """Finds the articulatory parameters whose F1-F3 match `formants` (Hz,
+    3 values rising). starts is the number of starting points (1 to 1000);
+    speaker_size the tract length relative to the adult male's (the shape
+    limits scale with it). The other arguments are those of analyse().
+    Issues a FitWarning for a parameter at its limit or a formant missed by
+    more than 5%. Returns a FitResult."""
+    targets = _finite(_vector(formants, "formants"), "formants")
+    fields = _tractus.fit(
+        targets,
+        *_fit_arguments(radiation, walls, nasal, nasal_area, constants, starts, speaker_size),
+        _model_dir(model_dir),
+    )
+    _warn_fit(fields["warnings"])
+    return FitResult(**fields)
+
+
+class TrackFitResult:
+    """The fit of every frame of a formant track.
+
+    times           N frame times (s)
+    parameters      N x 7 parameters, columns in the order of parameter_names
+    targets, reached, relative_error
+                    N x 3 (Hz, Hz, share)
+    warnings        N lists of the frames' warnings
+    frames          the N FitResults
+    """
+
+    __slots__ = ("times", "parameters", "targets", "reached", "relative_error", "warnings", "frames")
+
+    def __init__(self, times, frames):
+        self.times = times
+        self.frames = frames
+        self.parameters = np.array([f.parameters for f in frames]).reshape(-1, 7)
+        self.targets = np.array([f.targets for f in frames]).reshape(-1, 3)
+        self.reached = np.array([f.reached for f in frames]).reshape(-1, 3)
+        self.relative_error = np.array([f.relative_error for f in frames]).reshape(-1, 3)
+        self.warnings = [f.warnings for f in frames]
+
+    def __len__(self):
+        return len(self.frames)
+
+    def __repr__(self):
+        return f"TrackFitResult({len(self)} frames)"
+
+
+def fit_track(
+    times,
+    formants,
+    smoothness=0.01,
+    radiation=1,
+    walls=True,
+    nasal=False,
+    nasal_area=0,
+    constants=None,
+    starts=8,
+    speaker_size=1.0,
+    model_dir=None,
+):
+    """Fits every frame of a formant track: `times` (N, s, rising) and
+    `formants` (N x 3 Hz, one row per frame: F1, F2, F3). The first frame is
+    fitted as fit() does; every later one from the frame before, with a pull
+    toward it of weight `smoothness`. Issues one FitWarning per frame that
+    needs one. Returns a TrackFitResult."""
+    times = _vector(times, "times")
+    targets = _real_array(formants, "formants")
+    if targets.ndim != 2 or targets.shape[1] != 3:
+        raise ValueError(
+            "formants must be an N x 3 array, one row (F1, F2, F3) per frame, "
+            f"not of shape {targets.shape}"
+        )
+    if targets.shape[0] != times.size:
+        raise ValueError(
+            f"times has {times.size} frames and formants {targets.shape[0]}; give one time per row"
+        )
+    weight = _number(smoothness, "smoothness")
+    frames = np.ascontiguousarray(np.column_stack([times, targets]))
+    fields = _tractus.fit_track(
+        frames,
+        *_fit_arguments(radiation, walls, nasal, nasal_area, constants, starts, speaker_size),
+        weight,
+        _model_dir(model_dir),
+    )
+    results = [FitResult(**f) for f in fields]
+    for time, result in zip(times, results):
+        _warn_fit(result.warnings, f"frame at {time:g} s: ")
+    return TrackFitResult(times, results)
 
 
 _synthesis_inputs = ("nss", "TAg0", "TAgP", "TF0", "TAF1", "TAF2", "dx")
@@ -379,7 +686,37 @@ def _synthesis_arrays(call):
         raise ValueError(
             f"a synthesis takes the 7 inputs {list(_synthesis_inputs)}; {len(call)} were given"
         )
-    return [np.asfortranarray(_real_array(v, n)) for n, v in zip(_synthesis_inputs, call)]
+    arrays = [np.asfortranarray(_real_array(v, n)) for n, v in zip(_synthesis_inputs, call)]
+    _check_layouts(arrays)
+    return arrays
+
+
+_track_rows = {
+    "TAg0": "time ms, area cm^2, kind",
+    "TAgP": "time ms, area cm^2, kind",
+    "TF0": "time ms, Hz, kind",
+    "TAF1": "time ms, kind, noise offset",
+}
+
+
+def _check_layouts(arrays):
+    """Refuses a track or area matrix laid out another way than the
+    synthesis reads it (see Synthesiser), instead of misreading it."""
+    named = dict(zip(_synthesis_inputs, arrays))
+    for name, rows in _track_rows.items():
+        array = named[name]
+        if array.ndim in (1, 2):
+            shape = array.shape + (1,) * (2 - array.ndim)
+            _refuse(_tractus.track_shape_problem(name, array.ndim, shape[0], shape[1], rows))
+    nss, areas = named["nss"], named["TAF2"]
+    if nss.size == 1 and float(nss.flat[0]).is_integer() and 0 < nss.flat[0] <= 1000:
+        if areas.ndim in (1, 2):
+            shape = areas.shape + (1,) * (2 - areas.ndim)
+            _refuse(
+                _tractus.area_matrix_shape_problem(
+                    int(nss.flat[0]), areas.ndim, shape[0], shape[1]
+                )
+            )
 
 
 class Synthesiser:
@@ -388,10 +725,15 @@ class Synthesiser:
 
     synthesise(nss, TAg0, TAgP, TF0, TAF1, TAF2, dx, rate=10000) -> float32
     signal at `rate` Hz (10000, 16000, 22050, 44100 or 48000), synthesised
-    natively at that rate; breakpoint times are in ms at any rate. The tracks are 3 x N matrices (time in ms, value, transition
-    kind; TAF1: time, kind, noise offset); TAF2 holds nss areas (cm^2) per
-    TAF1 column; dx is the section length (cm). Matrices are read by columns;
-    a 1-D sequence is one column.
+    natively at that rate; breakpoint times are in ms at any rate. The
+    tracks are 3 x N matrices, one column per breakpoint (time in ms, value,
+    transition kind; TAF1: time, kind, noise offset); a 1-D sequence of 3
+    values is one breakpoint. TAF2 is nss x K: one column of nss areas
+    (cm^2, glottis first) per TAF1 column; a 1-D TAF2 is read as K
+    consecutive area functions of nss areas. An N x 3 track or a K x nss
+    TAF2 (one row per breakpoint or shape, numpy's natural layout) is
+    refused with the hint to pass its transpose, never misread. dx is the
+    section length (cm).
     """
 
     def __init__(self):

@@ -59,6 +59,53 @@ int radiation_selector(int truncated) {
   return truncated == 0 || truncated == 1 || truncated == 2 ? truncated : 0;
 }
 
+// An unreadable nasal tract file is reported and leaves no sections; the
+// call goes on without them.
+void read_nasal_sections(const DataFileAccess& files, std::string& bytes,
+                         std::vector<TubeSection>& sections, TextSink& process_output) {
+  sections.clear();
+  const std::string shown = platform_path(nasal_tract_path);
+  const FileRead found = files.read(nasal_tract_path, bytes);
+  if (found.outcome == FileRead::Outcome::refused) {
+    process_output.write(messages::could_not_read(shown, found.refusal));
+    return;
+  }
+  if (!found) {
+    process_output.write(messages::could_not_read(shown));
+    return;
+  }
+  if (const auto problem = read_nasal_tract_file(bytes, sections)) {
+    process_output.write(messages::could_not_read(shown, *problem));
+  }
+}
+
+void require_nasal_sections(const AcousticConfig& config,
+                            const std::vector<TubeSection>& nasal_sections) {
+  if (config.nasal_tract == 1 && nasal_sections.empty()) {
+    throw AnalysisError(messages::nasal_branch_without_sections(platform_path(nasal_tract_path)));
+  }
+}
+
+void read_radiation(const DataFileAccess& files, std::string& bytes, RadiationTable& table,
+                    TextSink& process_output) {
+  const std::string shown = platform_path(radiation_table_path);
+  const FileRead found = files.read(radiation_table_path, bytes);
+  if (found.outcome == FileRead::Outcome::refused) {
+    process_output.write(messages::could_not_read(shown, found.refusal));
+    throw AnalysisError(messages::radiation_table_unusable(shown, found.refusal));
+  }
+  if (!found) {
+    process_output.write(messages::could_not_read(shown));
+    const std::string message =
+        messages::radiation_table_unusable(shown, "the file cannot be read");
+    throw AnalysisError(message,
+                        message + "\n" + messages::not_in_any_folder(shown, files.folders_tried()));
+  }
+  if (const auto problem = read_radiation_table(bytes, table)) {
+    throw AnalysisError(messages::radiation_table_unusable(shown, *problem));
+  }
+}
+
 namespace {
 
 // Switches: truncated toward zero, then reduced to the values each uses.
@@ -88,33 +135,6 @@ ArticulatoryParameters set_parameters(const std::array<double, 8>& p3cfg, Acoust
   return AMpar;
 }
 
-// An unreadable nasal tract file is reported and leaves no sections; the
-// call goes on without them.
-void read_nasal_sections(const DataFileAccess& files, std::string& bytes,
-                         std::vector<TubeSection>& sections, TextSink& process_output) {
-  sections.clear();
-  const std::string shown = platform_path(nasal_tract_path);
-  const FileRead found = files.read(nasal_tract_path, bytes);
-  if (found.outcome == FileRead::Outcome::refused) {
-    process_output.write(messages::could_not_read(shown, found.refusal));
-    return;
-  }
-  if (!found) {
-    process_output.write(messages::could_not_read(shown));
-    return;
-  }
-  if (const auto problem = read_nasal_tract_file(bytes, sections)) {
-    process_output.write(messages::could_not_read(shown, *problem));
-  }
-}
-
-void require_nasal_sections(const AcousticConfig& config,
-                            const std::vector<TubeSection>& nasal_sections) {
-  if (config.nasal_tract == 1 && nasal_sections.empty()) {
-    throw AnalysisError(messages::nasal_branch_without_sections(platform_path(nasal_tract_path)));
-  }
-}
-
 // The model file read and converted to model units, and its grid.
 void read_model(const DataFileAccess& files, std::string& bytes, ModelSpec& spec,
                 SemipolarGrid& grid) {
@@ -133,26 +153,6 @@ void read_model(const DataFileAccess& files, std::string& bytes, ModelSpec& spec
   spec = read_model_spec(bytes, shown);
   normalise_model_spec(spec);
   build_grid(spec, grid);
-}
-
-void read_radiation(const DataFileAccess& files, std::string& bytes, RadiationTable& table,
-                    TextSink& process_output) {
-  const std::string shown = platform_path(radiation_table_path);
-  const FileRead found = files.read(radiation_table_path, bytes);
-  if (found.outcome == FileRead::Outcome::refused) {
-    process_output.write(messages::could_not_read(shown, found.refusal));
-    throw AnalysisError(messages::radiation_table_unusable(shown, found.refusal));
-  }
-  if (!found) {
-    process_output.write(messages::could_not_read(shown));
-    const std::string message =
-        messages::radiation_table_unusable(shown, "the file cannot be read");
-    throw AnalysisError(message,
-                        message + "\n" + messages::not_in_any_folder(shown, files.folders_tried()));
-  }
-  if (const auto problem = read_radiation_table(bytes, table)) {
-    throw AnalysisError(messages::radiation_table_unusable(shown, *problem));
-  }
 }
 
 /// Working storage of the drawing and the acoustics of one parameter vector.

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "analysis_types.hpp"
+#include "file_access.hpp"
 #include "tractus/analysis.hpp"
 
 namespace tractus::analysis {
@@ -12,6 +15,20 @@ namespace tractus::analysis {
 /// The radiation selector stored for the truncated `tractcfg`(1): 0, 1 and
 /// 2 as they are, any other integer as 0.
 [[nodiscard]] int radiation_selector(int truncated);
+
+/// Reads the nasal sections. An unreadable nasal tract file is reported to
+/// `process_output` and leaves no sections; the call goes on without them.
+void read_nasal_sections(const DataFileAccess& files, std::string& bytes,
+                         std::vector<TubeSection>& sections, TextSink& process_output);
+
+/// Throws `AnalysisError` when the nasal branch is on without nasal sections.
+void require_nasal_sections(const AcousticConfig& config,
+                            const std::vector<TubeSection>& nasal_sections);
+
+/// Reads the radiation table of `Rad_boundary` 2; throws `AnalysisError`
+/// when it is missing or unusable.
+void read_radiation(const DataFileAccess& files, std::string& bytes, RadiationTable& table,
+                    TextSink& process_output);
 
 /// printf-style formatting into a string of any length.
 template <class... Values>

@@ -170,7 +170,7 @@ ComplexF opening_admittance(const AcousticWorkspace& workspace, const Opening& o
 }
 
 template <Arithmetic arithmetic>
-double evaluate_transfer_with(AcousticWorkspace& workspace, float f) {
+ComplexF opening_response_with(AcousticWorkspace& workspace, float f) {
   const FrequencyTerms terms = frequency_terms(f);
   const bool walls_on = workspace.walls_on;
   const bool nasal_on = workspace.nasal_on;
@@ -227,14 +227,19 @@ double evaluate_transfer_with(AcousticWorkspace& workspace, float f) {
   BackSubstitution<arithmetic> lips(workspace.oral, junction_pressure);
   if (!nasal_on) {
     while (!lips.finished()) lips.step();
-    return cx_abs(lips.opening_response());
+    return lips.opening_response();
   }
   BackSubstitution<arithmetic> nose(workspace.nasal, junction_pressure);
   while (!lips.finished() || !nose.finished()) {
     if (!lips.finished()) lips.step();
     if (!nose.finished()) nose.step();
   }
-  return cx_abs(cx_add(lips.opening_response(), nose.opening_response()));
+  return cx_add(lips.opening_response(), nose.opening_response());
+}
+
+template <Arithmetic arithmetic>
+double evaluate_transfer_with(AcousticWorkspace& workspace, float f) {
+  return cx_abs(opening_response_with<arithmetic>(workspace, f));
 }
 
 template void fill_branch<Arithmetic::plain>(const FrequencyTerms&, std::span<const TubeElement>,
@@ -245,6 +250,8 @@ template ComplexF opening_admittance<Arithmetic::plain>(const AcousticWorkspace&
                                                         float);
 template ComplexF opening_admittance<Arithmetic::quick>(const AcousticWorkspace&, const Opening&,
                                                         float);
+template ComplexF opening_response_with<Arithmetic::plain>(AcousticWorkspace&, float);
+template ComplexF opening_response_with<Arithmetic::quick>(AcousticWorkspace&, float);
 template double evaluate_transfer_with<Arithmetic::plain>(AcousticWorkspace&, float);
 template double evaluate_transfer_with<Arithmetic::quick>(AcousticWorkspace&, float);
 

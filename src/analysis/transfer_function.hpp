@@ -166,6 +166,13 @@ template <Arithmetic arithmetic>
 [[nodiscard]] ComplexF opening_admittance(const AcousticWorkspace& workspace,
                                           const Opening& opening, float f);
 
+/// The response of the opening nodes (the lips, plus the nostrils with the
+/// nasal branch on) at `f` Hz for a unit volume velocity at the glottis:
+/// minus U_lips (+ U_nose) / U_glottis, whose phase the tube analysis
+/// reports. Works in the node arrays as `evaluate_transfer_with` does.
+template <Arithmetic arithmetic>
+[[nodiscard]] ComplexF opening_response_with(AcousticWorkspace& workspace, float f);
+
 /// |U_lips (+ U_nose)| / |U_glottis| at `f` Hz (> 0) in the given form of
 /// the arithmetic. Allocates nothing: it works in the node arrays of the
 /// workspace, which it leaves holding the continuants (`value`), the source

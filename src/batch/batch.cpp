@@ -69,6 +69,10 @@ void store_row(const AnalysisResult& result, std::size_t row, bool keep_area_fun
     out.amplitudes[first + k] = result.amplitudes[k];
   }
   out.formant_counts[row] = static_cast<int>(count);
+  out.closed[row] = std::any_of(result.area_function.begin(), result.area_function.end(),
+                                [](const TubeSection& s) { return s.area <= closed_area; })
+                        ? 1
+                        : 0;
   if (keep_area_functions) {
     std::copy(result.area_function.begin(), result.area_function.end(),
               out.area_functions.begin() + static_cast<std::ptrdiff_t>(row * area_function_size));
@@ -93,6 +97,7 @@ AnalysisBatchResult analyse_batch(const AnalysisBatch& batch, TextSink& process_
   out.bandwidths.assign(cells, padding);
   out.amplitudes.assign(cells, padding);
   out.formant_counts.assign(out.row_count, 0);
+  out.closed.assign(out.row_count, 0);
   if (batch.keep_area_functions) out.area_functions.assign(out.row_count * area_function_size, {});
 
   const std::size_t chunks = chunk_count(out.row_count);

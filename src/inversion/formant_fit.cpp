@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "messages.hpp"
+#include "tractus/input_policy.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/text_sink.hpp"
 
@@ -464,6 +465,11 @@ void check_fit(const Formants& targets_hz, const FitSettings& settings) {
     throw std::invalid_argument(
         messages::evaluation_limit_too_small(settings.max_evaluations, point_analyses));
   }
+  // The switches, constants and coupling area, as every front end checks them.
+  analysis::refuse(analysis::switches_problem("tractcfg", settings.tractcfg));
+  analysis::refuse(analysis::constants_problem("phycons", settings.phycons));
+  analysis::refuse(
+      analysis::nasal_area_problem("the nasal coupling area", settings.nasal_coupling_area));
 }
 
 }  // namespace

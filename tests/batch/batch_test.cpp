@@ -66,6 +66,9 @@ void expect_row_equals_call(const AnalysisBatchResult& batch, std::size_t row,
       EXPECT_TRUE(std::isnan(batch.amplitudes[cell]));
     }
   }
+  const bool closed = std::any_of(call.area_function.begin(), call.area_function.end(),
+                                  [](const TubeSection& s) { return s.area <= closed_area; });
+  EXPECT_EQ(batch.closed[row], closed ? 1 : 0) << "row " << row;
   if (!with_area_functions) return;
   for (std::size_t j = 0; j < area_function_size; ++j) {
     const TubeSection& section = batch.area_functions[row * area_function_size + j];
@@ -134,6 +137,20 @@ TEST(AnalyseBatch, AreaFunctionsOnlyWhenAskedAndAnEmptyBatchIsEmpty) {
   EXPECT_EQ(empty.row_count, 0u);
   EXPECT_TRUE(empty.formant_freqs.empty());
   EXPECT_TRUE(empty.formant_counts.empty());
+}
+
+// A row whose nasal port takes a whole section leaves the oral tract closed
+// there, and is flagged; the same shape without the port is open.
+TEST(AnalyseBatch, ClosedTractsAreFlaggedRowByRow) {
+  NullSink process_output;
+  AnalysisBatch batch;
+  batch.tractcfg = {1, 1, 1, 0};
+  const std::vector<double> rows{0, 0, 0, 0, 0, 0, 0, 0,     // neutral, no port
+                                 0, 0, 0, 0, 0, 0, 0, 100};  // a port wider than the tract
+  batch.rows = rows;
+  batch.data_folders = {source_dir};
+  const AnalysisBatchResult result = analyse_batch(batch, process_output, 1);
+  EXPECT_EQ(result.closed, (std::vector<std::uint8_t>{0, 1}));
 }
 
 // A wait callback that lets the batch go on changes nothing; one that throws

@@ -239,6 +239,14 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   fs::create_directories(folder_ / "presets_only/data");
   fs::copy_file(fs::path(TRACTUS_SOURCE_DIR) / "data/presets.json",
                 folder_ / "presets_only/data/presets.json");
+  // Tube files: a line with one number, a word for a number, a closed end.
+  file("one_number.txt", "# length area\n1.0 2.0\n\n1.0\n");
+  file("word.txt", "1.0 2.0\n1.0 2.0 # fine\n1,0 2.0\n");
+  file("no_area_function.json", "{\"formants\": {}}");
+  file("tube.txt", "1.0 2.0\n1.0 2.0\n");
+  // Track files: a row short of a field, a header without F3.
+  file("short_row.csv", "time,F1,F2,F3\n0,700,1200,2600\n0.01,700,1200\n");
+  file("no_f3.csv", "time,F1,F2\n0,700,1200\n");
 
   std::vector<std::string> arguments;
   for (const std::string& word : GetParam().arguments) {
@@ -399,6 +407,54 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--data", "@overflow", "say", "AA", "-o", "@out.wav"},
                 3,
                 "presets.json: value at line 2, column 28: number overflow parsing '-1e400'"},
+        Failure{"tube_line_with_one_number",
+                {"analyse", "--areas", "@one_number.txt"},
+                3,
+                "one_number.txt: line 4: a section is two numbers, \"length_cm area_cm2\"; "
+                "this line has 1"},
+        Failure{"tube_word_for_number",
+                {"analyse", "--areas", "@word.txt"},
+                3,
+                "word.txt: line 3: the length '1,0' is not a decimal number"},
+        Failure{"tube_json_without_area_function",
+                {"analyse", "--areas", "@no_area_function.json"},
+                3,
+                "holds no \"area_function\""},
+        Failure{"tube_missing_file", {"analyse", "--areas", "@none.txt"}, 3, "none.txt"},
+        Failure{"tube_with_preset",
+                {"analyse", "--areas", "@tube.txt", "--preset", "AA"},
+                2,
+                "excludes"},
+        Failure{"tube_with_plot",
+                {"analyse", "--areas", "@tube.txt", "--plot", "@out.png"},
+                2,
+                "--plot draws an articulatory shape"},
+        Failure{
+            "tube_coupling_past_the_lips",
+            {"analyse", "--areas", "@tube.txt", "--tractcfg", "1,1,1,0", "--coupling-section", "2"},
+            2,
+            "the nasal branch joins after section 1 to 1 of this tube"},
+        Failure{"grid_without_tube",
+                {"analyse", "--preset", "AA", "--grid", "100,500,10"},
+                2,
+                "--grid requires --areas"},
+        Failure{"tube_grid_backwards",
+                {"analyse", "--areas", "@tube.txt", "--grid", "500,100,10"},
+                2,
+                "--grid: a frequency grid needs 0 < first <= last"},
+        Failure{"track_short_row",
+                {"fit", "--track", "@short_row.csv", "--score-out", "@out.wav"},
+                3,
+                "short_row.csv: line 3: the row has 3 fields; the header asks for at least 4"},
+        Failure{"track_without_f3", {"fit", "--track", "@no_f3.csv"}, 3, "line 1: the header"},
+        Failure{"track_and_formants",
+                {"fit", "--track", "@no_f3.csv", "--formants", "700,1200,2600"},
+                2,
+                "excludes"},
+        Failure{"score_out_without_track",
+                {"fit", "--formants", "700,1200,2600", "--score-out", "@out.wav"},
+                2,
+                "requires --track"},
         Failure{"score_without_glottal_track",
                 {"synth", "@unvoiced.json", "-o", "@out.wav"},
                 3,
@@ -416,6 +472,92 @@ analysis::AnalysisInput preset_input(const std::string& name) {
   const utterance::PresetTable presets =
       utterance::PresetTable::parse(read_text_file((source_dir / "data/presets.json").string()));
   return {{1, 1, 0, 0}, {0.00114, 35000, 1600, 1.5, 300000}, presets.find(name)};
+}
+
+// The area function that --json writes, analysed as a tube, gives the
+// preset's formants; so does the same tube as text.
+TEST_F(Tool, AreaFunctionReadBackGivesThePresetsFormants) {
+  const ToolRun preset = run({"analyse", "--preset", "AA", "--json"});
+  ASSERT_EQ(preset.status, 0) << preset.err;
+  file("aa.json", preset.out);
+  const nlohmann::json expected = nlohmann::json::parse(preset.out);
+  std::string text = "# AA, glottis first\n";
+  for (std::size_t j = 0; j < expected["area_function"]["areas_cm2"].size(); ++j) {
+    text += nlohmann::json(expected["area_function"]["lengths_cm"][j]).dump() + " " +
+            nlohmann::json(expected["area_function"]["areas_cm2"][j]).dump() + "  # section\n";
+  }
+  file("aa.txt", text);
+  for (const char* tube : {"aa.json", "aa.txt", "tube.json"}) {
+    const ToolRun analysed = run({"analyse", "--areas", (folder_ / tube).string(), "--json"});
+    ASSERT_EQ(analysed.status, 0) << analysed.err;
+    // What a tube analysis writes reads back as a tube too.
+    file("tube.json", analysed.out);
+    const nlohmann::json json = nlohmann::json::parse(analysed.out);
+    const auto reached = json["formants"]["frequencies_hz"].get<std::vector<double>>();
+    const auto wanted = expected["formants"]["frequencies_hz"].get<std::vector<double>>();
+    ASSERT_EQ(reached.size(), wanted.size()) << tube;
+    for (std::size_t k = 0; k < wanted.size(); ++k) EXPECT_NEAR(reached[k], wanted[k], 0.5) << tube;
+    EXPECT_EQ(json["transfer_function"]["phases_rad"].size(),
+              json["transfer_function"]["levels_db"].size());
+  }
+}
+
+// A target out of reach is fitted with warnings on stderr and in the JSON;
+// one within reach without any.
+TEST_F(Tool, FitWarnsWhenTheTargetsAreOutOfReach) {
+  const ToolRun far = run({"fit", "--formants", "860,2050,2850", "--starts", "2", "--json"});
+  ASSERT_EQ(far.status, 0) << far.err;
+  const nlohmann::json fit = nlohmann::json::parse(far.out);
+  ASSERT_FALSE(fit["warnings"].empty());
+  for (const auto& warning : fit["warnings"]) {
+    EXPECT_THAT(far.err, HasSubstr("tractus fit: warning: " + warning.get<std::string>()));
+  }
+  EXPECT_THAT(far.err, ContainsRegex("F[123] misses its target by"));
+  EXPECT_EQ(fit["parameter_names"][5], "lip protrusion");
+  const ToolRun near = run({"fit", "--formants", "700,1200,2600", "--json"});
+  ASSERT_EQ(near.status, 0) << near.err;
+  EXPECT_TRUE(nlohmann::json::parse(near.out)["warnings"].empty());
+  EXPECT_EQ(near.err, "");
+}
+
+// A Praat table of a glide, fitted frame by frame: the CSV holds every
+// defined frame with named columns, and the score it writes synthesises.
+TEST_F(Tool, TrackFitWritesTheParameterTrackAndAScore) {
+  std::string table = "time(s)\tnformants\tF1(Hz)\tB1(Hz)\tF2(Hz)\tB2(Hz)\tF3(Hz)\n";
+  for (int k = 0; k < 6; ++k) {
+    table += std::to_string(0.01 * k) + "\t3\t" + std::to_string(700 - 20 * k) + "\t80\t" +
+             std::to_string(1200 + 60 * k) + "\t90\t" + (k == 2 ? "--undefined--" : "2600") + "\n";
+  }
+  const fs::path track = file("track.txt", table);
+  const fs::path score = folder_ / "track.json";
+  const ToolRun fitted = run({"fit", "--track", track.string(), "--score-out", score.string()});
+  ASSERT_EQ(fitted.status, 0) << fitted.err;
+  EXPECT_THAT(fitted.err,
+              HasSubstr("left out 1 frames with an undefined time or formant (lines 4)"));
+  std::istringstream lines(fitted.out);
+  std::string header;
+  std::getline(lines, header);
+  EXPECT_EQ(header,
+            "time_s,jaw,tongue_body,tongue_shape,tongue_tip,lip_height,lip_protrusion,"
+            "larynx_height,F1_target_hz,F1_hz,F2_target_hz,F2_hz,F3_target_hz,F3_hz,warnings");
+  int rows = 0;
+  for (std::string row; std::getline(lines, row);) {
+    EXPECT_THAT(row, ContainsRegex(",0$")) << "a frame within reach needs no warning: " << row;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 5);
+  const ToolRun json = run({"fit", "--track", track.string(), "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json frames = nlohmann::json::parse(json.out);
+  EXPECT_EQ(frames["parameter_names"][0], "jaw");
+  ASSERT_EQ(frames["frames"].size(), 5u);
+  EXPECT_EQ(frames["frames"][4]["time_s"].get<double>(), 0.05);
+  EXPECT_TRUE(frames["frames"][4]["warnings"].empty());
+  const Score written = parse_score(contents(score));
+  EXPECT_EQ(written.area_functions.size(), 5u);
+  const ToolRun synthesised = run({"synth", score.string(), "-o", file("track.wav").string()});
+  EXPECT_EQ(synthesised.status, 0) << synthesised.err;
+  EXPECT_GT(read_sound(folder_ / "track.wav").samples.size(), 1000u);
 }
 
 TEST_F(Tool, AnalyseJsonIsTheCoreResult) {

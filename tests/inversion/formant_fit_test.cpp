@@ -194,6 +194,14 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
   no_size.speaker_size = 0.0;
   FitSettings size_not_a_number;
   size_not_a_number.speaker_size = nan;
+  // The switches, constants and coupling area go by the analysis's input
+  // policy.
+  FitSettings radiation_five;
+  radiation_five.tractcfg[0] = 5;
+  FitSettings no_sound_velocity;
+  no_sound_velocity.phycons[1] = 0;
+  FitSettings negative_port;
+  negative_port.nasal_coupling_area = -0.2;
   const Case cases[] = {
       {{nan, 1000, 2000}, {}, "F1 must be a finite frequency above 0 Hz, it is nan"},
       {{500, infinity, 2000}, {}, "F2 must be a finite frequency above 0 Hz, it is inf"},
@@ -215,6 +223,15 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
       {{500, 1500, 2500}, margin_without_neighbours, "at least 3 analyses"},
       {{500, 1500, 2500}, no_size, "speaker_size must be finite and above 0, it is 0"},
       {{500, 1500, 2500}, size_not_a_number, "speaker_size must be finite and above 0, it is nan"},
+      {{500, 1500, 2500},
+       radiation_five,
+       "radiation must be 0 (ideal open end), 1 (piston "
+       "formula) or 2 (table), not 5"},
+      {{500, 1500, 2500}, no_sound_velocity, "the sound velocity (cm/s) must be above 0, not 0"},
+      {{500, 1500, 2500},
+       negative_port,
+       "the nasal coupling area must be a finite number of at "
+       "least 0 cm^2, not -0.2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);

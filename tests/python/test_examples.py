@@ -35,6 +35,7 @@ def test_dask_batch_on_a_local_cluster_equals_the_local_batch():
     for name in ("formants", "bandwidths", "amplitudes"):
         np.testing.assert_array_equal(getattr(result, name), getattr(expected, name))
     np.testing.assert_array_equal(result.counts, expected.counts)
+    np.testing.assert_array_equal(result.closed, expected.closed)
 
 
 def test_plot_vowel_writes_a_png(tmp_path):
