@@ -46,6 +46,9 @@ std::vector<float> synthesise_score(const Score& score, int rate_hz, CommandCont
                                   [&](const synthesis::SynthesisProgress& p) { bar.show(p); });
   } catch (const std::invalid_argument& refusal) {
     throw CommandError(ExitCode::refused, messages::synthesis_refused(refusal.what()));
+  } catch (const synthesis::SynthesisError& unstable) {
+    // A signal that is not finite is refused, so nothing is written.
+    throw CommandError(ExitCode::refused, messages::synthesis_refused(unstable.what()));
   }
 }
 

@@ -236,6 +236,10 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   unvoiced.TAg0.clear();
   unvoiced.TAgP.clear();
   file("unvoiced.json", score_to_json(unvoiced));
+  // Sections of 1e10 cm: the network diverges.
+  Score unstable = parse_score(contents(steady_vowel_score));
+  unstable.dx = 1e10;
+  file("unstable.json", score_to_json(unstable));
   fs::create_directories(folder_ / "presets_only/data");
   fs::copy_file(fs::path(TRACTUS_SOURCE_DIR) / "data/presets.json",
                 folder_ / "presets_only/data/presets.json");
@@ -458,7 +462,11 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"score_without_glottal_track",
                 {"synth", "@unvoiced.json", "-o", "@out.wav"},
                 3,
-                "unvoiced.json: TAg0 and TAgP are both empty"}),
+                "unvoiced.json: TAg0 and TAgP are both empty"},
+        Failure{"score_unstable",
+                {"synth", "@unstable.json", "-o", "@out.wav"},
+                4,
+                "synthesis refused: the synthesis became unstable at t = "}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 analysis::AnalysisResult core_analysis(const analysis::AnalysisInput& input) {
