@@ -21,6 +21,11 @@ struct SoundFileCloser {
 
 }  // namespace
 
+void set_wav_writer_options(SNDFILE* file) {
+  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+}
+
 void write_wav(const std::filesystem::path& path, std::span<const float> samples, int rate_hz,
                SampleFormat format) {
   SF_INFO info{};
@@ -34,8 +39,7 @@ void write_wav(const std::filesystem::path& path, std::span<const float> samples
     throw CommandError(ExitCode::write_failed,
                        messages::cannot_write(path.string(), sf_strerror(nullptr)));
   }
-  // Out-of-range values are clipped to full scale instead of wrapping round.
-  sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  set_wav_writer_options(file.get());
   const auto count = static_cast<sf_count_t>(samples.size());
   if (sf_write_float(file.get(), samples.data(), count) != count) {
     throw CommandError(ExitCode::write_failed,

@@ -2,6 +2,8 @@
 // listening.
 #pragma once
 
+#include <sndfile.h>
+
 #include <filesystem>
 #include <span>
 #include <vector>
@@ -16,6 +18,11 @@ enum class SampleFormat { pcm16, float32 };
 /// Throws CommandError (write failed) with the library's reason.
 void write_wav(const std::filesystem::path& path, std::span<const float> samples, int rate_hz,
                SampleFormat format);
+
+/// The libsndfile settings of every WAV the tool writes: out-of-range
+/// values clipped to full scale instead of wrapping round, and no PEAK
+/// chunk in float files (readers such as scipy and sox warn about it).
+void set_wav_writer_options(SNDFILE* file);
 
 /// The signal at `to_hz` instead of `from_hz`, by high-quality band-limited
 /// resampling; the length is round(size x to / from).

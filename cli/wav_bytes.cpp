@@ -69,8 +69,7 @@ std::string wav_bytes(std::span<const float> samples, int rate_hz, SampleFormat 
   {
     std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open_virtual(&io, SFM_WRITE, &info, &memory));
     if (!file) throw std::runtime_error(sf_strerror(nullptr));
-    // Out-of-range values are clipped to full scale instead of wrapping round.
-    sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    set_wav_writer_options(file.get());
     const auto count = static_cast<sf_count_t>(samples.size());
     if (sf_write_float(file.get(), samples.data(), count) != count) {
       throw std::runtime_error(sf_strerror(file.get()));

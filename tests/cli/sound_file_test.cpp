@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <span>
 #include <string>
 
@@ -64,6 +66,10 @@ TEST_F(SoundFileTest, FloatRoundTripIsExact) {
   EXPECT_EQ(back.info.samplerate, 44100);
   EXPECT_EQ(back.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   EXPECT_EQ(back.samples, signal);
+  // No PEAK chunk, which some readers warn about.
+  std::ifstream file(folder_ / "f.wav", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.find("PEAK"), std::string::npos);
 }
 
 TEST_F(SoundFileTest, UnwritablePathIsAWriteFailure) {
