@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,14 @@ class Interrupted final : public std::exception {
 /// Ctrl-C, so there it does nothing.
 void stop_if_interrupted();
 
+/// A refused argument whose error carries the identifier the friendly
+/// functions give theirs, so that one catch serves both.
+class BadArgument final : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+inline constexpr const char* bad_argument_id = "tractus:badArgument";
+
 /// Runs `call`, which returns the message to end the call with (empty for
 /// success), so that nothing unwinds into the host: every exception becomes
 /// an error message. The host's error raise is itself an exception, so it
@@ -89,12 +98,16 @@ void stop_if_interrupted();
 template <typename Call>
 void run_host_call(Call&& call) {
   std::string error;
+  const char* identifier = nullptr;
   try {
     error = call();
 #if defined(octave_mex_h)
   } catch (const octave::exit_exception&) {
     throw;  // Octave is ending the session (a termination signal): let it.
 #endif
+  } catch (const BadArgument& failure) {
+    error = failure.what();
+    identifier = bad_argument_id;
   } catch (const std::bad_alloc&) {
     error = "out of memory.";
   } catch (const std::exception& failure) {
@@ -102,7 +115,12 @@ void run_host_call(Call&& call) {
   } catch (...) {
     error = "unexpected failure.";
   }
-  if (!error.empty()) mexErrMsgTxt(error.c_str());
+  if (error.empty()) return;
+  if (identifier != nullptr) {
+    mexErrMsgIdAndTxt(identifier, "%s", error.c_str());
+  } else {
+    mexErrMsgTxt(error.c_str());
+  }
 }
 
 }  // namespace tractus::mex

@@ -4,7 +4,7 @@ function result = tractus_analyse(params, varargin)
 %   the 7 articulatory parameters (standard deviations, -3..3; jaw, tongue
 %   body, tongue shape, tongue tip, lip height, lip protrusion, larynx
 %   height), 8 values with the velopharyngeal coupling area (cm^2) last, or
-%   the name of a preset (see TRACTUS_PRESET).
+%   the name of a preset of the speaker (see TRACTUS_PRESET).
 %
 %   R = TRACTUS_ANALYSE(PARAMS, NAME, VALUE, ...) takes the options
 %     'radiation'   lip radiation load: 0 ideal open end, 1 piston formula
@@ -15,6 +15,9 @@ function result = tractus_analyse(params, varargin)
 %     'constants'   [] for the defaults, the 5 phycons of Zandrel, or a
 %                   struct with some of the fields air_density (g/cm^3),
 %                   sound_velocity (cm/s), wall_resi, wall_mass, wall_comp
+%     'speaker'     'male' (default), 'female' or 'child': the speaker's
+%                   model and presets, read from data/speakers/<name> in
+%                   the current folder or beside the MEX files
 %     'verbose'     true to show Zandrel's echo of its inputs (default false)
 %
 %   R is a struct:
@@ -30,12 +33,14 @@ function result = tractus_analyse(params, varargin)
 %                  5.5 mm; unused rows 0), lip_half_width, lip_half_height
 %
 %   A wrong argument ends the call with the error tractus:badArgument,
-%   naming the argument, the shape and the unit expected; a data file that
-%   is missing or unusable with tractus:analysisFailed.
+%   naming the argument, the shape and the unit expected (an unknown
+%   speaker with the list of speakers); a data file that is missing or
+%   unusable with tractus:analysisFailed.
 %
 %   Example:
 %     r = tractus_analyse('AA', 'radiation', 0);
 %     plot(r.frequencies, r.levels); r.formants(1:3)'
+%     tractus_analyse('AA', 'speaker', 'child').formants(1:3)'
 %
 %   See also ZANDREL, TRACTUS_PRESET, TRACTUS_FIT, TRACTUS_SYNTHESISE.
   caller = 'tractus_analyse';
@@ -43,12 +48,18 @@ function result = tractus_analyse(params, varargin)
     tractus_bad_argument(caller, 'usage: R = tractus_analyse(PARAMS, NAME, VALUE, ...)');
   end
   defaults = struct('radiation', 1, 'walls', true, 'nasal', false, 'nasal_area', 0, ...
-                    'constants', [], 'verbose', false);
+                    'constants', [], 'speaker', 'male', 'verbose', false);
   options = tractus_options(caller, defaults, varargin);
   [tractcfg, phycons, nasal_area] = tractus_analysis_settings(caller, options);
   verbose = tractus_switch(caller, 'verbose', options.verbose);
-  p3cfg = articulation(caller, params, nasal_area);
+  folder = tractus_speaker_folder(caller, options.speaker, 'tractus:analysisFailed');
+  p3cfg = articulation(caller, params, nasal_area, options.speaker);
 
+  % Zandrel reads the data of the current folder: the speaker's, for the call.
+  if ~isempty(folder)
+    previous = cd(folder);
+    restore = onCleanup(@() cd(previous));
+  end
   try
     if verbose
       [AreaF, TransF, Fmts, BW, Ampl, pdat1, pdat2] = Zandrel(tractcfg, phycons, p3cfg);
@@ -66,10 +77,10 @@ function result = tractus_analyse(params, varargin)
                                     'lip_half_width', pdat2(1), 'lip_half_height', pdat2(2)));
 end
 
-function p3cfg = articulation(caller, params, nasal_area)
+function p3cfg = articulation(caller, params, nasal_area, speaker)
   if ischar(params)
     try
-      params = tractus_preset(params);
+      params = tractus_preset(params, 'speaker', speaker);
     catch failure
       error('tractus:badArgument', '%s: params: %s', caller, failure.message);
     end

@@ -7,7 +7,10 @@ function fit = tractus_fit(formants, varargin)
 %
 %   FIT = TRACTUS_FIT(FORMANTS, NAME, VALUE, ...) takes the options
 %   'radiation', 'walls', 'nasal', 'nasal_area' and 'constants' of
-%   TRACTUS_ANALYSE, the analysis under which the formants are matched.
+%   TRACTUS_ANALYSE, the analysis under which the formants are matched, and
+%   'speaker', 'male' (default), 'female' or 'child': the speaker's model,
+%   whose size (data/speaker.json) scales the lengths of a plausible tract
+%   and, squared, its areas.
 %
 %   FIT is a struct:
 %     parameters      struct of the parameters by name (standard
@@ -19,17 +22,19 @@ function fit = tractus_fit(formants, varargin)
 %     reached         1x3, the formants of the fitted tract (Hz)
 %     relative_error  1x3, (reached - targets) ./ targets
 %     plausible       true when the fitted tract has the length and areas of
-%                     a real one
+%                     a real one of the speaker's size
 %     warnings        cell row of texts, empty for a good fit
 %   A parameter at its limit (+-3) or a formant missed by more than 5%
 %   also gives the warning tractus:poorFit.
 %
-%   A wrong argument ends the call with the error tractus:badArgument; a
-%   data file that is missing or unusable with tractus:fitFailed.
+%   A wrong argument ends the call with the error tractus:badArgument (an
+%   unknown speaker with the list of speakers); a data file that is missing
+%   or unusable with tractus:fitFailed.
 %
 %   Example:
 %     fit = tractus_fit([730 1090 2440]);
 %     r = tractus_analyse(fit.p3cfg); r.formants(1:3)'
+%     fit = tractus_fit([437 2761 3372], 'speaker', 'female');
 %
 %   See also TRACTUS_ANALYSE, TRACTUS_FIT_FORMANTS.
   caller = 'tractus_fit';
@@ -42,10 +47,16 @@ function fit = tractus_fit(formants, varargin)
                                   'F1, F2 and F3 in Hz']);
   end
   defaults = struct('radiation', 1, 'walls', true, 'nasal', false, 'nasal_area', 0, ...
-                    'constants', []);
+                    'constants', [], 'speaker', 'male');
   options = tractus_options(caller, defaults, varargin);
   [tractcfg, phycons, nasal_area] = tractus_analysis_settings(caller, options);
+  folder = tractus_speaker_folder(caller, options.speaker, 'tractus:fitFailed');
 
+  % The fit reads the data and the size of the current folder's speaker.
+  if ~isempty(folder)
+    previous = cd(folder);
+    restore = onCleanup(@() cd(previous));
+  end
   try
     found = tractus_fit_formants(double(formants(:)'), tractcfg, phycons, nasal_area);
   catch failure

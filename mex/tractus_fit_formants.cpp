@@ -1,7 +1,10 @@
 // Host entry of the articulatory inversion:
 //   FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area)
 // Checks the element counts, runs the core's fit, creates the result
-// struct. tractus_fit is the friendly function on top of it.
+// struct. The data files, and the speaker size of data/speaker.json that
+// scales the plausible tract, are the folders' that Zandrel reads: a
+// speaker's folder is chosen by making it the current folder.
+// tractus_fit is the friendly function on top of it.
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -10,6 +13,7 @@
 
 #include "host_bridge.hpp"
 #include "tractus/inversion.hpp"
+#include "tractus/speakers.hpp"
 
 namespace {
 
@@ -36,7 +40,7 @@ mxArray* row_of(const std::array<double, N>& values) {
   return row;
 }
 
-mxArray* result_struct(const inversion::FitResult& fit) {
+mxArray* result_struct(const inversion::FitResult& fit, double speaker_size) {
   static constexpr std::array<const char*, 10> fields{
       "parameters",  "targets", "reached",       "relative_error", "cost",
       "evaluations", "length",  "smallest_area", "largest_area",   "plausible"};
@@ -51,7 +55,7 @@ mxArray* result_struct(const inversion::FitResult& fit) {
   mxSetField(result, 0, "length", mxCreateDoubleScalar(fit.shape.length));
   mxSetField(result, 0, "smallest_area", mxCreateDoubleScalar(fit.shape.smallest_area));
   mxSetField(result, 0, "largest_area", mxCreateDoubleScalar(fit.shape.largest_area));
-  mxSetField(result, 0, "plausible", mxCreateLogicalScalar(fit.shape.plausible()));
+  mxSetField(result, 0, "plausible", mxCreateLogicalScalar(fit.shape.plausible(speaker_size)));
   return result;
 }
 
@@ -68,14 +72,15 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                   : " must hold " + std::to_string(input_sizes[i]) + " real double values");
     }
   }
+  const std::vector<std::filesystem::path> data_folders{{}, tractus::mex::mex_file_folder()};
   inversion::FitSettings settings;
   settings.tractcfg = elements_of<4>(prhs[1]);
   settings.phycons = elements_of<5>(prhs[2]);
   settings.nasal_coupling_area = mxGetScalar(prhs[3]);
-  const inversion::FitResult fit =
-      inversion::fit_formants({{}, tractus::mex::mex_file_folder()},
-                              elements_of<inversion::fitted_formant_count>(prhs[0]), settings);
-  plhs[0] = result_struct(fit);
+  settings.speaker_size = tractus::utterance::load_speaker(data_folders).size;
+  const inversion::FitResult fit = inversion::fit_formants(
+      data_folders, elements_of<inversion::fitted_formant_count>(prhs[0]), settings);
+  plhs[0] = result_struct(fit, settings.speaker_size);
   return {};
 }
 

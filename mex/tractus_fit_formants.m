@@ -5,7 +5,9 @@
 %   with the switches TRACTCFG and the constants PHYCONS of Zandrel and the
 %   velopharyngeal coupling area NASAL_AREA (cm^2). The search is
 %   deterministic. The data files are read as Zandrel reads them: from the
-%   current folder first, then from beside this function.
+%   current folder first, then from beside this function; so is the speaker
+%   size of data/speaker.json, which scales the length and areas of a
+%   plausible tract (run it inside data/speakers/<name> for that speaker).
 %
 %   FIT is a struct: parameters (1x7, standard deviations), targets,
 %   reached (Hz, NaN where fewer formants were found), relative_error,

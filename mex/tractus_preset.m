@@ -10,6 +10,13 @@
 %   character vectors, in byte order: the ARPAbet vowels AA AE AH AO EH ER
 %   IH IY UH UW and 'neutral'.
 %
+%   P3CFG = TRACTUS_PRESET(NAME, 'speaker', SPEAKER) and
+%   NAMES = TRACTUS_PRESET('speaker', SPEAKER) do the same for the speaker
+%   'male' (the default), 'female' or 'child', whose presets are fitted to
+%   their own model: those of data/speakers/<SPEAKER>/data/presets.json in
+%   the current folder or else beside the MEX file. An unknown speaker is
+%   refused with the error tractus:badArgument and the list of speakers.
+%
 %   The presets are read at every call from data/presets.json in the
 %   current folder, or else beside the folder that holds the MEX file, the
 %   way Zandrel finds its data. A file that is not one JSON object from
@@ -19,5 +26,6 @@
 %   Example:
 %     [AreaF,TransF,Fmts,BW,Ampl,pdat1,pdat2] = Zandrel([1 1 0 0], ...
 %         [0.00114 35000 1600 1.5 300000], tractus_preset('AA'));
+%     child_AA = tractus_preset('AA', 'speaker', 'child');
 %
-%   See also ZANDREL.
+%   See also ZANDREL, TRACTUS_ANALYSE.
