@@ -48,6 +48,7 @@ function result = tractus_analyse(params, varargin)
   [tractcfg, phycons, nasal_area] = tractus_analysis_settings(caller, options);
   verbose = tractus_switch(caller, 'verbose', options.verbose);
   p3cfg = articulation(caller, params, nasal_area);
+  tractus_policy_check(caller, tractcfg, phycons, nasal_area, p3cfg);
 
   try
     if verbose

@@ -96,7 +96,7 @@ function tractus_analyse_tube_test()
     @() tractus_analyse_tube(four, 1, 'grid', ones(2, 2)), 'tractus_analyse_tube: grid must be a vector of frequencies in Hz';
     @() tractus_analyse_tube(four, 1, 'radiation', 5), 'tractus_analyse_tube: radiation must be 0 (ideal open end), 1 (piston formula) or 2';
     @() tractus_analyse_tube(four, 1, 'constants', [0.00114 0 1600 1.5 300000]), 'tractus_analyse_tube: the sound velocity (cm/s) must be above 0, not 0';
-    @() tractus_analyse_tube(four, 1, 'nasal', true, 'nasal_area', -1), 'tractus_analyse_tube: nasal_area must be one finite number, at least 0';
+    @() tractus_analyse_tube(four, 1, 'nasal', true, 'nasal_area', -1), 'tractus_analyse_tube: the nasal coupling area must be a finite number of at least 0 cm^2, not -1';
     @() tractus_analyse_tube(four, 1, 'frequencies', 100), 'tractus_analyse_tube: unknown option "frequencies"; known options: radiation'};
   for i = 1:rows(refusals)
     caught = [];
