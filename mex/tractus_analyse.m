@@ -54,6 +54,7 @@ function result = tractus_analyse(params, varargin)
   verbose = tractus_switch(caller, 'verbose', options.verbose);
   folder = tractus_speaker_folder(caller, options.speaker, 'tractus:analysisFailed');
   p3cfg = articulation(caller, params, nasal_area, options.speaker);
+  tractus_policy_check(caller, tractcfg, phycons, nasal_area, p3cfg);
 
   % Zandrel reads the data of the current folder: the speaker's, for the call.
   if ~isempty(folder)

@@ -41,10 +41,8 @@ function fit = tractus_fit(formants, varargin)
   if nargin < 1
     tractus_bad_argument(caller, 'usage: FIT = tractus_fit(FORMANTS, NAME, VALUE, ...)');
   end
-  if ~(isnumeric(formants) && isreal(formants) && isvector(formants) && numel(formants) == 3 ...
-       && all(isfinite(formants)) && all(formants > 0) && all(diff(formants(:)) > 0))
-    tractus_bad_argument(caller, ['formants must be 3 finite numbers above 0, ascending: ' ...
-                                  'F1, F2 and F3 in Hz']);
+  if ~(isnumeric(formants) && isreal(formants) && isvector(formants) && numel(formants) == 3)
+    tractus_bad_argument(caller, 'formants must be 3 numbers: F1, F2 and F3 in Hz, ascending');
   end
   defaults = struct('radiation', 1, 'walls', true, 'nasal', false, 'nasal_area', 0, ...
                     'constants', [], 'speaker', 'male');
@@ -60,6 +58,10 @@ function fit = tractus_fit(formants, varargin)
   try
     found = tractus_fit_formants(double(formants(:)'), tractcfg, phycons, nasal_area);
   catch failure
+    reason = regexprep(failure.message, '^tractus_fit_formants: ', '');
+    if strcmp(failure.identifier, 'tractus:badArgument')
+      tractus_bad_argument(caller, '%s', reason);
+    end
     error('tractus:fitFailed', '%s: %s', caller, failure.message);
   end
 

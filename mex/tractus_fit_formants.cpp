@@ -3,11 +3,13 @@
 // Checks the element counts, runs the core's fit, creates the result
 // struct. The data files, and the speaker size of data/speaker.json that
 // scales the plausible tract, are the folders' that Zandrel reads: a
-// speaker's folder is chosen by making it the current folder.
+// speaker's folder is chosen by making it the current folder. A value the
+// fit refuses ends the call with the identifier tractus:badArgument.
 // tractus_fit is the friendly function on top of it.
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,8 +62,9 @@ mxArray* result_struct(const inversion::FitResult& fit, double speaker_size) {
 }
 
 // Runs the call; returns the error message to end it with (the host puts
-// the function's name before it), or an empty string.
-std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+// the function's name before it), or an empty string. A value the fit
+// refuses goes to `refusal` instead.
+std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], std::string& refusal) {
   if (nlhs > 1 || nrhs != static_cast<int>(input_sizes.size())) return usage;
   for (std::size_t i = 0; i < input_sizes.size(); ++i) {
     const tractus::ArgumentShape shape = tractus::mex::shape_of(prhs[i]);
@@ -78,14 +81,20 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   settings.phycons = elements_of<5>(prhs[2]);
   settings.nasal_coupling_area = mxGetScalar(prhs[3]);
   settings.speaker_size = tractus::utterance::load_speaker(data_folders).size;
-  const inversion::FitResult fit = inversion::fit_formants(
-      data_folders, elements_of<inversion::fitted_formant_count>(prhs[0]), settings);
-  plhs[0] = result_struct(fit, settings.speaker_size);
+  try {
+    const inversion::FitResult fit = inversion::fit_formants(
+        data_folders, elements_of<inversion::fitted_formant_count>(prhs[0]), settings);
+    plhs[0] = result_struct(fit, settings.speaker_size);
+  } catch (const std::invalid_argument& refused) {
+    refusal = refused.what();
+  }
   return {};
 }
 
 }  // namespace
 
 TRACTUS_MEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); });
+  std::string refusal;
+  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs, refusal); });
+  if (!refusal.empty()) mexErrMsgIdAndTxt("tractus:badArgument", "%s", refusal.c_str());
 }

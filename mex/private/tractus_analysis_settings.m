@@ -1,22 +1,23 @@
 function [tractcfg, phycons, nasal_area] = tractus_analysis_settings(caller, options)
 %TRACTUS_ANALYSIS_SETTINGS Zandrel's switches and constants from the options
-%   radiation, walls, nasal, nasal_area and constants, each checked.
+%   radiation, walls, nasal, nasal_area and constants. The shapes are
+%   checked here, the values by the core's input policy.
   radiation = options.radiation;
-  if ~(isnumeric(radiation) && isscalar(radiation) && isreal(radiation) ...
-       && any(radiation == [0 1 2]))
-    tractus_bad_argument(caller, ['radiation must be 0 (ideal open end), 1 (piston formula) ' ...
-                                  'or 2 (radiation table)']);
+  if ~(isnumeric(radiation) && isscalar(radiation) && isreal(radiation))
+    tractus_bad_argument(caller, ['radiation must be one number: 0 (ideal open end), ' ...
+                                  '1 (piston formula) or 2 (table)']);
   end
   walls = tractus_switch(caller, 'walls', options.walls);
   nasal = tractus_switch(caller, 'nasal', options.nasal);
   nasal_area = options.nasal_area;
-  if ~(isnumeric(nasal_area) && isscalar(nasal_area) && isreal(nasal_area) ...
-       && isfinite(nasal_area) && nasal_area >= 0)
-    tractus_bad_argument(caller, ['nasal_area must be one finite number, at least 0: the ' ...
+  if ~(isnumeric(nasal_area) && isscalar(nasal_area) && isreal(nasal_area))
+    tractus_bad_argument(caller, ['nasal_area must be one number, at least 0: the ' ...
                                   'velopharyngeal coupling area in cm^2']);
   end
-  tractcfg = [radiation, walls, nasal, 0];
+  tractcfg = [double(radiation), walls, nasal, 0];
+  nasal_area = double(nasal_area);
   phycons = constants_of(caller, options.constants);
+  tractus_policy_check(caller, tractcfg, phycons, nasal_area, []);
 end
 
 function phycons = constants_of(caller, constants)
@@ -41,7 +42,8 @@ function phycons = constants_of(caller, constants)
                                   'with the fields %s: g/cm^3, cm/s, dyn s/cm^3, g/cm^2 and the ' ...
                                   'wall compliance parameter'], strjoin(names, ', '));
   end
-  if ~(isnumeric(phycons) && isreal(phycons) && numel(phycons) == 5 && all(isfinite(phycons)))
-    tractus_bad_argument(caller, 'constants must be finite numbers (%s)', strjoin(names, ', '));
+  if ~(isnumeric(phycons) && isreal(phycons) && numel(phycons) == 5)
+    tractus_bad_argument(caller, 'constants must be numbers (%s)', strjoin(names, ', '));
   end
+  phycons = double(phycons);
 end

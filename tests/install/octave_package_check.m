@@ -17,8 +17,8 @@ assert(numel(installed) == 1 && strcmp(installed{1}.name, 'tractus'), ...
 
 cd(empty_folder);
 pkg('load', 'tractus');
-for name = {'tractus_analyse', 'tractus_synthesise', 'tractus_fit', 'tractus_preset', ...
-            'Zandrel', 'tollvex'}
+for name = {'tractus_analyse', 'tractus_analyse_tube', 'tractus_synthesise', 'tractus_fit', ...
+            'tractus_preset', 'Zandrel', 'tollvex'}
   found = which(name{1});
   assert(strncmp(found, prefix, numel(prefix)), '%s is taken from %s, not from the package', ...
          name{1}, found);
@@ -46,6 +46,10 @@ try
 catch caught
 end
 assert(~isempty(caught) && strcmp(caught.identifier, 'tractus:badArgument'), 'a bad params');
+
+tube = tractus_analyse_tube(r.areas, r.lengths, 'radiation', 2, 'grid', [500 1000]);
+assert(isequal(tube.formants, r.formants) && numel(tube.grid_levels) == 2, ...
+       'the tube analysis of the AA area function: %s', mat2str(tube.formants'));
 
 fit = tractus_fit([730 1090 2440]);
 assert(isfield(fit.parameters, 'tongue_body') && all(abs(fit.relative_error) < 0.05), ...

@@ -65,14 +65,14 @@ function friendly_functions_test()
     @() tractus_analyse('XX'), 'tractus_analyse: params: tractus_preset: unknown preset ''XX''';
     @() tractus_analyse(p3cfg, 'radiation', 5), 'tractus_analyse: radiation must be 0';
     @() tractus_analyse(p3cfg, 'walls', 'no'), 'tractus_analyse: walls must be true or false';
-    @() tractus_analyse(p3cfg, 'nasal_area', -1), 'tractus_analyse: nasal_area must be one finite number, at least 0';
+    @() tractus_analyse(p3cfg, 'nasal_area', -1), 'tractus_analyse: the nasal coupling area must be a finite number of at least 0 cm^2, not -1';
     @() tractus_analyse(p3cfg, 'nasal_area', 0.2), 'tractus_analyse: the nasal coupling area is given twice';
     @() tractus_analyse(p3cfg, 'constants', [1 2 3]), 'tractus_analyse: constants must be [] (the defaults), 5 numbers';
     @() tractus_analyse(p3cfg, 'constants', struct('air', 1)), 'tractus_analyse: constants has the unknown field "air"';
     @() tractus_analyse(p3cfg, 'radiation'), 'tractus_analyse: options come in name/value pairs';
     @() tractus_analyse(p3cfg, 'loudness', 3), 'tractus_analyse: unknown option "loudness"; known options: radiation';
     @() tractus_analyse(p3cfg, 3, 3), 'tractus_analyse: option 1: the name must be text';
-    @() tractus_fit([1090 730 2440]), 'tractus_fit: formants must be 3 finite numbers above 0, ascending: F1, F2 and F3 in Hz';
+    @() tractus_fit([1090 730 2440]), 'tractus_fit: the targets must rise from F1 to F3, but F2 (730 Hz) is not above F1 (1090 Hz)';
     @() tractus_fit([730 1090]), 'tractus_fit: formants must be 3';
     @() tractus_fit([730 1090 2440], 'verbose', true), 'tractus_fit: unknown option "verbose"';
     @() tractus_synthesise(3), 'tractus_synthesise: the score must be one struct';

@@ -8,7 +8,7 @@ function speaker_option_test()
   expect_equal(tractus_analyse('AA', 'speaker', 'male').formants, tractus_analyse('AA').formants, ...
                'the male analysis by name');
 
-  cli = getenv('TRACTUS_CLI');
+  cli = getenv('TRACTUS_TOOL');
   speakers = {'female', 'child'};
   for i = 1:numel(speakers)
     s = speakers{i};

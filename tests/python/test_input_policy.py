@@ -1,6 +1,7 @@
 """One input policy: the same bad input gets the same refusal from the
 command line and from Python, and the next good call is right."""
 
+import json
 import os
 import pathlib
 import subprocess
@@ -34,7 +35,8 @@ def with_constant(index, value):
 
 
 # Each case: the command line (a function of a scratch folder), the Python
-# call, and the refusal both must give.
+# call, and the refusal both must give. The Octave functions are sent the
+# same cases from the shared table, which must hold these very words.
 cases = [
     (
         "radiation 5",
@@ -133,3 +135,9 @@ def test_every_front_end_refuses_alike(tmp_path, command, call, message):
         call()
     assert message in str(refusal.value)
     assert np.array_equal(tractus.analyse(aa).levels, expected.levels)
+
+
+def test_the_shared_table_holds_these_cases():
+    table = pathlib.Path(__file__).parent.parent / "input_policy_refusals.json"
+    shared = json.loads(table.read_text())["cases"]
+    assert [(c["name"], c["message"]) for c in shared] == [(c[0], c[3]) for c in cases]
