@@ -18,6 +18,7 @@
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
 #include "tractus/speakers.hpp"
+#include "tractus/speech.hpp"
 
 namespace tractus::cli {
 
@@ -106,6 +107,15 @@ CLI::App* add_serve_command(CLI::App& app, ServeOptions& options);
 void run_analyse(const AnalyseOptions& options, CommandContext& context);
 void run_synth(const SynthOptions& options, CommandContext& context);
 void run_say(const SayOptions& options, CommandContext& context);
+
+/// The speech settings of the say options for the speaker: its size, and a
+/// non-male speaker's F0.
+[[nodiscard]] utterance::SpeechSettings speech_settings(const SayOptions& options,
+                                                        const utterance::SpeakerModel& speaker);
+
+/// The folders the speech layer reads: the speaker's model and presets
+/// first, then the phoneme table every speaker shares.
+[[nodiscard]] std::vector<std::filesystem::path> speech_data_folders(const CommandContext& context);
 void run_fit(const FitOptions& options, CommandContext& context);
 void run_serve(const ServeOptions& options, CommandContext& context);
 

@@ -25,6 +25,8 @@ std::string joined_text(const std::vector<std::string>& arguments) {
   return text;
 }
 
+}  // namespace
+
 utterance::SpeechSettings speech_settings(const SayOptions& options,
                                           const utterance::SpeakerModel& speaker) {
   utterance::SpeechSettings settings;
@@ -43,7 +45,12 @@ utterance::SpeechSettings speech_settings(const SayOptions& options,
   return settings;
 }
 
-}  // namespace
+std::vector<std::filesystem::path> speech_data_folders(const CommandContext& context) {
+  std::vector<std::filesystem::path> folders = context.data_folders;
+  folders.insert(folders.end(), context.shared_data_folders.begin(),
+                 context.shared_data_folders.end());
+  return folders;
+}
 
 CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
   CLI::App* command = app.add_subcommand("say", std::string(messages::say_description));
@@ -105,12 +112,7 @@ void run_say(const SayOptions& options, CommandContext& context) {
   MessageLinesSink process_output;
   try {
     const utterance::SpeechSettings settings = speech_settings(options, context.speaker);
-    // The speaker's model and presets first; the phoneme table every speaker
-    // shares after them.
-    std::vector<std::filesystem::path> folders = context.data_folders;
-    folders.insert(folders.end(), context.shared_data_folders.begin(),
-                   context.shared_data_folders.end());
-    utterance::Speaker speaker(folders);
+    utterance::Speaker speaker(speech_data_folders(context));
     score = speaker.score(text, settings, trace, process_output);
   } catch (const utterance::PresetsFileError& error) {
     throw CommandError(ExitCode::bad_file, error.what());

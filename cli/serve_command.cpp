@@ -26,7 +26,7 @@ CLI::App* add_serve_command(CLI::App& app, ServeOptions& options) {
 }
 
 void run_serve(const ServeOptions& options, CommandContext& context) {
-  const WebApi api(context.data_folders);
+  const WebApi api(context.shared_data_folders);
   WebServer server(api);
   const int port = server.bind(options.host, options.port);
   context.out << "tractus serve: listening on http://" << options.host << ':' << port

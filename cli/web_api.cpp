@@ -50,8 +50,9 @@ struct QuietContext {
   std::ostringstream err;
   CommandContext context;
 
-  explicit QuietContext(const std::vector<std::filesystem::path>& data_folders)
-      : context{out, err, false, data_folders, {}, data_folders} {}
+  QuietContext(const utterance::SpeakerModel& speaker,
+               const std::vector<std::filesystem::path>& shared_folders)
+      : context{out, err, false, speaker.data_folders, speaker, shared_folders} {}
 };
 
 Json request_object(std::string_view body) {
@@ -189,13 +190,39 @@ ApiAnswer refusal(int status, std::string_view message) {
 }
 
 WebApi::WebApi(std::vector<std::filesystem::path> data_folders)
-    : data_folders_(std::move(data_folders)) {
-  QuietContext quiet(data_folders_);
-  presets_ = load_presets(quiet.context);
-  // The table answers by name; the menu lists the names in file order.
-  const auto path = utterance::find_data_file(data_folders_, utterance::presets_file);
-  const auto document = nlohmann::ordered_json::parse(read_text_file(path->string()));
-  for (const auto& item : document.items()) preset_names_.push_back(item.key());
+    : shared_folders_(std::move(data_folders)) {
+  for (const std::string_view name : utterance::speaker_names) {
+    SpeakerData data;
+    try {
+      data.model = choose_speaker(std::string(name), shared_folders_);
+      const QuietContext quiet(data.model, shared_folders_);
+      data.presets = load_presets(quiet.context);
+    } catch (const CommandError&) {
+      // Without the male there is nothing to serve; another speaker's
+      // folder may be missing.
+      if (name == utterance::speaker_names[0]) throw;
+      continue;
+    }
+    // The table answers by name; the menu lists the names in file order.
+    if (const auto path =
+            utterance::find_data_file(data.model.data_folders, utterance::presets_file)) {
+      const auto document = nlohmann::ordered_json::parse(read_text_file(path->string()));
+      for (const auto& item : document.items()) data.preset_names.push_back(item.key());
+    }
+    speakers_.emplace(std::string(name), std::move(data));
+  }
+}
+
+const WebApi::SpeakerData& WebApi::speaker(const Json& request) const {
+  if (!request.contains("speaker")) return speakers_.find(utterance::speaker_names[0])->second;
+  if (!request["speaker"].is_string()) throw BadRequest("'speaker' must be a name");
+  const std::string name = request["speaker"].get<std::string>();
+  if (const auto found = speakers_.find(name); found != speakers_.end()) return found->second;
+  // An unknown name gets the tool's message, which lists the names.
+  static_cast<void>(choose_speaker(name, shared_folders_));
+  std::string available;
+  for (const auto& known : speakers_) available += (available.empty() ? "" : ", ") + known.first;
+  throw BadRequest("speaker '" + name + "' is not installed here; available: " + available);
 }
 
 namespace {
@@ -224,9 +251,12 @@ analysis::AnalysisInput shape_input(const Json& request, const utterance::Preset
 
 ApiAnswer WebApi::analyse(std::string_view body) const {
   return answer([&] {
-    const analysis::AnalysisInput input = shape_input(request_object(body), presets_);
-    QuietContext quiet(data_folders_);
-    analysis::Analysis analysis(data_folders_);
+    Json request = request_object(body);
+    const SpeakerData& chosen = speaker(request);
+    request.erase("speaker");
+    const analysis::AnalysisInput input = shape_input(request, chosen.presets);
+    QuietContext quiet(chosen.model, shared_folders_);
+    analysis::Analysis analysis(chosen.model.data_folders);
     const analysis::AnalysisResult result = run_analysis(analysis, input, false, quiet.context);
     return json_answer(analysis_json(input, result));
   });
@@ -235,25 +265,26 @@ ApiAnswer WebApi::analyse(std::string_view body) const {
 namespace {
 
 // A phoneme text, spoken as `tractus say` speaks it.
-Score spoken_text(const Json& request, const std::vector<std::filesystem::path>& data_folders) {
-  allow_only(request, {"text", "voice", "tempo", "sections"});
+Score spoken_text(const Json& request, const CommandContext& context) {
+  allow_only(request, {"text", "voice", "tempo", "sections", "speaker"});
   if (!request["text"].is_string()) throw BadRequest("'text' must be a phoneme string");
-  utterance::SpeechSettings settings;
+  SayOptions options;
   if (request.contains("voice")) {
     if (!request["voice"].is_string()) throw BadRequest("'voice' must be a name");
-    settings.voice = request["voice"].get<std::string>();
+    options.voice = request["voice"].get<std::string>();
   }
-  if (request.contains("tempo")) settings.tempo = finite_number(request["tempo"], "tempo");
+  if (request.contains("tempo")) options.tempo = finite_number(request["tempo"], "tempo");
   if (request.contains("sections")) {
-    settings.sections = whole_number(request["sections"], "sections", 1, 40);
+    options.sections = whole_number(request["sections"], "sections", 1, 40);
   }
+  const utterance::SpeechSettings settings = speech_settings(options, context.speaker);
   const std::string text = request["text"].get<std::string>();
   if (text.size() > most_text_bytes) {
     throw BadRequest("at most " + std::to_string(most_text_bytes) + " bytes of text");
   }
   Score score;
   try {
-    utterance::Speaker speaker(data_folders);
+    utterance::Speaker speaker(speech_data_folders(context));
     score = speaker.score(text, settings);
   } catch (const std::invalid_argument& error) {
     throw BadRequest(error.what());
@@ -262,10 +293,12 @@ Score spoken_text(const Json& request, const std::vector<std::filesystem::path>&
   return score;
 }
 
+// A phoneme text or a list of shapes, spoken by the speaker of the context
+// with the presets given.
 Score utterance(const Json& request, const utterance::PresetTable& presets,
-                const std::vector<std::filesystem::path>& data_folders) {
-  if (request.contains("text")) return spoken_text(request, data_folders);
-  allow_only(request, {"shapes", "vowel_ms", "transition_ms", "sections"});
+                CommandContext& context) {
+  if (request.contains("text")) return spoken_text(request, context);
+  allow_only(request, {"shapes", "vowel_ms", "transition_ms", "sections", "speaker"});
   if (!request.contains("shapes") || !request["shapes"].is_array() || request["shapes"].empty()) {
     throw BadRequest("'shapes' must be a list of one or more shapes");
   }
@@ -288,12 +321,11 @@ Score utterance(const Json& request, const utterance::PresetTable& presets,
   std::vector<analysis::AnalysisInput> inputs;
   inputs.reserve(shapes.size());
   for (const Json& shape : shapes) inputs.push_back(shape_input(shape, presets));
-  QuietContext quiet(data_folders);
-  analysis::Analysis analysis(data_folders);
+  analysis::Analysis analysis(context.data_folders);
   std::vector<utterance::VowelShape> vowels;
   vowels.reserve(inputs.size());
   for (const auto& input : inputs) {
-    vowels.push_back(run_analysis(analysis, input, false, quiet.context).area_function);
+    vowels.push_back(run_analysis(analysis, input, false, context).area_function);
   }
   Score score;
   try {
@@ -309,16 +341,21 @@ Score utterance(const Json& request, const utterance::PresetTable& presets,
 
 ApiAnswer WebApi::say(std::string_view body) const {
   return answer([&] {
-    const Score score = utterance(request_object(body), presets_, data_folders_);
+    const Json request = request_object(body);
+    const SpeakerData& chosen = speaker(request);
+    QuietContext quiet(chosen.model, shared_folders_);
+    const Score score = utterance(request, chosen.presets, quiet.context);
     require_short_enough(score_length_ms(score));
-    QuietContext quiet(data_folders_);
     return wav_answer(synthesise_score(score, synthesis::output_rate_hz, quiet.context));
   });
 }
 
 ApiAnswer WebApi::score(std::string_view body) const {
   return answer([&] {
-    const Score score = utterance(request_object(body), presets_, data_folders_);
+    const Json request = request_object(body);
+    const SpeakerData& chosen = speaker(request);
+    QuietContext quiet(chosen.model, shared_folders_);
+    const Score score = utterance(request, chosen.presets, quiet.context);
     return ApiAnswer{200, json_type, score_to_json(score)};
   });
 }
@@ -327,7 +364,7 @@ ApiAnswer WebApi::synth(std::string_view body) const {
   return answer([&] {
     const Score score = parse_score(body);
     require_short_enough(score_length_ms(score));
-    QuietContext quiet(data_folders_);
+    QuietContext quiet(speaker(Json::object()).model, shared_folders_);
     return wav_answer(synthesise_score(score, synthesis::output_rate_hz, quiet.context));
   });
 }
@@ -335,20 +372,22 @@ ApiAnswer WebApi::synth(std::string_view body) const {
 ApiAnswer WebApi::fit(std::string_view body) const {
   return answer([&] {
     const Json request = request_object(body);
-    allow_only(request, {"formants", "starts", "nasal_area", "tractcfg", "phycons"});
+    allow_only(request, {"formants", "starts", "nasal_area", "tractcfg", "phycons", "speaker"});
+    const SpeakerData& chosen = speaker(request);
     if (!request.contains("formants")) throw BadRequest("'formants' (F1, F2, F3 in Hz) is missing");
     const std::vector<double> formants = finite_numbers(request["formants"], "formants", 3);
-    const analysis::AnalysisInput fixed = analysis_input(acoustic_options(request), {});
-    inversion::FitSettings settings;
-    settings.tractcfg = fixed.tractcfg;
-    settings.phycons = fixed.phycons;
-    settings.nasal_coupling_area = fixed.p3cfg[7];
+    FitOptions options;
+    options.acoustics = acoustic_options(request);
     if (request.contains("starts")) {
-      settings.start_count = whole_number(request["starts"], "starts", 1, most_fit_starts);
+      options.starts = whole_number(request["starts"], "starts", 1, most_fit_starts);
     }
+    const QuietContext quiet(chosen.model, shared_folders_);
+    const inversion::FitSettings settings = fit_settings(options, quiet.context);
     try {
-      return json_answer(fit_json(inversion::fit_formants(
-          data_folders_, {formants[0], formants[1], formants[2]}, settings)));
+      return json_answer(
+          fit_json(inversion::fit_formants(chosen.model.data_folders,
+                                           {formants[0], formants[1], formants[2]}, settings),
+                   settings.speaker_size));
     } catch (const std::invalid_argument& refused) {
       return refusal(422, messages::fit_refused(refused.what()));
     } catch (const analysis::AnalysisError& refused) {
@@ -357,13 +396,16 @@ ApiAnswer WebApi::fit(std::string_view body) const {
   });
 }
 
-ApiAnswer WebApi::presets() const {
+ApiAnswer WebApi::presets(std::string_view body) const {
   return answer([&] {
-    QuietContext quiet(data_folders_);
-    analysis::Analysis analysis(data_folders_);
+    const Json request = request_object(body);
+    allow_only(request, {"speaker"});
+    const SpeakerData& chosen = speaker(request);
+    QuietContext quiet(chosen.model, shared_folders_);
+    analysis::Analysis analysis(chosen.model.data_folders);
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const std::string& name : preset_names_) {
-      const utterance::Preset p3cfg = find_preset(presets_, name);
+    for (const std::string& name : chosen.preset_names) {
+      const utterance::Preset p3cfg = find_preset(chosen.presets, name);
       const analysis::AnalysisResult result =
           run_analysis(analysis, analysis_input(AcousticOptions{}, p3cfg), false, quiet.context);
       nlohmann::ordered_json formants = nlohmann::ordered_json::array();
@@ -373,6 +415,21 @@ ApiAnswer WebApi::presets() const {
     }
     return json_answer(list);
   });
+}
+
+ApiAnswer WebApi::speakers() const {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const std::string_view name : utterance::speaker_names) {
+    const auto found = speakers_.find(name);
+    if (found == speakers_.end()) continue;
+    const utterance::SpeakerModel& model = found->second.model;
+    list.push_back(
+        {{"name", name},
+         {"size", model.size},
+         {"voice",
+          {{"f0_start_hz", model.voice.f0_start_hz}, {"f0_end_hz", model.voice.f0_end_hz}}}});
+  }
+  return json_answer(list);
 }
 
 }  // namespace tractus::cli

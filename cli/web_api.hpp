@@ -7,12 +7,14 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tractus/presets.hpp"
+#include "tractus/speakers.hpp"
 
 namespace tractus::cli {
 
@@ -34,11 +36,16 @@ inline constexpr std::size_t most_text_bytes = 10000;
 /// The most starting points a fit request may ask for.
 inline constexpr int most_fit_starts = 64;
 
+/// Every request may name a "speaker" (male, female or child; the male
+/// without one): its model, presets and voice, as `--speaker` gives them to
+/// the commands. A name the tool does not know, or a speaker whose folder is
+/// missing, is refused with status 400.
 class WebApi {
  public:
-  /// Reads the presets of `data_folders` once; the analyses read the data
-  /// files of the same folders. Throws CommandError when there are no
-  /// presets.
+  /// Reads the speakers of `data_folders` and their presets once; the
+  /// analyses read the data files of each speaker's folders. Throws
+  /// CommandError when the male speaker has no presets; another speaker
+  /// that cannot be read is left out.
   explicit WebApi(std::vector<std::filesystem::path> data_folders);
 
   /// POST /api/analyse: {"preset": "AA"} or {"parameters": [7 numbers]},
@@ -64,13 +71,24 @@ class WebApi {
   [[nodiscard]] ApiAnswer fit(std::string_view body) const;
 
   /// GET /api/presets: the presets in file order, each with its eight
-  /// values and its formants.
-  [[nodiscard]] ApiAnswer presets() const;
+  /// values and its formants; `body` may name the speaker.
+  [[nodiscard]] ApiAnswer presets(std::string_view body = "{}") const;
+
+  /// GET /api/speakers: the speakers found, each with its size and voice.
+  [[nodiscard]] ApiAnswer speakers() const;
 
  private:
-  std::vector<std::filesystem::path> data_folders_;
-  utterance::PresetTable presets_;
-  std::vector<std::string> preset_names_;
+  struct SpeakerData {
+    utterance::SpeakerModel model;
+    utterance::PresetTable presets;
+    std::vector<std::string> preset_names;  ///< in file order
+  };
+
+  /// The speaker a request names; throws for one not found.
+  [[nodiscard]] const SpeakerData& speaker(const nlohmann::json& request) const;
+
+  std::vector<std::filesystem::path> shared_folders_;
+  std::map<std::string, SpeakerData, std::less<>> speakers_;
 };
 
 /// The answer of a refused request: `status` and {"error": message}.

@@ -58,8 +58,15 @@ WebServer::WebServer(const WebApi& api) : server_(std::make_unique<httplib::Serv
   route("/api/score", &WebApi::score);
   route("/api/synth", &WebApi::synth);
   route("/api/fit", &WebApi::fit);
-  server.Get("/api/presets", [&api](const httplib::Request&, httplib::Response& response) {
-    send(api.presets(), response);
+  route("/api/presets", &WebApi::presets);
+  // GET /api/presets?speaker=female asks as {"speaker": "female"} does.
+  server.Get("/api/presets", [&api](const httplib::Request& request, httplib::Response& response) {
+    nlohmann::json asked = nlohmann::json::object();
+    for (const auto& [key, value] : request.params) asked[key] = value;
+    send(api.presets(asked.dump()), response);
+  });
+  server.Get("/api/speakers", [&api](const httplib::Request&, httplib::Response& response) {
+    send(api.speakers(), response);
   });
 
   // Statuses the library sets itself (no such route, a body too large)

@@ -10,7 +10,8 @@ const plotBox = { left: 45, right: 390, top: 10, bottom: 265 };
 
 const page = {
   sliders: [],           // the seven parameters, then the nasal coupling area
-  presets: [],           // [{name, p3cfg, formants_hz}] from /api/presets
+  speaker: 'male',       // whose model, presets and voice every request uses
+  presets: [],           // [{name, p3cfg, formants_hz}] of the speaker, from /api/presets
   analysis: null,        // the last answer of /api/analyse, as text and as an object
   analysisText: '',
   outlineBounds: null,   // grows to hold every outline drawn, so shapes compare
@@ -151,7 +152,7 @@ function showFormants(analysis) {
   document.querySelector('#formants tbody').replaceChildren(...rows);
 }
 
-function draw(analysis, answeredAt) {
+function draw(analysis, answeredAt, speaker) {
   const started = performance.now();
   drawOutline(analysis);
   drawAreaFunction(analysis);
@@ -162,6 +163,7 @@ function draw(analysis, answeredAt) {
   page.timings.drawMs.push(drawn - started);
   page.timings.answerToDrawMs.push(drawn - answeredAt);
   document.body.dataset.shown = JSON.stringify(analysis.p3cfg);
+  document.body.dataset.speaker = speaker;
   document.body.dataset.state = 'ready';
 }
 
@@ -191,14 +193,15 @@ async function analyse() {
   document.body.dataset.state = 'busy';
   try {
     const sentAt = performance.now();
-    const response = await post('/api/analyse', currentShape());
+    const { speaker } = page;
+    const response = await post('/api/analyse', { ...currentShape(), speaker });
     const text = await response.text();
     const answeredAt = performance.now();
     page.timings.roundTripMs.push(answeredAt - sentAt);
     page.analysisText = text;
     page.analysis = JSON.parse(text);
     document.getElementById('error').textContent = '';
-    requestAnimationFrame(() => draw(page.analysis, answeredAt));
+    requestAnimationFrame(() => draw(page.analysis, answeredAt, speaker));
   } catch (error) {
     document.getElementById('error').textContent = error.message;
     document.body.dataset.state = 'error';
@@ -239,7 +242,12 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
-const sayRequest = () => ({ shapes: [currentShape()], vowel_ms: 600 });
+// The phoneme text when one is given, else the vowel of the sliders.
+function sayRequest() {
+  const text = document.getElementById('text').value.trim();
+  if (text) return { text, speaker: page.speaker };
+  return { shapes: [currentShape()], vowel_ms: 600, speaker: page.speaker };
+}
 
 async function fetchSound() {
   const response = await post('/api/say', sayRequest());
@@ -272,12 +280,15 @@ async function start() {
   page.sliders.push(makeSlider(sliders, 'Nasal area, cm²', 0, 2, 0.01));
 
   const menu = document.getElementById('preset');
+  const speakerMenu = document.getElementById('speaker');
   try {
-    page.presets = await (await fetch('/api/presets')).json();
+    const speakers = await (await fetch('/api/speakers')).json();
+    for (const speaker of speakers) speakerMenu.append(new Option(speaker.name, speaker.name));
+    document.getElementById('speaker-row').hidden = speakers.length < 2;
   } catch (error) {
-    document.getElementById('error').textContent = `/api/presets: ${error.message}`;
+    document.getElementById('error').textContent = `/api/speakers: ${error.message}`;
   }
-  for (const preset of page.presets) menu.append(new Option(preset.name, preset.name));
+  speakerMenu.addEventListener('change', () => chooseSpeaker(speakerMenu.value));
   menu.addEventListener('change', () => {
     const preset = page.presets.find((p) => p.name === menu.value);
     if (preset) setShape(preset.p3cfg);
@@ -295,9 +306,28 @@ async function start() {
   });
 
   // The neutral shape first.
-  const neutral = page.presets.find((p) => p.name === 'neutral');
-  if (neutral) { menu.value = 'neutral'; setShape(neutral.p3cfg); } else { analyse(); }
+  await chooseSpeaker('male', 'neutral');
   window.tractusPage = page;  // for the browser test and the curious
+}
+
+// The speaker's presets fill the menu; its preset of the name shown (the
+// neutral at first) sets the sliders, else the sliders stay as they are.
+async function chooseSpeaker(name, presetName = document.getElementById('preset').value) {
+  page.speaker = name;
+  page.wav = null;
+  page.outlineBounds = null;  // another tract, drawn to its own scale
+  const menu = document.getElementById('preset');
+  try {
+    const response = await fetch(`/api/presets?speaker=${encodeURIComponent(name)}`);
+    page.presets = response.ok ? await response.json() : [];
+    if (!response.ok) throw new Error((await response.json()).error);
+  } catch (error) {
+    document.getElementById('error').textContent = `/api/presets: ${error.message}`;
+  }
+  menu.replaceChildren(new Option('(none)', ''));
+  for (const preset of page.presets) menu.append(new Option(preset.name, preset.name));
+  const preset = page.presets.find((p) => p.name === presetName);
+  if (preset) { menu.value = preset.name; setShape(preset.p3cfg); } else { analyse(); }
 }
 
 start();

@@ -1,7 +1,8 @@
 // The page of `tractus serve` in the system's headless Chromium: it shows the
 // neutral formants on load, follows a slider and the preset menu with the
 // formants that `tractus analyse` gives for the new parameters, and Play
-// fetches a WAV that the browser decodes. Prints the round-trip figures it measures; asserts
+// fetches a WAV that the browser decodes; with the female speaker chosen it
+// shows her formants, and Play speaks a phoneme text in her voice. Prints the round-trip figures it measures; asserts
 // none of them.
 //
 //   node page_test.cjs --tool TRACTUS --chromium CHROMIUM --data FOLDER [--screenshot FILE.png]
@@ -26,6 +27,13 @@ const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 };
+
+// The formants in whole Hz that `tractus analyse --json` gives for a preset.
+function presetFormants(preset, ...more) {
+  const text = execFileSync(options.tool, toolArguments('analyse', '--preset', preset, ...more, '--json'),
+    { encoding: 'utf8' });
+  return JSON.parse(text).formants.frequencies_hz.map(Math.round);
+}
 
 // What `tractus analyse --json` gives for a shape, its formants in whole Hz.
 function analysedFormants(p3cfg) {
@@ -160,6 +168,31 @@ async function main() {
     const presetText = execFileSync(options.tool, toolArguments('analyse', '--preset', 'AA', '--json'), { encoding: 'utf8' });
     assert.deepEqual(preset, JSON.parse(presetText).p3cfg, 'the menu sets the sliders to the preset');
     assert.deepEqual(await shownFormants(page), analysedFormants(preset), 'the formants shown for AA');
+
+    // The female speaker: her presets in the menu, her model in the drawing.
+    await page.select('#speaker', 'female');
+    await page.waitForFunction(() => document.body.dataset.speaker === 'female', { timeout: 10000 });
+    await page.select('#preset', 'neutral');
+    await waitForDrawing(page);
+    const femaleShown = await shownFormants(page);
+    assert.deepEqual(femaleShown, presetFormants('neutral', '--speaker', 'female'),
+      'the female neutral formants shown');
+    assert.notDeepEqual(femaleShown, neutralShown, 'the female formants differ from the male');
+    console.log(`female neutral formants shown: ${femaleShown.join(', ')} Hz`);
+
+    // Play speaks the phoneme text when there is one, in the speaker's voice.
+    await page.type('#text', 'HH AH0 L OW1');
+    await page.$eval('#sound-status', (status) => { delete status.dataset.decodedSeconds; });
+    const spoken = page.waitForResponse((response) => response.url() === `${origin}/api/say`);
+    await page.click('#play');
+    const spokenAnswer = await spoken;
+    assert.deepEqual(JSON.parse(spokenAnswer.request().postData()), { text: 'HH AH0 L OW1', speaker: 'female' },
+      'Play asks for the text');
+    assert.equal(spokenAnswer.status(), 200, 'the text was spoken');
+    await page.waitForSelector('#sound-status[data-decoded-seconds]', { timeout: 20000 });
+    const spokenSeconds = Number(await page.$eval('#sound-status', (status) => status.dataset.decodedSeconds));
+    assert.ok(spokenSeconds > 0.2, `the browser decoded the spoken text (${spokenSeconds} s)`);
+    console.log(`Play with a text: ${spokenSeconds.toFixed(3)} s fetched and decoded`);
 
     // Figures, printed and never asserted: they depend on the machine.
     const inPage = await page.evaluate(async () => {

@@ -167,6 +167,54 @@ TEST_F(WebApiTest, PresetsListEveryPresetWithItsFormants) {
   }
 }
 
+// A speaker's answers are the commands' with --speaker: the analysis, the
+// fit, the spoken text and the presets all use its model and voice.
+TEST_F(WebApiTest, SpeakerAnswersWhatTheCommandsGiveWithItsOption) {
+  const std::vector<std::string> female{"--speaker", "female"};
+  const auto with_female = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), female.begin(), female.end());
+    return Json::parse(tool_output(arguments));
+  };
+  const Json analysed =
+      Json::parse(api_.analyse(R"({"preset": "neutral", "speaker": "female"})").body);
+  EXPECT_EQ(analysed, with_female({"analyse", "--preset", "neutral", "--json"}));
+  EXPECT_NE(analysed, Json::parse(api_.analyse(R"({"preset": "neutral"})").body));
+
+  const ApiAnswer fitted =
+      api_.fit(R"({"formants": [437, 2761, 3372], "starts": 2, "speaker": "female"})");
+  ASSERT_EQ(fitted.status, 200) << fitted.body;
+  EXPECT_EQ(Json::parse(fitted.body),
+            with_female({"fit", "--formants", "437,2761,3372", "--starts", "2", "--json"}));
+
+  const fs::path wav = folder_ / "say.wav";
+  std::vector<std::string> say{"say", "HH AH0 L OW1", "-o", wav.string()};
+  say.insert(say.end(), female.begin(), female.end());
+  tool_output(say);
+  const ApiAnswer said = api_.say(R"({"text": "HH AH0 L OW1", "speaker": "female"})");
+  ASSERT_EQ(said.status, 200) << said.body;
+  EXPECT_EQ(sound_of(said).samples, read_sound(wav).samples);
+
+  // Shapes from the speaker's presets, voiced through its model.
+  const std::string shapes = R"({"shapes": [{"preset": "AA"}], "speaker": "female"})";
+  EXPECT_EQ(sound_of(api_.say(shapes)).samples,
+            sound_of(api_.synth(api_.score(shapes).body)).samples);
+  EXPECT_NE(api_.score(shapes).body, api_.score(R"({"shapes": [{"preset": "AA"}]})").body);
+
+  const Json presets = Json::parse(api_.presets(R"({"speaker": "female"})").body);
+  ASSERT_TRUE(presets.is_array());
+  for (const Json& preset : presets) {
+    EXPECT_EQ(preset["formants_hz"], with_female({"analyse", "--preset", preset["name"],
+                                                  "--json"})["formants"]["frequencies_hz"])
+        << preset["name"];
+  }
+
+  const Json speakers = Json::parse(api_.speakers().body);
+  ASSERT_GE(speakers.size(), 2U);
+  EXPECT_EQ(speakers[0]["name"], "male");
+  EXPECT_EQ(speakers[1]["name"], "female");
+  EXPECT_LT(speakers[1]["size"].get<double>(), 1.0);
+}
+
 struct Refusal {
   const char* route;
   std::string body;
@@ -179,6 +227,8 @@ ApiAnswer ask(const WebApi& api, const Refusal& refusal) {
   if (route == "analyse") return api.analyse(refusal.body);
   if (route == "say") return api.say(refusal.body);
   if (route == "synth") return api.synth(refusal.body);
+  if (route == "score") return api.score(refusal.body);
+  if (route == "presets") return api.presets(refusal.body);
   return api.fit(refusal.body);
 }
 
@@ -230,6 +280,13 @@ const std::vector<Refusal> refusals{
     {"fit", R"({"formants": [700, 1200, 2600], "starts": 65})", 400, "from 1 to 64"},
     {"fit", R"({"formants": [700, 1200]})", 400, "'formants' must be a list of 3"},
     {"fit", R"({"formants": [-700, 1200, 2600], "starts": 1})", 422, "refused"},
+    {"analyse", R"({"preset": "AA", "speaker": "giant"})", 400, "male, female, child"},
+    {"analyse", R"({"preset": "AA", "speaker": 2})", 400, "'speaker' must be a name"},
+    {"say", R"({"text": "AA", "speaker": "giant"})", 400, "giant"},
+    {"score", R"({"shapes": [{"preset": "AA", "speaker": "female"}]})", 400, "unknown key"},
+    {"fit", R"({"formants": [700, 1200, 2600], "speaker": "giant"})", 400, "giant"},
+    {"presets", R"({"speaker": "giant"})", 400, "male, female, child"},
+    {"presets", R"({"speakers": "female"})", 400, "unknown key 'speakers'"},
 };
 
 TEST_F(WebApiTest, BadRequestsAreRefusedWithAMessage) {
@@ -316,6 +373,22 @@ TEST_F(WebApiTest, ServerRefusesBadRequestsAndKeepsServing) {
   EXPECT_EQ(good->status, 200);
   EXPECT_FALSE(good->has_header("Content-Encoding"));
   EXPECT_EQ(good->body, api_.analyse(R"({"preset": "AA"})").body);
+
+  // The page asks for a speaker's presets in the query.
+  struct Query {
+    const char* path;
+    int status;
+    std::string body;
+  };
+  for (const Query& query :
+       {Query{"/api/presets?speaker=female", 200, api_.presets(R"({"speaker": "female"})").body},
+        Query{"/api/presets?speaker=giant", 400, api_.presets(R"({"speaker": "giant"})").body},
+        Query{"/api/speakers", 200, api_.speakers().body}}) {
+    const auto answer = client.Get(query.path);
+    ASSERT_TRUE(answer) << query.path;
+    EXPECT_EQ(answer->status, query.status) << query.path;
+    EXPECT_EQ(answer->body, query.body) << query.path;
+  }
 }
 
 TEST_F(WebApiTest, ServerRefusesAnAddressItCannotHave) {
