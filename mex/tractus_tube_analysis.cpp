@@ -41,7 +41,7 @@ std::array<double, N> elements_of(const mxArray* input) {
 
 // A column of doubles holding the single-precision values.
 mxArray* column_of(const std::vector<float>& values) {
-  mxArray* column = mxCreateDoubleMatrix(values.size(), 1, mxREAL);
+  mxArray* column = mxCreateDoubleMatrix(static_cast<mwSize>(values.size()), 1, mxREAL);
   std::copy(values.begin(), values.end(), mxGetPr(column));
   return column;
 }
