@@ -1,8 +1,7 @@
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "data_text.hpp"
 #include "messages.hpp"
 #include "tractus/speech.hpp"
 
@@ -149,20 +148,11 @@ PhonemeTable PhonemeTable::parse(std::string_view json_text) {
 
 PhonemeTable PhonemeTable::load(const std::vector<fs::path>& data_folders) {
   const auto path = find_data_file(data_folders, phonemes_file);
-  if (!path) {
-    std::string list;
-    for (const fs::path& folder : data_folders) {
-      if (!list.empty()) list += ", ";
-      list += folder.empty() ? std::string(".") : folder.string();
-    }
-    throw PhonemesFileError(messages::phonemes_not_found(list));
-  }
-  std::ifstream file(*path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (!file) throw PhonemesFileError(messages::cannot_read(path->string()));
+  if (!path) throw PhonemesFileError(messages::phonemes_not_found(folder_list(data_folders)));
+  const std::optional<std::string> contents = read_text(*path);
+  if (!contents) throw PhonemesFileError(messages::cannot_read(path->string()));
   try {
-    return parse(contents.str());
+    return parse(*contents);
   } catch (const PhonemesFileError& error) {
     throw PhonemesFileError(messages::in_file(path->string(), error.what()));
   }

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "data_text.hpp"
 #include "json_document.hpp"
 #include "messages.hpp"
 
@@ -30,24 +29,6 @@ nlohmann::json parse_json(std::string_view text) {
   } catch (const json::DocumentError& error) {
     throw PresetsFileError(error.what());
   }
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw PresetsFileError(messages::cannot_read(path.string()));
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) throw PresetsFileError(messages::cannot_read(path.string()));
-  return text.str();
-}
-
-std::string folder_list(const std::vector<fs::path>& folders) {
-  std::string list;
-  for (const fs::path& folder : folders) {
-    if (!list.empty()) list += ", ";
-    list += folder.empty() ? std::string(".") : folder.string();
-  }
-  return list;
 }
 
 }  // namespace
@@ -85,9 +66,10 @@ PresetTable PresetTable::parse(std::string_view json_text) {
 PresetTable PresetTable::load(const std::vector<fs::path>& data_folders) {
   const auto path = find_data_file(data_folders, presets_file);
   if (!path) throw PresetsFileError(messages::presets_not_found(folder_list(data_folders)));
-  const std::string text = read_file(*path);
+  const std::optional<std::string> text = read_text(*path);
+  if (!text) throw PresetsFileError(messages::cannot_read(path->string()));
   try {
-    return parse(text);
+    return parse(*text);
   } catch (const PresetsFileError& error) {
     throw PresetsFileError(messages::in_file(path->string(), error.what()));
   }

@@ -1,11 +1,10 @@
 #include "tractus/speakers.hpp"
 
 #include <cmath>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
+#include "data_text.hpp"
 #include "json_document.hpp"
 #include "messages.hpp"
 #include "tractus/presets.hpp"
@@ -15,24 +14,6 @@ namespace tractus::utterance {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw SpeakerFileError(messages::cannot_read(path.string()));
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) throw SpeakerFileError(messages::cannot_read(path.string()));
-  return text.str();
-}
-
-std::string folder_list(const std::vector<fs::path>& folders) {
-  std::string list;
-  for (const fs::path& folder : folders) {
-    if (!list.empty()) list += ", ";
-    list += folder.empty() ? std::string(".") : folder.string();
-  }
-  return list;
-}
 
 // The number of `key` in `object` when it lies within least..most.
 double number_within(const nlohmann::json& object, const char* key, double least, double most) {
@@ -74,9 +55,10 @@ SpeakerModel parse_speaker(std::string_view json_text) {
 SpeakerModel load_speaker(const std::vector<fs::path>& data_folders) {
   SpeakerModel speaker;
   if (const auto path = find_data_file(data_folders, speaker_file)) {
-    const std::string text = read_file(*path);
+    const std::optional<std::string> text = read_text(*path);
+    if (!text) throw SpeakerFileError(messages::cannot_read(path->string()));
     try {
-      speaker = parse_speaker(text);
+      speaker = parse_speaker(*text);
     } catch (const SpeakerFileError& error) {
       throw SpeakerFileError(messages::in_file(path->string(), error.what()));
     }
