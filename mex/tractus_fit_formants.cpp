@@ -63,8 +63,8 @@ mxArray* result_struct(const inversion::FitResult& fit, double speaker_size) {
 
 // Runs the call; returns the error message to end it with (the host puts
 // the function's name before it), or an empty string. A value the fit
-// refuses goes to `refusal` instead.
-std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], std::string& refusal) {
+// refuses ends it as a BadArgument.
+std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nlhs > 1 || nrhs != static_cast<int>(input_sizes.size())) return usage;
   for (std::size_t i = 0; i < input_sizes.size(); ++i) {
     const tractus::ArgumentShape shape = tractus::mex::shape_of(prhs[i]);
@@ -86,7 +86,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], std:
         data_folders, elements_of<inversion::fitted_formant_count>(prhs[0]), settings);
     plhs[0] = result_struct(fit, settings.speaker_size);
   } catch (const std::invalid_argument& refused) {
-    refusal = refused.what();
+    throw tractus::mex::BadArgument(refused.what());
   }
   return {};
 }
@@ -94,7 +94,5 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], std:
 }  // namespace
 
 TRACTUS_MEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  std::string refusal;
-  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs, refusal); });
-  if (!refusal.empty()) mexErrMsgIdAndTxt("tractus:badArgument", "%s", refusal.c_str());
+  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); });
 }

@@ -66,8 +66,8 @@ mxArray* result_struct(const analysis::TubeResult& result) {
 
 // Runs the call; returns the error message to end it with (the host puts
 // the function's name before it), or an empty string. A refusal of the
-// input policy goes to `refusal` instead.
-std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], std::string& refusal) {
+// input policy ends it as a BadArgument.
+std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nlhs > 1 || nrhs != static_cast<int>(input_names.size())) return usage;
   for (std::size_t i = 0; i < input_names.size(); ++i) {
     if (!tractus::mex::shape_of(prhs[i]).real_double) {
@@ -96,8 +96,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], std:
   input.grid_freqs = values_of(prhs[6]);
   if (auto problem =
           analysis::tube_problem(input, {"tractcfg", "constants", "lengths", "areas", "grid"})) {
-    refusal = *problem;
-    return {};
+    throw tractus::mex::BadArgument(*problem);
   }
   tractus::mex::ProcessOutputSink process_output;
   plhs[0] = result_struct(analysis::analyse_tube(
@@ -108,7 +107,5 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], std:
 }  // namespace
 
 TRACTUS_MEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  std::string refusal;
-  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs, refusal); });
-  if (!refusal.empty()) mexErrMsgIdAndTxt("tractus:badArgument", "%s", refusal.c_str());
+  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); });
 }
