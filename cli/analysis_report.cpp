@@ -5,17 +5,6 @@
 
 namespace tractus::cli {
 
-namespace {
-
-template <class Values>
-nlohmann::ordered_json widened(const Values& values) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const auto value : values) list.push_back(static_cast<double>(value));
-  return list;
-}
-
-}  // namespace
-
 std::string formant_table(const analysis::AnalysisResult& result) {
   std::string table = "Formant  Frequency (Hz)  Bandwidth (Hz)  Amplitude (dB)\n";
   std::array<char, 128> row{};

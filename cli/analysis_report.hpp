@@ -9,6 +9,15 @@
 
 namespace tractus::cli {
 
+/// The values as a JSON list of doubles: single-precision results widened,
+/// so that they read back exactly.
+template <class Values>
+[[nodiscard]] nlohmann::ordered_json widened(const Values& values) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto value : values) list.push_back(static_cast<double>(value));
+  return list;
+}
+
 /// Formants, bandwidths and amplitudes as an aligned table, one row each.
 [[nodiscard]] std::string formant_table(const analysis::AnalysisResult& result);
 

@@ -16,13 +16,6 @@ namespace tractus::cli {
 
 namespace {
 
-template <class Values>
-nlohmann::ordered_json widened(const Values& values) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const auto value : values) list.push_back(static_cast<double>(value));
-  return list;
-}
-
 nlohmann::ordered_json tube_json(const analysis::TubeInput& input,
                                  const analysis::TubeResult& result) {
   nlohmann::ordered_json document;

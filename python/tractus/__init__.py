@@ -216,7 +216,17 @@ def _report(messages):
         warnings.warn(messages.rstrip("\n"), RuntimeWarning, stacklevel=3)
 
 
-class AnalysisResult:
+class _Fields:
+    """A result whose fields, its __slots__, are given by name."""
+
+    __slots__ = ()
+
+    def __init__(self, **fields):
+        for name in self.__slots__:
+            setattr(self, name, fields[name])
+
+
+class AnalysisResult(_Fields):
     """The outputs of one analysis, as numpy arrays of float64.
 
     areas, lengths      area (cm^2) and length (cm) of the 17 sections,
@@ -246,10 +256,6 @@ class AnalysisResult:
         "lip_half_width",
         "lip_half_height",
     )
-
-    def __init__(self, **fields):
-        for name in self.__slots__:
-            setattr(self, name, fields[name])
 
     def __repr__(self):
         return f"AnalysisResult(formants={np.array2string(self.formants, precision=1)})"
@@ -407,7 +413,7 @@ def analyse_batch(
     return BatchResult(**outputs)
 
 
-class TubeResult:
+class TubeResult(_Fields):
     """The outputs of a tube analysis, as numpy arrays of float64.
 
     frequencies, levels, phases   the transfer function on the adaptive
@@ -432,10 +438,6 @@ class TubeResult:
         "bandwidths",
         "amplitudes",
     )
-
-    def __init__(self, **fields):
-        for name in self.__slots__:
-            setattr(self, name, fields[name])
 
     def __repr__(self):
         return f"TubeResult(formants={np.array2string(self.formants, precision=1)})"
@@ -507,7 +509,7 @@ class FitWarning(UserWarning):
     more than 5%: the targets may be beyond the model's reach."""
 
 
-class FitResult:
+class FitResult(_Fields):
     """The articulatory vector of a fit and how close it came.
 
     parameters      the 7 parameters (standard deviations), in the order of
@@ -535,10 +537,6 @@ class FitResult:
         "largest_area",
         "plausible",
     )
-
-    def __init__(self, **fields):
-        for name in self.__slots__:
-            setattr(self, name, fields[name])
 
     @property
     def named(self):

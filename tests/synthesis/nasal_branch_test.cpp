@@ -15,6 +15,7 @@
 
 #include "call_data.hpp"
 #include "data_files.hpp"
+#include "spectrum.hpp"
 #include "tractus/synthesis.hpp"
 #include "transfer_function.hpp"
 #include "tube_elements.hpp"
@@ -23,9 +24,9 @@ namespace tractus::synthesis {
 namespace {
 
 using testing::CallData;
+using testing::magnitude_at;
 using testing::steady_vowel;
 
-constexpr double pi = 3.141592653589793;
 constexpr int sections = 17;
 constexpr double tract_length_cm = 17.5;
 constexpr float port_area = 0.4f;
@@ -78,20 +79,6 @@ std::vector<double> analysis_peaks(bool nasal_on) {
   analysis::setup_acoustics(config, tract, nasal_tract(), no_table, workspace);
   return peaks_of(
       [&](double f) { return analysis::evaluate_transfer(workspace, static_cast<float>(f)); });
-}
-
-// |DFT| of a Hann-windowed signal at f Hz.
-double magnitude_at(const std::vector<float>& x, double f, int rate_hz) {
-  double re = 0.0;
-  double im = 0.0;
-  const auto n = static_cast<double>(x.size());
-  for (std::size_t k = 0; k < x.size(); ++k) {
-    const double window = 0.5 - 0.5 * std::cos(2 * pi * static_cast<double>(k) / n);
-    const double phase = 2 * pi * f * static_cast<double>(k) / rate_hz;
-    re += window * x[k] * std::cos(phase);
-    im -= window * x[k] * std::sin(phase);
-  }
-  return std::hypot(re, im);
 }
 
 // The vowel with one short glottal pulse at 100 ms and the glottis closed
