@@ -97,11 +97,13 @@ void run_say(const SayOptions& options, CommandContext& context) {
   std::vector<NamedFile> outputs;
   if (!options.sound.output.empty()) outputs.push_back({"-o", options.sound.output});
   if (options.score_out) outputs.push_back({"--score-out", *options.score_out});
+  // The files the speech reads, where it reads them.
+  const std::vector<std::filesystem::path> folders = speech_data_folders(context);
   std::vector<NamedFile> inputs;
   for (const auto& [what, relative_path] :
        {std::pair{"the presets file", utterance::presets_file},
         std::pair{"the phonemes file", utterance::phonemes_file}}) {
-    if (const auto path = utterance::find_data_file(context.data_folders, relative_path)) {
+    if (const auto path = utterance::find_data_file(folders, relative_path)) {
       inputs.push_back({what, *path});
     }
   }
@@ -112,7 +114,7 @@ void run_say(const SayOptions& options, CommandContext& context) {
   MessageLinesSink process_output;
   try {
     const utterance::SpeechSettings settings = speech_settings(options, context.speaker);
-    utterance::Speaker speaker(speech_data_folders(context));
+    utterance::Speaker speaker(folders);
     score = speaker.score(text, settings, trace, process_output);
   } catch (const utterance::PresetsFileError& error) {
     throw CommandError(ExitCode::bad_file, error.what());

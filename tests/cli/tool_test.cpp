@@ -879,6 +879,11 @@ TEST_F(Tool, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
   fs::create_directories(work / "sub");
   fs::create_directories(work / "data");
   fs::copy_file(source_dir / "data/presets.json", work / "data/presets.json");
+  // A speaker of its own, whose phoneme table is the data folder's.
+  fs::copy_file(source_dir / "data/phonemes.json", work / "data/phonemes.json");
+  fs::create_directories(work / "data/speakers");
+  fs::copy(source_dir / "data/speakers/female", work / "data/speakers/female",
+           fs::copy_options::recursive);
   const std::string score = contents(steady_vowel_score);
   const fs::path self = file("work/self.json", score);
   fs::create_symlink(self, work / "link.json");
@@ -894,8 +899,12 @@ TEST_F(Tool, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
        "-o and --score-out both name"},
       {{"say", "AA", "-o", (work / "data/presets.json").string(), "--data", work.string()},
        "is the presets file"},
+      {{"say", "AA", "--speaker", "female", "-o", (work / "data/phonemes.json").string(), "--data",
+        work.string()},
+       "is the phonemes file"},
   };
   const std::string presets = contents(work / "data/presets.json");
+  const std::string phonemes = contents(work / "data/phonemes.json");
   for (const SameCase& c : cases) {
     const std::set<std::string> names = names_in(work);
     const ToolRun refused = run(c.arguments);
@@ -903,6 +912,7 @@ TEST_F(Tool, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
     EXPECT_THAT(refused.err, HasSubstr(c.message));
     EXPECT_EQ(contents(self), score);
     EXPECT_EQ(contents(work / "data/presets.json"), presets);
+    EXPECT_EQ(contents(work / "data/phonemes.json"), phonemes);
     EXPECT_EQ(names_in(work), names) << c.message;
   }
 }
