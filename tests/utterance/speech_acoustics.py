@@ -8,6 +8,7 @@ from pathlib import Path
 import numpy as np
 
 PRAAT_SCRIPT = Path(__file__).with_name("measure_speech.praat")
+HELD_VOWEL_SCRIPT = Path(__file__).with_name("held_vowel_formants.praat")
 FRAME_S = 0.005
 # Voicing that lasts this long (s) is taken for the vowel.
 SUSTAINED_S = 0.025
@@ -68,6 +69,14 @@ def praat(path, start_s=0.0, end_s=0.0):
         elif words[0] == "formant":
             formants.append(float(words[2]))
     return np.array(pitch), formants
+
+
+def held_vowel_formants(path, start_s, end_s, ceiling_hz):
+    """Praat's median F1-F3 (Hz) over a stretch, five formants below ceiling_hz."""
+    out = subprocess.run(
+        ["praat", "--run", str(HELD_VOWEL_SCRIPT), str(path), str(start_s), str(end_s),
+         str(ceiling_hz)], check=True, capture_output=True, text=True).stdout
+    return [float(line.split()[2]) for line in out.splitlines() if line.startswith("formant")]
 
 
 def voiced_runs(pitch):

@@ -1,6 +1,7 @@
 """What `tractus say` sounds like, measured from the sound alone: stop
 closures and voice onset times, voiceless fricatives and their spectra, the
-formants of held vowels, and a requested F0 contour."""
+formants of held vowels, the three speakers' among them, and a requested F0
+contour."""
 
 import json
 import os
@@ -9,7 +10,8 @@ import subprocess
 import numpy as np
 import pytest
 
-from speech_acoustics import fricative_measures, praat, stop_closure_and_vot
+from speech_acoustics import (fricative_measures, held_vowel_formants, praat,
+                              stop_closure_and_vot)
 
 TOOL = os.environ["TRACTUS_TOOL"]
 DATA = os.environ["TRACTUS_DATA"]
@@ -52,6 +54,32 @@ def test_held_vowels_have_the_formants_of_their_presets(tmp_path, vowel):
     assert len(measured) == 3
     for number, (got, want) in enumerate(zip(measured, expected), start=1):
         assert abs(got / want - 1) <= 0.08, f"F{number}: {got:.0f} Hz against {want:.0f} Hz"
+
+
+# Praat's standard formant ceilings: 5000 Hz for an adult male, 5500 Hz for an
+# adult female, 8000 Hz for a child.
+SPEAKER_CEILINGS_HZ = {"male": 5000, "female": 5500, "child": 8000}
+
+
+@pytest.mark.parametrize("speaker", SPEAKER_CEILINGS_HZ)
+def test_each_speakers_held_vowels_have_the_formants_of_its_presets(tmp_path, speaker):
+    # At the female's and the child's own F0 (175 to 240 Hz) F1 lies within two
+    # or three harmonics, where LPC follows the harmonics and the open glottis
+    # rather than the tract (F1 10 to 50 % high); a held F0 of 100 Hz keeps the
+    # speaker's tract and glottis and lets LPC see the resonances. The native
+    # 22050 Hz rate leaves room above every ceiling.
+    for vowel in ["AA", "IY", "UW"]:
+        analysis = json.loads(subprocess.run(
+            [TOOL, "--data", DATA, "analyse", "--speaker", speaker, "--preset", vowel, "--json"],
+            check=True, capture_output=True, text=True).stdout)
+        expected = analysis["formants"]["frequencies_hz"][:3]
+        path = say(tmp_path, f"{vowel}:600", "--speaker", speaker, "--rate", "22050",
+                   "--f0", "0:100,600:100")
+        measured = held_vowel_formants(path, 0.15, 0.45, SPEAKER_CEILINGS_HZ[speaker])
+        assert len(measured) == 3
+        for number, (got, want) in enumerate(zip(measured, expected), start=1):
+            assert abs(got / want - 1) <= 0.10, \
+                f"{vowel} F{number}: {got:.0f} Hz against {want:.0f} Hz"
 
 
 def test_a_requested_f0_contour_is_followed(tmp_path):
