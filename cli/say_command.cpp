@@ -11,6 +11,7 @@
 #include "number_options.hpp"
 #include "output_file.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/speakers.hpp"
 #include "tractus/speech.hpp"
 #include "tractus/text_sink.hpp"
 
@@ -30,12 +31,7 @@ std::string joined_text(const std::vector<std::string>& arguments) {
 utterance::SpeechSettings speech_settings(const SayOptions& options,
                                           const utterance::SpeakerModel& speaker) {
   utterance::SpeechSettings settings;
-  // The phoneme table's places, glottis and intonation are the male's.
-  settings.speaker_size = speaker.size;
-  if (speaker.name != "male") {
-    settings.f0_start_hz = speaker.voice.f0_start_hz;
-    settings.f0_end_hz = speaker.voice.f0_end_hz;
-  }
+  utterance::use_speaker_voice(speaker, settings);
   settings.voice = options.voice;
   if (options.f0) settings.f0 = utterance::read_f0_contour(*options.f0);
   settings.tempo = options.tempo;

@@ -11,6 +11,8 @@
 
 namespace tractus::utterance {
 
+struct SpeechSettings;
+
 /// Where a speaker's size and voice live below its data folder.
 inline constexpr std::string_view speaker_file = "data/speaker.json";
 
@@ -68,5 +70,11 @@ class SpeakerFileError : public std::runtime_error {
 /// in speaker_names and SpeakerFileError when no folder has that speaker.
 [[nodiscard]] SpeakerModel find_speaker(std::string_view name,
                                         const std::vector<std::filesystem::path>& data_folders);
+
+/// Gives the speech settings the speaker's size (places along the tract and
+/// the glottal areas follow it) and, for any speaker but the male, whose
+/// intonation is the phoneme table's, its F0 declination. A contour the
+/// settings give still takes precedence.
+void use_speaker_voice(const SpeakerModel& speaker, SpeechSettings& settings);
 
 }  // namespace tractus::utterance

@@ -8,6 +8,7 @@
 #include "json_document.hpp"
 #include "messages.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/speech.hpp"
 
 namespace tractus::utterance {
 
@@ -83,6 +84,13 @@ SpeakerModel find_speaker(std::string_view name, const std::vector<fs::path>& da
     if (fs::is_directory(root / "data", error)) return load_speaker({root});
   }
   throw SpeakerFileError(messages::speaker_not_found(name, folder_list(data_folders)));
+}
+
+void use_speaker_voice(const SpeakerModel& speaker, SpeechSettings& settings) {
+  settings.speaker_size = speaker.size;
+  if (speaker.name == speaker_names[0]) return;
+  settings.f0_start_hz = speaker.voice.f0_start_hz;
+  settings.f0_end_hz = speaker.voice.f0_end_hz;
 }
 
 }  // namespace tractus::utterance

@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+#include "tractus/speech.hpp"
+
 namespace tractus::utterance {
 namespace {
 
@@ -52,6 +54,26 @@ TEST(FindSpeaker, ResolvesEachNameToItsFolderSizeAndVoice) {
       EXPECT_EQ(speaker.data_folders, (std::vector<fs::path>{"no_such_folder", source_dir}));
     } else {
       EXPECT_EQ(speaker.data_folders, std::vector<fs::path>{expected.root});
+    }
+  }
+}
+
+// The male speaks with the phoneme table's declination, the others with
+// their own; every speaker's size reaches the speech, a contour stays.
+TEST(UseSpeakerVoice, GivesTheSizeAndTheDeclinationOfTheSpeaker) {
+  for (const char* name : {"male", "female", "child"}) {
+    SCOPED_TRACE(name);
+    const SpeakerModel speaker = find_speaker(name, {source_dir});
+    SpeechSettings settings;
+    settings.f0 = read_f0_contour("0:150,300:140");
+    use_speaker_voice(speaker, settings);
+    EXPECT_EQ(settings.speaker_size, speaker.size);
+    EXPECT_EQ(settings.f0.size(), 2U);
+    if (speaker.name == "male") {
+      EXPECT_FALSE(settings.f0_start_hz || settings.f0_end_hz);
+    } else {
+      EXPECT_EQ(settings.f0_start_hz, speaker.voice.f0_start_hz);
+      EXPECT_EQ(settings.f0_end_hz, speaker.voice.f0_end_hz);
     }
   }
 }
