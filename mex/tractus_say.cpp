@@ -1,13 +1,19 @@
 // Host entry of speech from a phoneme string:
-//   [SIG, SCORE] = tractus_say(TEXT, 'voice', V, 'f0', F0, 'tempo', T, 'sections', N)
+//   [SIG, SCORE] = tractus_say(TEXT, 'voice', V, 'f0', F0, 'tempo', T, 'sections', N,
+//                              'speaker', S)
 // Converts the arguments, lets the utterance library build the score and
 // the synthesis voice it, and returns the signal and the score's matrices.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_bridge.hpp"
+#include "tractus/speakers.hpp"
 #include "tractus/speech.hpp"
 #include "tractus/synthesis.hpp"
 
@@ -15,12 +21,41 @@ namespace {
 
 namespace utterance = tractus::utterance;
 
-// The one speaker of the process: the data files read once, each vowel
-// target analysed once. Its construction is retried on the next call when
-// the data files are missing.
-utterance::Speaker& process_speaker() {
-  static utterance::Speaker instance({{}, tractus::mex::mex_file_folder()});
-  return instance;
+// The folders of the data: the current one, then the one beside the MEX file.
+std::vector<std::filesystem::path> base_folders() { return {{}, tractus::mex::mex_file_folder()}; }
+
+// The speaker's folders, then the base folders for the files every speaker
+// shares (the phoneme table).
+std::vector<std::filesystem::path> speech_folders(const utterance::SpeakerModel& model) {
+  std::vector<std::filesystem::path> folders = model.data_folders;
+  const std::vector<std::filesystem::path> shared = base_folders();
+  folders.insert(folders.end(), shared.begin(), shared.end());
+  return folders;
+}
+
+// A speaker's model and its speech: the data files read once, each vowel
+// target analysed once.
+struct SpeakerSpeech {
+  utterance::SpeakerModel model;
+  utterance::Speaker speech;
+  explicit SpeakerSpeech(utterance::SpeakerModel found)
+      : model(std::move(found)), speech(speech_folders(model)) {}
+};
+
+// The speakers of the process, each made at its first call; one whose data
+// files are missing is tried again on the next call. An unknown name is a
+// bad argument.
+SpeakerSpeech& process_speaker(const std::string& name) {
+  static std::map<std::string, std::unique_ptr<SpeakerSpeech>> speakers;
+  if (const auto found = speakers.find(name); found != speakers.end()) return *found->second;
+  utterance::SpeakerModel model;
+  try {
+    model = utterance::find_speaker(name, base_folders());
+  } catch (const utterance::UnknownSpeaker& unknown) {
+    throw tractus::mex::BadArgument(unknown.what());
+  }
+  auto made = std::make_unique<SpeakerSpeech>(std::move(model));
+  return *speakers.emplace(name, std::move(made)).first->second;
 }
 
 bool is_text(const mxArray* value) { return mxIsChar(value) && mxGetM(value) <= 1; }
@@ -93,16 +128,19 @@ const char* expected_value(const std::string& name) {
   if (name == "f0") return "'MS:HZ,...' text or an N x 2 matrix of [ms Hz]";
   if (name == "tempo") return "a number";
   if (name == "sections") return "a whole number";
+  if (name == "speaker") return "text, one of male, female, child";
   return nullptr;
 }
 
 constexpr const char* usage =
-    "usage: [SIG, SCORE] = tractus_say(TEXT, 'voice', V, 'f0', F0, 'tempo', T, 'sections', N)";
+    "usage: [SIG, SCORE] = tractus_say(TEXT, 'voice', V, 'f0', F0, 'tempo', T, 'sections', N, "
+    "'speaker', S)";
 
 std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs < 1 || nrhs % 2 == 0 || nlhs > 2) return usage;
   if (!is_text(prhs[0])) return "TEXT must be a character vector of phonemes";
   utterance::SpeechSettings settings;
+  std::string speaker_name(utterance::speaker_names[0]);
   for (int i = 1; i + 1 < nrhs; i += 2) {
     if (!is_text(prhs[i])) return "option names must be text";
     const std::string name = text_of(prhs[i]);
@@ -119,21 +157,27 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                std::trunc(mxGetScalar(value)) == mxGetScalar(value) &&
                std::abs(mxGetScalar(value)) <= 1000) {
       settings.sections = static_cast<int>(mxGetScalar(value));
+    } else if (name == "speaker" && is_text(value)) {
+      speaker_name = text_of(value);
     } else if (const char* expected = expected_value(name)) {
       std::string message = "the value of '";
       message += name;
       message += "' must be ";
-      return message + expected;
+      message += expected;
+      if (name == "speaker") throw tractus::mex::BadArgument(message);
+      return message;
     } else {
       std::string message = "unknown option '";
       message += name;
-      return message + "'; options: voice, f0, tempo, sections";
+      return message + "'; options: voice, f0, tempo, sections, speaker";
     }
   }
+  SpeakerSpeech& speaker = process_speaker(speaker_name);
+  utterance::use_speaker_voice(speaker.model, settings);
   tractus::mex::ProcessOutputSink process_output;
   tractus::NullSink trace;
   const utterance::Score score =
-      process_speaker().score(text_of(prhs[0]), settings, trace, process_output);
+      speaker.speech.score(text_of(prhs[0]), settings, trace, process_output);
   const utterance::ScoreMatrices matrices(score);
   const std::vector<float> signal = tractus::synthesis::Synthesiser().synthesise(matrices.input());
   plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(signal.size()), 1, mxREAL);

@@ -15,16 +15,23 @@
 %                 The default is a declination from data/phonemes.json.
 %     'tempo'     2 speaks twice as fast; given durations are kept
 %     'sections'  tube sections of the synthesis, 1 to 40 (17)
+%     'speaker'   'male' (the default), 'female' or 'child': the speaker's
+%                 model and presets, read from data/speakers/<name>, its
+%                 F0 declination (female 210 to 175 Hz, child 240 to 200
+%                 Hz) and glottal areas (the male's times its size squared)
 %
 %   [SIG, SCORE] = TRACTUS_SAY(...) also returns the score, a struct of the
 %   seven TOLLVEX inputs nss, TAg0, TAgP, TF0, TAF1, TAF2 and dx.
 %
 %   The phonemes and presets are read from data/ in the current folder, or
-%   else beside this function, once per session. Every call synthesises on
-%   a fresh synthesiser, so the same call gives the same signal.
+%   else beside this function, once per session and speaker. Every call
+%   synthesises on a fresh synthesiser, so the same call gives the same
+%   signal. An unknown speaker, or a speaker that is not text, ends the
+%   call with the error tractus:badArgument and the list of speakers.
 %
 %   Example:
 %     sig = tractus_say('HH AH0 L OW1', 'f0', '0:110,300:130');
 %     sound(sig / max(abs(sig)), 10000)
+%     child = tractus_say('AA IY UW', 'speaker', 'child');
 %
 %   See also TOLLVEX, ZANDREL, TRACTUS_PRESET.

@@ -20,6 +20,11 @@ function [signal, rate] = tractus_synthesise(score)
 %   `tractus say --score-out` writes one. Kinds: 0 step, 1 straight line,
 %   2 half cosine.
 %
+%   A score holds all that makes a speaker: dx sets the length of the
+%   tract, the area functions, glottal areas and F0 are the speaker's. So
+%   there is no speaker option; the score of TRACTUS_SAY(..., 'speaker', S)
+%   or of `tractus say --speaker S --score-out` sounds as that speaker.
+%
 %   The noise of the synthesis carries over from call to call, as with
 %   tollvex. A wrong score ends the call with the error tractus:badArgument
 %   naming the field, the shape and the unit expected; a score the
@@ -34,7 +39,7 @@ function [signal, rate] = tractus_synthesise(score)
 %     [signal, rate] = tractus_synthesise(s);
 %     sound(signal / max(abs(signal)), rate)
 %
-%   See also TOLLVEX, TRACTUS_ANALYSE.
+%   See also TOLLVEX, TRACTUS_SAY, TRACTUS_ANALYSE.
   caller = 'tractus_synthesise';
   if nargin ~= 1
     tractus_bad_argument(caller, 'usage: [SIGNAL, RATE] = tractus_synthesise(SCORE)');

@@ -1,12 +1,16 @@
 function speaker_option_test()
-%SPEAKER_OPTION_TEST The 'speaker' option of tractus_preset, tractus_analyse and tractus_fit: each
-%speaker's presets and model as the speaker's data folder and the command line give them, the fit
-%judged at the speaker's size, unknown speakers refused with the list, the current folder kept.
+%SPEAKER_OPTION_TEST The 'speaker' option of tractus_preset, tractus_analyse, tractus_fit and
+%tractus_say: each speaker's presets and model as the speaker's data folder and the command line give
+%them, the fit judged at the speaker's size, the speech in the speaker's voice, unknown speakers
+%refused with the list, the current folder kept.
   start = pwd();
   male = tractus_preset('AA');
   expect_equal(tractus_preset('AA', 'Speaker', 'male'), male, 'the male preset by name');
   expect_equal(tractus_analyse('AA', 'speaker', 'male').formants, tractus_analyse('AA').formants, ...
                'the male analysis by name');
+  male_sig = tractus_say('AA IY');
+  [~, male_neutral] = tractus_say('neutral');
+  expect_equal(tractus_say('AA IY', 'speaker', 'male'), male_sig, 'the male speech by name');
 
   cli = getenv('TRACTUS_TOOL');
   speakers = {'female', 'child'};
@@ -30,7 +34,26 @@ function speaker_option_test()
     assert(abs(r.formants(1) - tractus_analyse(p3cfg).formants(1)) > 50, ...
            'the %s AA analysed with the male model gives the same F1', s);
 
+    % The speaker's speech: its neutral tract's length, F0 declination and
+    % glottal areas; the score sounds the same through tractus_synthesise.
+    model = jsondecode(fileread(fullfile('data', 'speakers', s, 'data', 'speaker.json')));
+    [~, neutral] = tractus_say('neutral', 'speaker', s);
+    assert(abs(neutral.dx / male_neutral.dx - model.size) < 0.005, ...
+           'the %s neutral tract is %.3f of the male''s', s, neutral.dx / male_neutral.dx);
+    [sig, score] = tractus_say('AA IY', 'speaker', s);
+    expect_equal(score.TF0(2, 1), model.voice.f0_start_hz, sprintf('the %s F0 at the start', s));
+    assert(abs(max(score.TAgP(2, :)) - model.voice.pulse_area_cm2) < 1e-3, ...
+           'the %s glottal pulses peak at %.4f cm^2', s, max(score.TAgP(2, :)));
+    expect_equal(tractus_say('AA IY', 'speaker', s), sig, sprintf('the %s speech again', s));
+
     if ~isempty(cli)
+      scratch = [tempname() '.json'];
+      remove_score = onCleanup(@() delete(scratch));
+      [status, output] = system(sprintf('"%s" say "AA IY" --speaker %s --score-out "%s"', cli, s, scratch));
+      assert(status == 0, 'tractus say --speaker %s: %s', s, output);
+      clear tollvex
+      expect_equal(tractus_synthesise(scratch), sig, sprintf('the %s score of the command line', s));
+      clear remove_score;
       [status, output] = system(sprintf('"%s" analyse --preset AA --speaker %s --json', cli, s));
       assert(status == 0, 'tractus analyse --speaker %s: %s', s, output);
       reply = jsondecode(output);
@@ -60,11 +83,15 @@ function speaker_option_test()
               @() tractus_analyse('AA', 'speaker', 'robot'), ['tractus_analyse: ' listed];
               @() tractus_fit(child_iy, 'speaker', 'robot'), ['tractus_fit: ' listed];
               @() tractus_analyse('AA', 'speaker', 'Female'), ...
-              'tractus_analyse: unknown speaker ''Female''; known speakers: male, female, child'};
+              'tractus_analyse: unknown speaker ''Female''; known speakers: male, female, child';
+              @() tractus_say('AA', 'speaker', 'robot'), ['tractus_say: ' listed];
+              @() tractus_say('AA', 'speaker', 3), ...
+              'tractus_say: the value of ''speaker'' must be text, one of male, female, child'};
   child_aa = tractus_preset('AA', 'speaker', 'child');
   for i = 1:size(refusals, 1)
     refused_with_id(refusals{i, 1}, 'tractus:badArgument', refusals{i, 2});
     expect_equal(tractus_preset('AA', 'speaker', 'child'), child_aa, 'the child preset after a refusal');
+    expect_equal(tractus_say('AA IY'), male_sig, 'the male speech after a refusal');
     expect_equal(pwd(), start, 'the current folder after a refusal');
   end
   bad_values = {@() tractus_preset('AA', 'speaker', 3), @() tractus_preset('AA', 'talker', 'child'), ...

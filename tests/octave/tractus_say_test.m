@@ -26,8 +26,8 @@ function tractus_say_test()
     {'AA', 'f0', '0:120,200:20'}, 'tractus_say: F0 breakpoint ''200:20'' (breakpoint 2) lies outside 40 to 1000 Hz';
     {'AA', 'voice', 'husky'}, 'tractus_say: unknown voice ''husky''; known voices: breathy, modal, pressed';
     {'AA', 'tempo', 'fast'}, 'tractus_say: the value of ''tempo'' must be a number';
-    {'AA', 'colour', 1}, 'tractus_say: unknown option ''colour''; options: voice, f0, tempo, sections';
-    {'AA', 'voice'}, 'tractus_say: usage: [SIG, SCORE] = tractus_say(TEXT, ''voice'', V, ''f0'', F0, ''tempo'', T, ''sections'', N)';
+    {'AA', 'colour', 1}, 'tractus_say: unknown option ''colour''; options: voice, f0, tempo, sections, speaker';
+    {'AA', 'voice'}, 'tractus_say: usage: [SIG, SCORE] = tractus_say(TEXT, ''voice'', V, ''f0'', F0, ''tempo'', T, ''sections'', N, ''speaker'', S)';
     {3}, 'tractus_say: TEXT must be a character vector of phonemes'};
   for i = 1:rows(refusals)
     arguments = refusals{i, 1};
