@@ -63,11 +63,14 @@ SPEAKER_CEILINGS_HZ = {"male": 5000, "female": 5500, "child": 8000}
 
 @pytest.mark.parametrize("speaker", SPEAKER_CEILINGS_HZ)
 def test_each_speakers_held_vowels_have_the_formants_of_its_presets(tmp_path, speaker):
-    # At the female's and the child's own F0 (175 to 240 Hz) F1 lies within two
-    # or three harmonics, where LPC follows the harmonics and the open glottis
-    # rather than the tract (F1 10 to 50 % high); a held F0 of 100 Hz keeps the
-    # speaker's tract and glottis and lets LPC see the resonances. The native
-    # 22050 Hz rate leaves room above every ceiling.
+    # The analysis formants are those of the tract with the glottis closed.
+    # At the female's and the child's own F0 (175 to 240 Hz) the closed phase
+    # of each cycle lasts 1.6 to 2.2 ms, and the open glottis raises F1 by 10
+    # to 16 % (45 % for the child's UW, where F1 and F2 merge under the 8000 Hz
+    # ceiling); half the pulse area brings it within 8 %. A held F0 of 100 Hz
+    # keeps the speaker's tract and glottis and leaves the closed phase long
+    # enough to show the tract's own resonances. The native 22050 Hz rate
+    # leaves room above every ceiling.
     for vowel in ["AA", "IY", "UW"]:
         analysis = json.loads(subprocess.run(
             [TOOL, "--data", DATA, "analyse", "--speaker", speaker, "--preset", vowel, "--json"],
