@@ -24,6 +24,9 @@ inline constexpr std::array<std::string_view, 3> speaker_names = {"male", "femal
 struct Voice {
   double f0_start_hz = 120.0;
   double f0_end_hz = 100.0;
+  /// The membranous vocal folds' length relative to the male's; the
+  /// glottal areas of speech scale with its square.
+  double vocal_fold_length = 1.0;
   double slow_area_cm2 = 0.05;  ///< slow (abduction) glottal area while voicing
   double pulse_area_cm2 = 0.2;  ///< peak of the glottal pulses while voicing
 };

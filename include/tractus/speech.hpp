@@ -160,8 +160,11 @@ struct SpeechSettings {
   std::optional<double> transition_ms;  ///< replaces the table's vowel transition
   int sections = 17;
   /// The speaker's size relative to the male model (1): places along the
-  /// tract scale with it, glottal areas with its square.
+  /// tract scale with it.
   double speaker_size = 1.0;
+  /// The speaker's membranous vocal fold length relative to the male's
+  /// (1): the table's glottal areas scale with its square.
+  double vocal_fold_length = 1.0;
   /// The declination's F0 at the start and the end, Hz (default: the
   /// table's); a given contour `f0` takes precedence.
   std::optional<double> f0_start_hz;

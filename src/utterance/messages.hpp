@@ -48,6 +48,8 @@ inline constexpr std::string_view transition_range =
 inline constexpr std::string_view sections_range = "the section count must lie between 1 and 40";
 inline constexpr std::string_view speaker_size_range =
     "the speaker size must lie above 0 and at most 2";
+inline constexpr std::string_view vocal_fold_length_range =
+    "the vocal fold length must lie above 0 and at most 2";
 inline constexpr std::string_view voice_f0_range = "the voice's F0 must lie between 40 and 1000 Hz";
 inline constexpr std::string_view glottal_settings_range =
     "the ramps and F0 must be positive and the glottal areas not negative";

@@ -48,6 +48,7 @@ SpeakerModel parse_speaker(std::string_view json_text) {
   const nlohmann::json& voice = document["voice"];
   speaker.voice.f0_start_hz = number_within(voice, "f0_start_hz", 20, 1000);
   speaker.voice.f0_end_hz = number_within(voice, "f0_end_hz", 20, 1000);
+  speaker.voice.vocal_fold_length = number_within(voice, "vocal_fold_length", 0.2, 1.5);
   speaker.voice.slow_area_cm2 = number_within(voice, "slow_area_cm2", 0, 1);
   speaker.voice.pulse_area_cm2 = number_within(voice, "pulse_area_cm2", 0, 1);
   return speaker;
@@ -88,6 +89,7 @@ SpeakerModel find_speaker(std::string_view name, const std::vector<fs::path>& da
 
 void use_speaker_voice(const SpeakerModel& speaker, SpeechSettings& settings) {
   settings.speaker_size = speaker.size;
+  settings.vocal_fold_length = speaker.voice.vocal_fold_length;
   if (speaker.name == speaker_names[0]) return;
   settings.f0_start_hz = speaker.voice.f0_start_hz;
   settings.f0_end_hz = speaker.voice.f0_end_hz;

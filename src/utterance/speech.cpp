@@ -293,17 +293,20 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
   if (!(settings.speaker_size > 0.0 && settings.speaker_size <= 2.0)) {
     throw SpeechError(std::string(messages::speaker_size_range));
   }
+  if (!(settings.vocal_fold_length > 0.0 && settings.vocal_fold_length <= 2.0)) {
+    throw SpeechError(std::string(messages::vocal_fold_length_range));
+  }
   for (const std::optional<double>& hz : {settings.f0_start_hz, settings.f0_end_hz}) {
     if (hz && !(*hz >= lowest_f0_hz && *hz <= highest_f0_hz)) {
       throw SpeechError(std::string(messages::voice_f0_range));
     }
   }
-  // The table's glottis is a male speaker's: its areas scale with the size
-  // squared, like the tract's; F0 is the speaker's where the settings say.
+  // The table's glottis is a male speaker's: its areas scale with the square
+  // of the speaker's fold length; F0 is the speaker's where the settings say.
   VoiceQuality voice = table.voice(settings.voice);
   GlottalGestures glottis = table.glottis();
   Intonation intonation = table.intonation();
-  const double area_scale = settings.speaker_size * settings.speaker_size;
+  const double area_scale = settings.vocal_fold_length * settings.vocal_fold_length;
   voice.slow_area_cm2 *= area_scale;
   voice.pulse_area_cm2 *= area_scale;
   glottis.open_cm2 *= area_scale;

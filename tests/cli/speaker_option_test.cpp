@@ -52,14 +52,15 @@ struct SpeakerCase {
   double f0_start_hz;
   double f0_end_hz;  ///< of the declination of `say`
   double size;
+  double vocal_fold_length;
 };
 
 // The male speaks with the phoneme table's declination; the others with
 // their own voices.
 const SpeakerCase speakers[] = {
-    {"male", source_dir, 120, 95, 1.0},
-    {"female", source_dir / "data/speakers/female", 210, 175, 0.84},
-    {"child", source_dir / "data/speakers/child", 240, 200, 0.72},
+    {"male", source_dir, 120, 95, 1.0, 1.0},
+    {"female", source_dir / "data/speakers/female", 210, 175, 0.84, 0.62},
+    {"child", source_dir / "data/speakers/child", 240, 200, 0.72, 0.5},
 };
 
 // The formants of the speaker's own AA preset through its own model.
@@ -98,10 +99,11 @@ TEST(SpeakerOption, SayVoicesWithTheSpeakersF0AndGlottis) {
     const Score score = parse_score(text.str());
     EXPECT_EQ(score.TF0.front().value, speaker.f0_start_hz);
     EXPECT_NEAR(score.TF0.back().value, speaker.f0_end_hz, 0.05);
-    // The modal voice's pulses of 0.2 cm^2, scaled with the size squared.
+    // The modal voice's pulses of 0.2 cm^2, scaled with the fold length
+    // squared.
     double peak_pulse = 0.0;
     for (const auto& point : score.TAgP) peak_pulse = std::max(peak_pulse, point.value);
-    EXPECT_NEAR(peak_pulse, 0.2 * speaker.size * speaker.size, 1e-12);
+    EXPECT_NEAR(peak_pulse, 0.2 * speaker.vocal_fold_length * speaker.vocal_fold_length, 1e-12);
     fs::remove(score_file);
   }
 }

@@ -11,15 +11,17 @@ import pytest
 import tractus
 
 # The size of each speaker and the F1 of a uniform tube of its neutral
-# length (500 Hz for the male's 17.5 cm).
+# length (500 Hz for the male's 17.5 cm); the length of its vocal folds.
 sizes = {"male": 1.0, "female": 0.84, "child": 0.72}
+folds = {"male": 1.0, "female": 0.62, "child": 0.5}
 
 
 @pytest.mark.parametrize("speaker", tractus.speakers)
 def test_each_speaker_has_its_own_model_presets_and_size(speaker):
     info = tractus.speaker_info(speaker)
     assert info["name"] == speaker and info["size"] == sizes[speaker]
-    assert info["voice"]["pulse_area_cm2"] == pytest.approx(0.2 * sizes[speaker] ** 2, abs=1e-4)
+    assert info["voice"]["vocal_fold_length"] == folds[speaker]
+    assert info["voice"]["pulse_area_cm2"] == pytest.approx(0.2 * folds[speaker] ** 2, abs=1e-4)
     neutral = tractus.analyse([0.0] * 7, speaker=speaker)
     male = tractus.analyse([0.0] * 7)
     assert neutral.lengths.sum() / male.lengths.sum() == pytest.approx(sizes[speaker], abs=0.01)

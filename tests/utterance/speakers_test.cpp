@@ -24,16 +24,17 @@ struct NamedSpeaker {
   fs::path root;  // its folder below the source tree
   double size;
   double f0_start_hz;
+  double vocal_fold_length;
 };
 
 // The sizes of the model generator's design; the voices near the mean
 // speaking F0 of men, women and ten-year-olds; the glottal areas the male's
-// times the size squared.
+// times the fold length squared.
 TEST(FindSpeaker, ResolvesEachNameToItsFolderSizeAndVoice) {
   const NamedSpeaker speakers[] = {
-      {"male", source_dir, 1.0, 120},
-      {"female", source_dir / "data" / "speakers" / "female", 0.84, 210},
-      {"child", source_dir / "data" / "speakers" / "child", 0.72, 240},
+      {"male", source_dir, 1.0, 120, 1.0},
+      {"female", source_dir / "data" / "speakers" / "female", 0.84, 210, 0.62},
+      {"child", source_dir / "data" / "speakers" / "child", 0.72, 240, 0.5},
   };
   const Voice male_voice;
   for (const NamedSpeaker& expected : speakers) {
@@ -46,7 +47,8 @@ TEST(FindSpeaker, ResolvesEachNameToItsFolderSizeAndVoice) {
     EXPECT_EQ(speaker.size, expected.size);
     EXPECT_EQ(speaker.voice.f0_start_hz, expected.f0_start_hz);
     EXPECT_NEAR(speaker.voice.f0_end_hz, expected.f0_start_hz * 5 / 6, 0.05);
-    const double area_scale = expected.size * expected.size;
+    EXPECT_EQ(speaker.voice.vocal_fold_length, expected.vocal_fold_length);
+    const double area_scale = expected.vocal_fold_length * expected.vocal_fold_length;
     EXPECT_NEAR(speaker.voice.pulse_area_cm2, male_voice.pulse_area_cm2 * area_scale, 1e-4);
     EXPECT_NEAR(speaker.voice.slow_area_cm2, male_voice.slow_area_cm2 * area_scale, 1e-4);
     if (expected.size == 1.0) {
@@ -59,7 +61,8 @@ TEST(FindSpeaker, ResolvesEachNameToItsFolderSizeAndVoice) {
 }
 
 // The male speaks with the phoneme table's declination, the others with
-// their own; every speaker's size reaches the speech, a contour stays.
+// their own; every speaker's size and fold length reach the speech, a
+// contour stays.
 TEST(UseSpeakerVoice, GivesTheSizeAndTheDeclinationOfTheSpeaker) {
   for (const char* name : {"male", "female", "child"}) {
     SCOPED_TRACE(name);
@@ -68,6 +71,7 @@ TEST(UseSpeakerVoice, GivesTheSizeAndTheDeclinationOfTheSpeaker) {
     settings.f0 = read_f0_contour("0:150,300:140");
     use_speaker_voice(speaker, settings);
     EXPECT_EQ(settings.speaker_size, speaker.size);
+    EXPECT_EQ(settings.vocal_fold_length, speaker.voice.vocal_fold_length);
     EXPECT_EQ(settings.f0.size(), 2U);
     if (speaker.name == "male") {
       EXPECT_FALSE(settings.f0_start_hz || settings.f0_end_hz);
@@ -105,15 +109,19 @@ TEST(ParseSpeaker, RefusesMalformedFiles) {
       R"({"size": 0.8, "voice": {}})",
       R"({"name": "x", "size": 0.8})",
       R"({"name": "x", "size": "0.8", "voice": {"f0_start_hz": 200, "f0_end_hz": 180,
-          "slow_area_cm2": 0.03, "pulse_area_cm2": 0.1}})",
+          "vocal_fold_length": 0.6, "slow_area_cm2": 0.03, "pulse_area_cm2": 0.1}})",
       R"({"name": "x", "size": 0, "voice": {"f0_start_hz": 200, "f0_end_hz": 180,
-          "slow_area_cm2": 0.03, "pulse_area_cm2": 0.1}})",
+          "vocal_fold_length": 0.6, "slow_area_cm2": 0.03, "pulse_area_cm2": 0.1}})",
       R"({"name": "x", "size": 0.8, "voice": {"f0_start_hz": 200, "f0_end_hz": 1e400,
+          "vocal_fold_length": 0.6, "slow_area_cm2": 0.03, "pulse_area_cm2": 0.1}})",
+      R"({"name": "x", "size": 0.8, "voice": {"f0_start_hz": 200, "f0_end_hz": 180,
+          "vocal_fold_length": 0.6, "slow_area_cm2": -0.03, "pulse_area_cm2": 0.1}})",
+      R"({"name": "x", "size": 0.8, "voice": {"f0_start_hz": 200, "f0_end_hz": 180,
+          "vocal_fold_length": 0.6, "slow_area_cm2": 0.03}})",
+      R"({"name": "x", "size": 0.8, "voice": {"f0_start_hz": 200, "f0_end_hz": 180,
           "slow_area_cm2": 0.03, "pulse_area_cm2": 0.1}})",
       R"({"name": "x", "size": 0.8, "voice": {"f0_start_hz": 200, "f0_end_hz": 180,
-          "slow_area_cm2": -0.03, "pulse_area_cm2": 0.1}})",
-      R"({"name": "x", "size": 0.8, "voice": {"f0_start_hz": 200, "f0_end_hz": 180,
-          "slow_area_cm2": 0.03}})",
+          "vocal_fold_length": 0, "slow_area_cm2": 0.03, "pulse_area_cm2": 0.1}})",
   };
   for (const char* text : malformed) {
     SCOPED_TRACE(text);
@@ -121,9 +129,10 @@ TEST(ParseSpeaker, RefusesMalformedFiles) {
   }
   const SpeakerModel good = parse_speaker(
       R"({"name": "x", "size": 0.8, "voice": {"f0_start_hz": 200, "f0_end_hz": 180,
-          "slow_area_cm2": 0.03, "pulse_area_cm2": 0.1}})");
+          "vocal_fold_length": 0.6, "slow_area_cm2": 0.03, "pulse_area_cm2": 0.1}})");
   EXPECT_EQ(good.size, 0.8);
   EXPECT_EQ(good.voice.pulse_area_cm2, 0.1);
+  EXPECT_EQ(good.voice.vocal_fold_length, 0.6);
 }
 
 TEST(LoadSpeaker, NamesTheFileThatIsMalformed) {

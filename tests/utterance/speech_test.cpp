@@ -418,6 +418,25 @@ TEST(BuildSpeechScore, TheVoiceSetsTheGlottalAreas) {
   EXPECT_LT(table().voice("pressed").pulse_area_cm2, 0.2);
 }
 
+// A speaker's glottis follows the length of its vocal folds, not the size of
+// its tract: shorter folds open a shorter and narrower glottis.
+TEST(BuildSpeechScore, GlottalAreasScaleWithTheSquareOfTheFoldLength) {
+  SpeechSettings settings;
+  settings.speaker_size = 0.8;
+  const Score tract_only = score_of("AA:400 S AA:400", settings);
+  settings.vocal_fold_length = 0.5;
+  const Score shorter_folds = score_of("AA:400 S AA:400", settings);
+  ASSERT_EQ(tract_only.TAgP.size(), shorter_folds.TAgP.size());
+  EXPECT_EQ(value_at(tract_only.TAgP, 200), table().voice("modal").pulse_area_cm2);
+  for (std::size_t i = 0; i < tract_only.TAgP.size(); ++i) {
+    EXPECT_DOUBLE_EQ(shorter_folds.TAgP[i].value, 0.25 * tract_only.TAgP[i].value) << i;
+  }
+  for (std::size_t i = 0; i < tract_only.TAg0.size(); ++i) {
+    EXPECT_DOUBLE_EQ(shorter_folds.TAg0[i].value, 0.25 * tract_only.TAg0[i].value) << i;
+  }
+  EXPECT_GT(value_at(tract_only.TAg0, 450), 0.0);  // the S opens the glottis
+}
+
 TEST(BuildSpeechScore, RefusesSettingsOutOfRange) {
   const auto refused = [](const SpeechSettings& settings, const char* message) {
     try {
@@ -444,6 +463,9 @@ TEST(BuildSpeechScore, RefusesSettingsOutOfRange) {
   s = {};
   s.transition_ms = 0.5;
   refused(s, "transition");
+  s = {};
+  s.vocal_fold_length = 0;
+  refused(s, "vocal fold length");
   EXPECT_THROW((void)build_speech_score(read_phonemes("AA", table()), table(), {}, {}),
                SpeechError);  // no shape for AA
 }

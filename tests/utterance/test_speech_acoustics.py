@@ -63,21 +63,17 @@ SPEAKER_CEILINGS_HZ = {"male": 5000, "female": 5500, "child": 8000}
 
 @pytest.mark.parametrize("speaker", SPEAKER_CEILINGS_HZ)
 def test_each_speakers_held_vowels_have_the_formants_of_its_presets(tmp_path, speaker):
-    # The analysis formants are those of the tract with the glottis closed.
-    # At the female's and the child's own F0 (175 to 240 Hz) the closed phase
-    # of each cycle lasts 1.6 to 2.2 ms, and the open glottis raises F1 by 10
-    # to 16 % (45 % for the child's UW, where F1 and F2 merge under the 8000 Hz
-    # ceiling); half the pulse area brings it within 8 %. A held F0 of 100 Hz
-    # keeps the speaker's tract and glottis and leaves the closed phase long
-    # enough to show the tract's own resonances. The native 22050 Hz rate
-    # leaves room above every ceiling.
+    # Each speaker in its own voice (F0 120, 210 and 240 Hz at the start).
+    # The analysis formants are those of the tract with the glottis closed;
+    # the open glottis of every cycle raises F1 in speech, the more the
+    # shorter the closed phase and the larger the glottis against the tract.
+    # The native 22050 Hz rate leaves room above every ceiling.
     for vowel in ["AA", "IY", "UW"]:
         analysis = json.loads(subprocess.run(
             [TOOL, "--data", DATA, "analyse", "--speaker", speaker, "--preset", vowel, "--json"],
             check=True, capture_output=True, text=True).stdout)
         expected = analysis["formants"]["frequencies_hz"][:3]
-        path = say(tmp_path, f"{vowel}:600", "--speaker", speaker, "--rate", "22050",
-                   "--f0", "0:100,600:100")
+        path = say(tmp_path, f"{vowel}:600", "--speaker", speaker, "--rate", "22050")
         measured = held_vowel_formants(path, 0.15, 0.45, SPEAKER_CEILINGS_HZ[speaker])
         assert len(measured) == 3
         for number, (got, want) in enumerate(zip(measured, expected), start=1):

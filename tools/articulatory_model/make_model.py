@@ -215,12 +215,14 @@ class Speaker:
     the glottis, the lips, the sideways width of the tract and the nasal
     tract. The loadings are the male's, so that a parameter means the same
     motion, scaled, for every speaker. f0 is the voice's F0 at the start of
-    an utterance (Hz).
+    an utterance (Hz); folds the length of the membranous vocal folds
+    relative to the male's.
     """
 
-    def __init__(self, name, description, size, pharynx, oral, f0):
+    def __init__(self, name, description, size, pharynx, oral, f0, folds):
         self.name, self.description = name, description
         self.size, self.pharynx, self.oral, self.f0 = size, pharynx, oral, f0
+        self.folds = folds
 
     def between(self, other, size):
         """A speaker of the given size on the straight line from self to other."""
@@ -231,7 +233,8 @@ class Speaker:
 
         return Speaker(f"size {size:g}", f"a vocal tract of size {size:g} between the child and "
                        "the male", size, mix(self.pharynx, other.pharynx),
-                       mix(self.oral, other.oral), mix(self.f0, other.f0))
+                       mix(self.oral, other.oral), mix(self.f0, other.f0),
+                       mix(self.folds, other.folds))
 
 
 # Published vocal-tract anatomy (MRI and X-ray studies of adults and
@@ -242,17 +245,21 @@ class Speaker:
 # male's. The pharynx grows most at puberty in boys, when the larynx
 # descends. Within those ranges the factors give neutral tracts of 14.8 and
 # 12.6 cm, the sizes below relative to the male's 17.5 cm. The voices start
-# near the mean speaking F0 of men, women and ten-year-olds.
+# near the mean speaking F0 of men, women and ten-year-olds. The membranous
+# vocal folds are shorter than the tract is: about 16 mm in men, 10 mm in
+# women and 8 mm at ten years.
 SPEAKERS = {
-    "male": Speaker("male", "an adult male vocal tract", 1.0, 1.0, 1.0, 120),
-    "female": Speaker("female", "an adult female vocal tract", 0.84, 0.80, 0.87, 210),
-    "child": Speaker("child", "the vocal tract of a child of about ten", 0.72, 0.66, 0.76, 240),
+    "male": Speaker("male", "an adult male vocal tract", 1.0, 1.0, 1.0, 120, 1.0),
+    "female": Speaker("female", "an adult female vocal tract", 0.84, 0.80, 0.87, 210, 0.62),
+    "child": Speaker("child", "the vocal tract of a child of about ten", 0.72, 0.66, 0.76, 240,
+                     0.5),
 }
 
 # The male voice: F0 falls to 5/6 of its start over an utterance; the slow
 # (abduction) glottal area and the peak of the pulses while voicing (cm^2).
-# A smaller speaker's glottis is smaller in both directions, so its areas
-# scale with the square of the size.
+# Shorter folds open a glottis that is both shorter and narrower (the
+# excursion of the folds grows with their length), so its areas scale with
+# the square of the fold length.
 F0_FALL, SLOW_AREA, PULSE_AREA = 5 / 6, 0.05, 0.2
 
 RULE = "=" * 78
@@ -413,8 +420,9 @@ def write(path, text):
 
 def speaker_text(speaker):
     """The speaker's size and voice, read by the tools that choose a speaker."""
-    area_scale = speaker.size * speaker.size
+    area_scale = speaker.folds * speaker.folds
     voice = {"f0_start_hz": round(float(speaker.f0), 1), "f0_end_hz": round(speaker.f0 * F0_FALL, 1),
+             "vocal_fold_length": round(speaker.folds, 4),
              "slow_area_cm2": round(SLOW_AREA * area_scale, 4),
              "pulse_area_cm2": round(PULSE_AREA * area_scale, 4)}
     document = {"name": speaker.name, "description": speaker.description,
