@@ -18,7 +18,8 @@
 %     'speaker'   'male' (the default), 'female' or 'child': the speaker's
 %                 model and presets, read from data/speakers/<name>, its
 %                 F0 declination (female 210 to 175 Hz, child 240 to 200
-%                 Hz) and glottal areas (the male's times its size squared)
+%                 Hz) and glottal areas (the male's times the square of its
+%                 vocal fold length, 0.62 female, 0.5 child)
 %
 %   [SIG, SCORE] = TRACTUS_SAY(...) also returns the score, a struct of the
 %   seven TOLLVEX inputs nss, TAg0, TAgP, TF0, TAF1, TAF2 and dx.

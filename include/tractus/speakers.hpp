@@ -74,10 +74,10 @@ class SpeakerFileError : public std::runtime_error {
 [[nodiscard]] SpeakerModel find_speaker(std::string_view name,
                                         const std::vector<std::filesystem::path>& data_folders);
 
-/// Gives the speech settings the speaker's size (places along the tract and
-/// the glottal areas follow it) and, for any speaker but the male, whose
-/// intonation is the phoneme table's, its F0 declination. A contour the
-/// settings give still takes precedence.
+/// Gives the speech settings the speaker's size (places along the tract
+/// follow it), its vocal fold length (the glottal areas follow it) and, for any speaker but the
+/// male, whose intonation is the phoneme table's, its F0 declination. A contour the settings give
+/// still takes precedence.
 void use_speaker_voice(const SpeakerModel& speaker, SpeechSettings& settings);
 
 }  // namespace tractus::utterance
