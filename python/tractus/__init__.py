@@ -636,10 +636,12 @@ def fit_track(
     model_dir=None,
 ):
     """Fits every frame of a formant track: `times` (N, s, rising) and
-    `formants` (N x 3 Hz, one row per frame: F1, F2, F3). The first frame is
-    fitted as fit() does; every later one from the frame before, with a pull
-    toward it of weight `smoothness`. Issues one FitWarning per frame that
-    needs one. Returns a TrackFitResult."""
+    `formants` (N x 3 Hz, one row per frame: F1, F2, F3), each frame pulled
+    toward both its neighbours with weight `smoothness`. The ends (and up to
+    four frames where the formants turn) are fitted as fit() does, the
+    frames between them start interpolated, and every frame is fitted again
+    with the pull. Issues one FitWarning per frame that needs one. Returns
+    a TrackFitResult."""
     times = _vector(times, "times")
     targets = _real_array(formants, "formants")
     if targets.ndim != 2 or targets.shape[1] != 3:
