@@ -83,12 +83,14 @@ function result = tractus_analyse_tube(areas, lengths, varargin)
                        [10 11 1:9]);
 end
 
+% The values as a row; the two columns of a tube file (more than two rows)
+% go to the bare call as they are, which refuses them in the words of every
+% front end.
 function values = section_values(caller, name, values, meaning)
-  if isnumeric(values) && ismatrix(values) && columns(values) == 2 && rows(values) > 2
-    % The two columns of a tube file, taken as one argument.
-    tractus_bad_argument(caller, ['%s is %d x 2, a matrix; give the areas and the lengths as two ' ...
-                                  'vectors, glottis first (a tube file''s columns are length, ' ...
-                                  'area)'], name, rows(values));
+  if isnumeric(values) && isreal(values) && ismatrix(values) && columns(values) == 2 ...
+     && rows(values) > 2
+    values = double(values);
+    return;
   end
   if ~(isnumeric(values) && isreal(values) && isvector(values))
     tractus_bad_argument(caller, '%s must be a vector of 1 to 200 numbers: %s, glottis first', ...

@@ -451,6 +451,16 @@ def _vector(value, name):
     return np.ascontiguousarray(array)
 
 
+def _section_values(value, name):
+    """The areas or lengths of a tube as a 1-D array; a tube file's two
+    columns given as one array are refused with the hint to give them
+    apart, any other matrix as _vector refuses it."""
+    array = _real_array(value, name)
+    if array.ndim == 2:
+        _refuse(_tractus.tube_columns_problem(name, array.shape[0], array.shape[1]))
+    return _vector(array, name)
+
+
 def analyse_tube(
     areas,
     lengths,
@@ -465,7 +475,8 @@ def analyse_tube(
 ):
     """Analyses any tube of 1 to 200 sections.
 
-    areas             area of every section, cm^2, glottis first (1-D)
+    areas             area of every section, cm^2, glottis first (1-D; a
+                      matrix is refused, never flattened)
     lengths           length of every section, cm (1-D), or one number for
                       sections of equal length
     radiation, walls, nasal, constants, model_dir
@@ -480,11 +491,11 @@ def analyse_tube(
     Only the nasal branch and the radiation table read data files. Returns
     a TubeResult.
     """
-    areas = _vector(areas, "areas")
+    areas = _section_values(areas, "areas")
     lengths = _real_array(lengths, "lengths")
     if lengths.ndim == 0:
         lengths = np.full(areas.shape, float(lengths))
-    lengths = _vector(lengths, "lengths")
+    lengths = _section_values(lengths, "lengths")
     if isinstance(coupling_section, (bool, np.bool_)) or not isinstance(
         coupling_section, (int, np.integer)
     ):
