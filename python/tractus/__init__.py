@@ -334,7 +334,8 @@ def analyse(
     radiation   lip radiation load: 0 ideal open end, 1 piston formula,
                 2 the radiation table of the data files
     walls       yielding walls (True) or rigid walls (False); 1 and 0 as well
-    nasal       couple the nasal tract at section 9 (True, False, 1 or 0)
+    nasal       couple the nasal tract after the first 9 sections, in front
+                of section 10 (areas[9]); True, False, 1 or 0
     constants   None, 5 values or a dict by name (see constant_names)
     model_dir   folder holding data/ (default: the package's own copy)
     verbose     print the input trace of the call on sys.stdout
