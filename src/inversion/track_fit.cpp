@@ -207,8 +207,9 @@ TrackFitResult fit_track(const std::vector<std::filesystem::path>& data_folders,
       gone.push_back(gone.back() + distance(formants[k], formants[k - 1]));
     }
     for (std::size_t k = from + 1; k < to; ++k) {
-      const double share = gone.back() > 0.0 ? gone[k - from] / gone.back()
-                                             : static_cast<double>(k - from) / (to - from);
+      const double share = gone.back() > 0.0
+                               ? gone[k - from] / gone.back()
+                               : static_cast<double>(k - from) / static_cast<double>(to - from);
       for (int j = 0; j < fitted_parameter_count; ++j) {
         const double start = track.frames[from].parameters[j];
         track.frames[k].parameters[j] = start + share * (track.frames[to].parameters[j] - start);
