@@ -129,10 +129,11 @@ inline constexpr double warned_miss = 0.05;
 /// `max_evaluations` below the analyses of one point (3 with a robustness
 /// margin, else 1), when `plausibility_weight` or a prior weight is negative
 /// or not finite, when a prior value is not finite or beyond
-/// parameter_limit, when a start value is not finite, when `robustness_margin` is not within
-/// 0..0.5, when `speaker_size` is not finite and above 0, or when the switches, constants or
-/// coupling area are refused by the input policy (input_policy.hpp); throws analysis::AnalysisError
-/// when the data files refuse the analysis.
+/// parameter_limit, when a start value is not finite, when
+/// `robustness_margin` is not within 0..0.5, when `speaker_size` is not
+/// finite and above 0, or when the switches, constants or coupling area are
+/// refused by the input policy (input_policy.hpp); throws
+/// analysis::AnalysisError when the data files refuse the analysis.
 [[nodiscard]] FitResult fit_formants(const std::vector<std::filesystem::path>& data_folders,
                                      const std::array<double, fitted_formant_count>& targets_hz,
                                      const FitSettings& settings = {});
@@ -168,7 +169,9 @@ struct TrackFitSettings {
   int refinement_evaluations = 60;  ///< analyses a frame in each of them; at least 1
 };
 
-/// The parameters of every frame, in the order of the frames.
+/// The parameters of every frame, in the order of the frames. A frame's
+/// `evaluations` counts the analyses of all its fits, its `cost` is that of
+/// its last fit (with the pull toward its neighbours).
 struct TrackFitResult {
   std::vector<double> times_s;
   std::vector<FitResult> frames;
