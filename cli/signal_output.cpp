@@ -1,8 +1,11 @@
 // A score into sound for synth and say: the synthesis with its progress
 // bar, and the WAV file at the rate and scale the options ask for.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "command_error.hpp"
 #include "commands.hpp"
@@ -17,10 +20,39 @@ namespace {
 // The peak of a scaled signal, a little below full scale (-0.9 dB).
 constexpr float scaled_peak = 0.9f;
 
+// The synthesis counts the columns of its matrices from 1; a score lists
+// them as breakpoints or area functions with JSON indices from 0. A refusal
+// that begins with a column gets the score's place of it at the end.
+std::string with_score_place(std::string reason) {
+  struct Matrix {
+    std::string_view name;
+    std::string_view in_score;
+  };
+  static constexpr std::array<Matrix, 5> matrices{{{"TAg0", "TAg0"},
+                                                   {"TAgP", "TAgP"},
+                                                   {"TF0", "TF0"},
+                                                   {"TAF1", "area_functions"},
+                                                   {"TAF2", "area_functions"}}};
+  for (const Matrix& matrix : matrices) {
+    const std::string label = std::string(matrix.name) + " column ";
+    if (reason.rfind(label, 0) != 0) continue;
+    const std::size_t digits = reason.find_first_not_of("0123456789", label.size());
+    if (digits == label.size() || digits == std::string::npos) break;
+    const unsigned long column = std::stoul(reason.substr(label.size(), digits - label.size()));
+    reason += " (" + reason.substr(0, digits) + " is " + std::string(matrix.in_score) + "[" +
+              std::to_string(column - 1) + "] of the score)";
+    break;
+  }
+  return reason;
+}
+
 }  // namespace
 
 void add_sound_options(CLI::App& command, SoundOptions& options, bool output_required) {
-  auto* output = command.add_option("-o,--output", options.output, "The WAV file to write");
+  auto* output =
+      command.add_option("-o,--output", options.output,
+                         output_required ? "The WAV file to write"
+                                         : "The WAV file to write; give it, --score-out or both");
   if (output_required) output->required();
   command.add_option("--format", options.format, "Samples of the file: pcm16 or float")
       ->check(CLI::IsMember({"pcm16", "float"}))
@@ -45,7 +77,8 @@ std::vector<float> synthesise_score(const Score& score, int rate_hz, CommandCont
     return synthesiser.synthesise(input,
                                   [&](const synthesis::SynthesisProgress& p) { bar.show(p); });
   } catch (const std::invalid_argument& refusal) {
-    throw CommandError(ExitCode::refused, messages::synthesis_refused(refusal.what()));
+    throw CommandError(ExitCode::refused,
+                       messages::synthesis_refused(with_score_place(refusal.what())));
   } catch (const synthesis::SynthesisError& unstable) {
     // A signal that is not finite is refused, so nothing is written.
     throw CommandError(ExitCode::refused, messages::synthesis_refused(unstable.what()));

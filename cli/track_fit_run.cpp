@@ -131,7 +131,7 @@ CLI::Option* add_track_options(CLI::App& command, FitOptions& options) {
       ->needs(track);
   command
       .add_option("--smoothness", options.smoothness,
-                  "With --track: weight of the pull of each frame toward the frame before")
+                  "With --track: weight of the pull of each frame toward its neighbours")
       ->check(decimal_number())
       ->needs(track)
       ->capture_default_str();

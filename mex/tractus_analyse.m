@@ -10,7 +10,8 @@ function result = tractus_analyse(params, varargin)
 %     'radiation'   lip radiation load: 0 ideal open end, 1 piston formula
 %                   (default), 2 the radiation table of the data files
 %     'walls'       yielding walls, true (default) or false
-%     'nasal'       couple the nasal tract, false (default) or true
+%     'nasal'       couple the nasal tract after the first 9 sections, in
+%                   front of section 10, false (default) or true
 %     'nasal_area'  velopharyngeal coupling area, cm^2 (default 0)
 %     'constants'   [] for the defaults, the 5 phycons of Zandrel, or a
 %                   struct with some of the fields air_density (g/cm^3),

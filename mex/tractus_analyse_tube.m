@@ -2,8 +2,9 @@ function result = tractus_analyse_tube(areas, lengths, varargin)
 %TRACTUS_ANALYSE_TUBE Acoustic analysis of any tube, with named results.
 %   R = TRACTUS_ANALYSE_TUBE(AREAS, LENGTHS) analyses a tube of 1 to 200
 %   sections: AREAS the area of every section (cm^2, at least 0) and
-%   LENGTHS the length of every section (cm, above 0), both vectors with the
-%   glottis first; LENGTHS may be one number for sections of equal length.
+%   LENGTHS the length of every section (cm, above 0), both vectors (row or
+%   column) with the glottis first; LENGTHS may be one number for sections
+%   of equal length. A matrix is refused, never flattened.
 %   The transfer function and the formant search are those of Zandrel, so
 %   the area function of an articulation gives that articulation's formants.
 %
@@ -82,7 +83,15 @@ function result = tractus_analyse_tube(areas, lengths, varargin)
                        [10 11 1:9]);
 end
 
+% The values as a row; the two columns of a tube file (more than two rows)
+% go to the bare call as they are, which refuses them in the words of every
+% front end.
 function values = section_values(caller, name, values, meaning)
+  if isnumeric(values) && isreal(values) && ismatrix(values) && columns(values) == 2 ...
+     && rows(values) > 2
+    values = double(values);
+    return;
+  end
   if ~(isnumeric(values) && isreal(values) && isvector(values))
     tractus_bad_argument(caller, '%s must be a vector of 1 to 200 numbers: %s, glottis first', ...
                          name, meaning);

@@ -11,10 +11,11 @@ function [signal, rate] = tractus_synthesise(score)
 %     TAgP            N x 3 breakpoints [time_ms, peak_area_cm2, kind] of
 %                     the glottal pulses
 %     TF0             N x 3 breakpoints [time_ms, f0_hz, kind]
-%     area_functions  struct array (or cell array of structs) with the
-%                     fields time_ms, kind, areas (nss values, cm^2,
-%                     glottis first) and, optional, noise_offset (-1 keeps
-%                     the offset in force)
+%     area_functions  struct array (or cell array of structs), one element
+%                     per area function, with the fields time_ms, kind,
+%                     areas (a row or column of nss values, cm^2, glottis
+%                     first; a matrix is refused) and, optional,
+%                     noise_offset (-1 keeps the offset in force)
 %     description     optional text, ignored
 %   SCORE may also be the name of a JSON score file (.json), as
 %   `tractus say --score-out` writes one. Kinds: 0 step, 1 straight line,
@@ -144,6 +145,14 @@ function [TAF1, TAF2] = area_track(caller, value, nss)
                   number(caller, shape.kind, [where '.kind'], 'the transition kind 0, 1 or 2'); ...
                   offset];
     areas = shape.areas;
+    if isnumeric(areas) && ismatrix(areas) && ~isvector(areas) && ~isempty(areas)
+      % A matrix of several area functions in one element would be misread
+      % whichever way it is taken.
+      tractus_bad_argument(caller, ['%s.areas is %d x %d; an element of area_functions holds ' ...
+                                    'one area function: give its nss = %d areas (cm^2, ' ...
+                                    'glottis first) as a vector, and one element per area ' ...
+                                    'function'], where, rows(areas), columns(areas), nss);
+    end
     if ~(isnumeric(areas) && isreal(areas) && isvector(areas) && numel(areas) == nss ...
          && all(isfinite(areas)))
       tractus_bad_argument(caller, '%s.areas must hold nss = %d finite areas in cm^2, glottis first', ...

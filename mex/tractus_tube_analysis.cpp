@@ -1,7 +1,8 @@
 // Host entry of the tube analysis:
 //   R = tractus_tube_analysis(areas, lengths, tractcfg, phycons, nasal_area,
 //                             coupling_section, grid)
-// Checks the element counts, hands the values to the core's policy and
+// Checks the element counts and that neither areas nor lengths holds a tube
+// file's two columns, hands the values to the core's policy and
 // analysis, creates the result struct. A value the policy refuses ends the
 // call with the identifier tractus:badArgument. tractus_analyse_tube is the
 // friendly function on top of it.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "host_bridge.hpp"
+#include "tractus/input_policy.hpp"
 #include "tractus/tube_analysis.hpp"
 
 namespace {
@@ -85,6 +87,12 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (!(std::abs(coupling_section) <= analysis::max_tube_sections &&
         coupling_section == std::floor(coupling_section))) {
     return "coupling_section must be a whole number of sections";
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto shape = tractus::mex::shape_of(prhs[i]);
+    if (auto problem = analysis::tube_columns_problem(input_names[i], shape.rows, shape.columns)) {
+      throw tractus::mex::BadArgument(*problem);
+    }
   }
   analysis::TubeInput input;
   input.areas = values_of(prhs[0]);

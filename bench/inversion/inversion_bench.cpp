@@ -1,5 +1,6 @@
 // Speed of one formant fit and of the fit of a 100-frame formant track (a
-// glide from AA to IY, its formants measured by the analysis), on one core.
+// glide from AA to IY, its formants measured by the analysis), on one core;
+// run it pinned (taskset -c N) for figures to compare.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

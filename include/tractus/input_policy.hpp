@@ -71,6 +71,16 @@ inline constexpr std::array<std::string_view, 7> parameter_names{
                                                                    std::size_t rows,
                                                                    std::size_t columns);
 
+/// The section values of a tube (`areas`, `lengths`) held as a `rows` x
+/// `columns` matrix where a vector is wanted: more than two rows of two
+/// columns are what a tube file holds (length, area), refused with the
+/// hint to give the columns apart rather than read as one run of values.
+/// Nothing for any other shape, which the front end reads (a vector either
+/// way) or refuses in its own terms.
+[[nodiscard]] std::optional<std::string> tube_columns_problem(std::string_view name,
+                                                              std::size_t rows,
+                                                              std::size_t columns);
+
 /// Throws std::invalid_argument with the reason, when there is one.
 void refuse(const std::optional<std::string>& problem);
 

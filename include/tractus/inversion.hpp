@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +68,9 @@ struct FitSettings {
   double plausibility_weight = 0.001;
   /// The articulation the penalty pulls toward; all 0 is the neutral tract.
   Parameters prior{};
+  /// The first starting point of the search (finite; moved onto the bounds);
+  /// by default the prior. The later starting points are spread as always.
+  std::optional<Parameters> start;
   /// Relative weight of each parameter in that pull (not negative): a larger
   /// weight makes the fit reach for that parameter later.
   Parameters prior_weights{1, 1, 1, 1, 1, 1, 1};
@@ -125,10 +129,10 @@ inline constexpr double warned_miss = 0.05;
 /// `max_evaluations` below the analyses of one point (3 with a robustness
 /// margin, else 1), when `plausibility_weight` or a prior weight is negative
 /// or not finite, when a prior value is not finite or beyond
-/// parameter_limit, when `robustness_margin` is not within 0..0.5, when
-/// `speaker_size` is not finite and above 0, or when the switches,
-/// constants or coupling area are refused by the input policy
-/// (input_policy.hpp); throws
+/// parameter_limit, when a start value is not finite, when
+/// `robustness_margin` is not within 0..0.5, when `speaker_size` is not
+/// finite and above 0, or when the switches, constants or coupling area are
+/// refused by the input policy (input_policy.hpp); throws
 /// analysis::AnalysisError when the data files refuse the analysis.
 [[nodiscard]] FitResult fit_formants(const std::vector<std::filesystem::path>& data_folders,
                                      const std::array<double, fitted_formant_count>& targets_hz,
@@ -140,23 +144,34 @@ struct FormantFrame {
   std::array<double, fitted_formant_count> formants_hz{};  ///< F1, F2, F3
 };
 
-/// How a track is fitted: the first frame as one fit of `first_frame`; every
-/// later frame from the parameters of the frame before, with a penalty
-/// `smoothness * mean((p - p_before)^2)` in place of the pull toward the
-/// prior, on a budget of `frame_evaluations` analyses. A frame that this
-/// leaves more than `warned_miss` from a target (a jump in the track) is
-/// searched again as a first frame, with the same pull toward the frame
-/// before, and keeps the closer of the two fits.
+/// How a track is fitted. The cost of a track is the sum over its frames of
+/// each frame's fit cost, without the pull toward the prior, plus
+/// `smoothness * mean((p_k - p_k+1)^2)` for every pair of neighbouring
+/// frames. Anchor frames (the first, the last, and up to four where the
+/// formant track turns away from a straight path by more than about 35%)
+/// are fitted as one fit of `first_frame`; the frames between two anchors
+/// start from the parameters interpolated between them as far as their
+/// formants have gone. Then every frame is fitted again, pulled toward both
+/// its neighbours and started where it is: a pass forward on a budget of
+/// `frame_evaluations` analyses a frame, then `refinement_passes` passes in
+/// alternating directions on `refinement_evaluations`. A frame that the
+/// first pass leaves more than `warned_miss` from a target (a jump in the
+/// track) is searched again as a first frame, with the same pull toward
+/// its neighbours, and keeps the closer of the two fits.
 struct TrackFitSettings {
   FitSettings first_frame;
-  /// Weight of the pull toward the neighbouring frame. At 0.01 a step of
-  /// 0.3 standard deviations in every parameter from one frame to the next
+  /// Weight of the pull between neighbouring frames. At 0.01 a step of 0.3
+  /// standard deviations in every parameter from one frame to the next
   /// weighs as much as missing a formant by 3%. Finite, at least 0.
   double smoothness = 0.01;
-  int frame_evaluations = 150;  ///< analyses per frame after the first; at least 1
+  int frame_evaluations = 100;      ///< analyses a frame in the first pass; at least 1
+  int refinement_passes = 1;        ///< passes after the first; at least 0
+  int refinement_evaluations = 60;  ///< analyses a frame in each of them; at least 1
 };
 
-/// The parameters of every frame, in the order of the frames.
+/// The parameters of every frame, in the order of the frames. A frame's
+/// `evaluations` counts the analyses of all its fits, its `cost` is that of
+/// its last fit (with the pull toward its neighbours).
 struct TrackFitResult {
   std::vector<double> times_s;
   std::vector<FitResult> frames;

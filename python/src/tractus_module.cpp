@@ -488,6 +488,7 @@ PYBIND11_MODULE(_tractus, module) {
   module.def("nasal_area_problem", &policy::nasal_area_problem);
   module.def("track_shape_problem", &policy::track_shape_problem);
   module.def("area_matrix_shape_problem", &policy::area_matrix_shape_problem);
+  module.def("tube_columns_problem", &policy::tube_columns_problem);
   py::list names;
   for (const std::string_view name : policy::parameter_names) names.append(std::string(name));
   module.attr("parameter_names") = py::tuple(names);

@@ -334,7 +334,8 @@ def analyse(
     radiation   lip radiation load: 0 ideal open end, 1 piston formula,
                 2 the radiation table of the data files
     walls       yielding walls (True) or rigid walls (False); 1 and 0 as well
-    nasal       couple the nasal tract at section 9 (True, False, 1 or 0)
+    nasal       couple the nasal tract after the first 9 sections, in front
+                of section 10 (areas[9]); True, False, 1 or 0
     constants   None, 5 values or a dict by name (see constant_names)
     model_dir   folder holding data/ (default: the package's own copy)
     verbose     print the input trace of the call on sys.stdout
@@ -451,6 +452,16 @@ def _vector(value, name):
     return np.ascontiguousarray(array)
 
 
+def _section_values(value, name):
+    """The areas or lengths of a tube as a 1-D array; a tube file's two
+    columns given as one array are refused with the hint to give them
+    apart, any other matrix as _vector refuses it."""
+    array = _real_array(value, name)
+    if array.ndim == 2:
+        _refuse(_tractus.tube_columns_problem(name, array.shape[0], array.shape[1]))
+    return _vector(array, name)
+
+
 def analyse_tube(
     areas,
     lengths,
@@ -465,7 +476,8 @@ def analyse_tube(
 ):
     """Analyses any tube of 1 to 200 sections.
 
-    areas             area of every section, cm^2, glottis first (1-D)
+    areas             area of every section, cm^2, glottis first (1-D; a
+                      matrix is refused, never flattened)
     lengths           length of every section, cm (1-D), or one number for
                       sections of equal length
     radiation, walls, nasal, constants, model_dir
@@ -480,11 +492,11 @@ def analyse_tube(
     Only the nasal branch and the radiation table read data files. Returns
     a TubeResult.
     """
-    areas = _vector(areas, "areas")
+    areas = _section_values(areas, "areas")
     lengths = _real_array(lengths, "lengths")
     if lengths.ndim == 0:
         lengths = np.full(areas.shape, float(lengths))
-    lengths = _vector(lengths, "lengths")
+    lengths = _section_values(lengths, "lengths")
     if isinstance(coupling_section, (bool, np.bool_)) or not isinstance(
         coupling_section, (int, np.integer)
     ):
@@ -636,10 +648,12 @@ def fit_track(
     model_dir=None,
 ):
     """Fits every frame of a formant track: `times` (N, s, rising) and
-    `formants` (N x 3 Hz, one row per frame: F1, F2, F3). The first frame is
-    fitted as fit() does; every later one from the frame before, with a pull
-    toward it of weight `smoothness`. Issues one FitWarning per frame that
-    needs one. Returns a TrackFitResult."""
+    `formants` (N x 3 Hz, one row per frame: F1, F2, F3), each frame pulled
+    toward both its neighbours with weight `smoothness`. The ends (and up to
+    four frames where the formants turn) are fitted as fit() does, the
+    frames between them start interpolated, and every frame is fitted again
+    with the pull. Issues one FitWarning per frame that needs one. Returns
+    a TrackFitResult."""
     times = _vector(times, "times")
     targets = _real_array(formants, "formants")
     if targets.ndim != 2 or targets.shape[1] != 3:

@@ -140,6 +140,14 @@ std::optional<std::string> area_matrix_shape_problem(std::size_t nss, std::size_
   return "TAF2 is " + std::to_string(rows) + " x " + std::to_string(columns) + "; give " + wanted;
 }
 
+std::optional<std::string> tube_columns_problem(std::string_view name, std::size_t rows,
+                                                std::size_t columns) {
+  if (columns != 2 || rows <= 2) return std::nullopt;
+  return std::string(name) + " is " + std::to_string(rows) +
+         " x 2, a matrix; give the areas and the lengths as two vectors, glottis first (a tube "
+         "file's columns are length, area)";
+}
+
 void refuse(const std::optional<std::string>& problem) {
   if (problem) throw std::invalid_argument(*problem);
 }

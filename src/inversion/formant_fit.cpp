@@ -411,12 +411,12 @@ double radical_inverse(int index, int base) {
   return value;
 }
 
-// Starting point `index`: the prior first (by default the neutral shape),
-// then the points of a Halton sequence spread over +-start_spread,
+// Starting point `index`: the given start or else the prior first (by
+// default the neutral shape), then the points of a Halton sequence spread over +-start_spread,
 // deterministic and well spread for any number of points.
-Parameters starting_point(int index, const Parameters& prior) {
+Parameters starting_point(int index, const FitSettings& settings) {
   constexpr std::array<int, fitted_parameter_count> bases{2, 3, 5, 7, 11, 13, 17};
-  if (index == 0) return prior;
+  if (index == 0) return settings.start.value_or(settings.prior);
   Parameters point{};
   for (int j = 0; j < fitted_parameter_count; ++j) {
     point[j] = start_spread * (2.0 * radical_inverse(index, bases[j]) - 1.0);
@@ -446,6 +446,9 @@ void check_fit(const Formants& targets_hz, const FitSettings& settings) {
     const double value = settings.prior[j];
     if (!std::isfinite(value) || std::abs(value) > parameter_limit) {
       throw std::invalid_argument(messages::prior_invalid(j + 1, value));
+    }
+    if (settings.start && !std::isfinite((*settings.start)[j])) {
+      throw std::invalid_argument(messages::start_invalid(j + 1, (*settings.start)[j]));
     }
     const double weight = settings.prior_weights[j];
     if (!std::isfinite(weight) || weight < 0.0) {
@@ -489,7 +492,7 @@ FitResult fit_formants(const std::vector<std::filesystem::path>& data_folders,
     const int left = objective.remaining() - reserve;
     if (left < point_analyses) break;
     const int budget = left / (settings.start_count - start);
-    descend(objective, starting_point(start, settings.prior), std::max(budget, point_analyses));
+    descend(objective, starting_point(start, settings), std::max(budget, point_analyses));
   }
   polish(objective, objective.best(), objective.remaining());
 

@@ -40,6 +40,11 @@ inline std::string prior_invalid(int parameter, double value) {
          detail::number(-parameter_limit) + ".." + detail::number(parameter_limit) + ", it is " +
          detail::number(value);
 }
+/// A starting point with a value that is not finite; `parameter` counts from 1.
+inline std::string start_invalid(int parameter, double value) {
+  return "start parameter " + std::to_string(parameter) + " must be finite, it is " +
+         detail::number(value);
+}
 inline std::string prior_weight_invalid(int parameter, double weight) {
   return "prior_weights of parameter " + std::to_string(parameter) +
          " must be finite and not negative, it is " + detail::number(weight);

@@ -1,5 +1,15 @@
-// Fits of a formant track, frame after frame, each held near the frame
-// before; and the warnings that tell a user a fit did not reach its targets.
+// Fits of a formant track, each frame held near both its neighbours; and the
+// warnings that tell a user a fit did not reach its targets.
+//
+// The whole track is one cost: every frame's misses plus the smoothness
+// penalty of every pair of neighbours. A chain of fits from the first frame,
+// each pulled toward the frame before, settles on the shape that moves
+// least from the first, not on the track of least cost. So the track starts
+// from anchors, frames fitted by the full search where the formant track
+// turns (and at its ends), with the frames between them interpolated in
+// parameters as far as their formants have gone from one anchor to the
+// next; then every frame is fitted again with the pull toward both
+// neighbours, warm-started where it is, which never raises the cost.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +26,14 @@ namespace {
 // A parameter this close to its bound sits at it: the search would have
 // gone farther.
 constexpr double at_limit_tolerance = 1e-3;
+
+// A frame whose formants lie farther than this (in log frequency, about 35%)
+// from the straight path between the anchors around it becomes an anchor
+// too, at most most_anchors in all: each costs the analyses of a first fit.
+constexpr double anchor_departure = 0.3;
+constexpr std::size_t most_anchors = 6;
+
+using LogFormants = std::array<double, fitted_formant_count>;
 
 std::string frame_refusal(std::size_t frame, const std::string& reason) {
   return "frame " + std::to_string(frame + 1) + ": " + reason;
@@ -45,9 +63,85 @@ void check_track(std::span<const FormantFrame> frames, const TrackFitSettings& s
   if (!std::isfinite(settings.smoothness) || settings.smoothness < 0.0) {
     throw std::invalid_argument("the smoothness must be a finite number of at least 0");
   }
-  if (settings.frame_evaluations < 1) {
-    throw std::invalid_argument("a frame needs at least 1 analysis");
+  if (settings.frame_evaluations < 1 || settings.refinement_evaluations < 1) {
+    throw std::invalid_argument("a frame needs at least 1 analysis a pass");
   }
+  if (settings.refinement_passes < 0) {
+    throw std::invalid_argument("the refinement passes must be at least 0");
+  }
+}
+
+LogFormants log_formants(const FormantFrame& frame) {
+  LogFormants values{};
+  for (int i = 0; i < fitted_formant_count; ++i) values[i] = std::log(frame.formants_hz[i]);
+  return values;
+}
+
+double distance(const LogFormants& a, const LogFormants& b) {
+  double sum = 0.0;
+  for (int i = 0; i < fitted_formant_count; ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+  return std::sqrt(sum);
+}
+
+// How far `point` lies from the segment between `from` and `to`.
+double departure(const LogFormants& point, const LogFormants& from, const LogFormants& to) {
+  double along = 0.0;
+  double length = 0.0;
+  for (int i = 0; i < fitted_formant_count; ++i) {
+    along += (point[i] - from[i]) * (to[i] - from[i]);
+    length += (to[i] - from[i]) * (to[i] - from[i]);
+  }
+  const double share = length > 0.0 ? std::clamp(along / length, 0.0, 1.0) : 0.0;
+  LogFormants nearest{};
+  for (int i = 0; i < fitted_formant_count; ++i) nearest[i] = from[i] + share * (to[i] - from[i]);
+  return distance(point, nearest);
+}
+
+// The anchor frames in order: the ends, then repeatedly the frame farthest
+// from the straight path between its anchors while it departs by more than
+// anchor_departure.
+std::vector<std::size_t> anchor_frames(const std::vector<LogFormants>& track) {
+  std::vector<std::size_t> anchors{0};
+  if (track.size() > 1) anchors.push_back(track.size() - 1);
+  while (anchors.size() < most_anchors) {
+    double farthest = anchor_departure;
+    std::size_t chosen = 0;
+    for (std::size_t a = 0; a + 1 < anchors.size(); ++a) {
+      for (std::size_t k = anchors[a] + 1; k < anchors[a + 1]; ++k) {
+        const double off = departure(track[k], track[anchors[a]], track[anchors[a + 1]]);
+        if (off > farthest) {
+          farthest = off;
+          chosen = k;
+        }
+      }
+    }
+    if (chosen == 0) break;
+    anchors.insert(std::upper_bound(anchors.begin(), anchors.end(), chosen), chosen);
+  }
+  return anchors;
+}
+
+// The settings that fit frame `k` of `track` with the pull toward both its
+// neighbours, from where the frame is now: the penalty s * mean((p - a)^2)
+// + s * mean((p - b)^2) is 2s * mean((p - (a + b) / 2)^2) plus a constant,
+// a pull toward the middle of the neighbours.
+FitSettings between_neighbours(const TrackFitResult& track, std::size_t k,
+                               const TrackFitSettings& settings) {
+  FitSettings frame_settings = settings.first_frame;
+  Parameters middle{};
+  int neighbours = 0;
+  for (const std::size_t m : {k - 1, k + 1}) {
+    if (m >= track.frames.size()) continue;  // k - 1 wraps round at the first frame
+    for (int j = 0; j < fitted_parameter_count; ++j) middle[j] += track.frames[m].parameters[j];
+    ++neighbours;
+  }
+  for (double& value : middle) value /= neighbours;
+  frame_settings.prior = middle;
+  frame_settings.prior_weights.fill(1.0);
+  frame_settings.plausibility_weight = settings.smoothness * neighbours;
+  frame_settings.start = track.frames[k].parameters;
+  frame_settings.start_count = 1;
+  return frame_settings;
 }
 
 }  // namespace
@@ -88,38 +182,65 @@ std::vector<std::string> fit_warnings(const FitResult& fit) {
 TrackFitResult fit_track(const std::vector<std::filesystem::path>& data_folders,
                          std::span<const FormantFrame> frames, const TrackFitSettings& settings) {
   check_track(frames, settings);
+  const std::size_t count = frames.size();
+  std::vector<LogFormants> formants;
+  for (const FormantFrame& frame : frames) formants.push_back(log_formants(frame));
+  const std::vector<std::size_t> anchors = anchor_frames(formants);
+
   TrackFitResult track;
-  for (std::size_t k = 0; k < frames.size(); ++k) {
-    FitSettings frame_settings = settings.first_frame;
-    if (k > 0) {
-      // The frame before is the starting point and the prior, so that the
-      // pull toward the prior is the smoothness penalty.
-      frame_settings.prior = track.frames.back().parameters;
-      frame_settings.prior_weights.fill(1.0);
-      frame_settings.plausibility_weight = settings.smoothness;
-      frame_settings.start_count = 1;
-      frame_settings.max_evaluations = settings.frame_evaluations;
-    }
-    FitResult fit;
+  track.frames.resize(count);
+  for (const FormantFrame& frame : frames) track.times_s.push_back(frame.time_s);
+  const auto fit_frame = [&](std::size_t k, const FitSettings& frame_settings) {
     try {
-      fit = fit_formants(data_folders, frames[k].formants_hz, frame_settings);
-      // A frame that the short search from its neighbour leaves far from
-      // its targets (a jump in the track) gets the search of a first frame,
-      // still pulled toward the neighbour, and keeps the closer of the two.
-      if (k > 0 && largest_miss(fit) > warned_miss) {
-        FitSettings wide = settings.first_frame;
-        wide.prior = frame_settings.prior;
-        wide.prior_weights = frame_settings.prior_weights;
-        wide.plausibility_weight = settings.smoothness;
-        FitResult searched = fit_formants(data_folders, frames[k].formants_hz, wide);
-        searched.evaluations += fit.evaluations;
-        if (largest_miss(searched) < largest_miss(fit)) fit = searched;
-      }
+      return fit_formants(data_folders, frames[k].formants_hz, frame_settings);
     } catch (const std::invalid_argument& refusal) {
       throw std::invalid_argument(frame_refusal(k, refusal.what()));
     }
-    track.frames.push_back(fit);
-    track.times_s.push_back(frames[k].time_s);
+  };
+  for (const std::size_t k : anchors) track.frames[k] = fit_frame(k, settings.first_frame);
+  for (std::size_t a = 0; a + 1 < anchors.size(); ++a) {
+    const std::size_t from = anchors[a];
+    const std::size_t to = anchors[a + 1];
+    // How far the formants have gone along the track, by frame.
+    std::vector<double> gone{0.0};
+    for (std::size_t k = from + 1; k <= to; ++k) {
+      gone.push_back(gone.back() + distance(formants[k], formants[k - 1]));
+    }
+    for (std::size_t k = from + 1; k < to; ++k) {
+      const double share = gone.back() > 0.0
+                               ? gone[k - from] / gone.back()
+                               : static_cast<double>(k - from) / static_cast<double>(to - from);
+      for (int j = 0; j < fitted_parameter_count; ++j) {
+        const double start = track.frames[from].parameters[j];
+        track.frames[k].parameters[j] = start + share * (track.frames[to].parameters[j] - start);
+      }
+    }
+  }
+
+  if (count == 1) return track;
+  for (int pass = 0; pass <= settings.refinement_passes; ++pass) {
+    const bool forward = pass % 2 == 0;
+    for (std::size_t step = 0; step < count; ++step) {
+      const std::size_t k = forward ? step : count - 1 - step;
+      FitSettings frame_settings = between_neighbours(track, k, settings);
+      frame_settings.max_evaluations =
+          pass == 0 ? settings.frame_evaluations : settings.refinement_evaluations;
+      FitResult fit = fit_frame(k, frame_settings);
+      // A frame that the short search leaves far from its targets (a jump
+      // in the track) gets the search of a first frame, still pulled toward
+      // its neighbours, and keeps the closer of the two.
+      if (pass == 0 && largest_miss(fit) > warned_miss) {
+        FitSettings wide = settings.first_frame;
+        wide.prior = frame_settings.prior;
+        wide.prior_weights = frame_settings.prior_weights;
+        wide.plausibility_weight = frame_settings.plausibility_weight;
+        FitResult searched = fit_frame(k, wide);
+        searched.evaluations += fit.evaluations;
+        if (largest_miss(searched) < largest_miss(fit)) fit = searched;
+      }
+      fit.evaluations += track.frames[k].evaluations;
+      track.frames[k] = fit;
+    }
   }
   return track;
 }

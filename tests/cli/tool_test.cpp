@@ -306,6 +306,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"synth", "@refused.json", "-o", "@out.wav"},
                 4,
                 "synthesis refused: TAg0 column 4: time is not a finite number"},
+        Failure{"refused_synthesis_in_score_terms",
+                {"synth", "@refused.json", "-o", "@out.wav"},
+                4,
+                "(TAg0 column 4 is TAg0[3] of the score)"},
         Failure{"output_missing", {"synth", vowel_score}, 2, "--output is required"},
         Failure{
             "bad_rate", {"synth", vowel_score, "-o", "@out.wav", "--rate", "12345"}, 2, "--rate"},

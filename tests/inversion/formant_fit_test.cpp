@@ -181,6 +181,8 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
   prior_not_a_number.prior[2] = nan;
   FitSettings prior_beyond_bounds;
   prior_beyond_bounds.prior[6] = -3.5;
+  FitSettings start_infinite;
+  start_infinite.start = Parameters{0, 0, 0, 0, 0, INFINITY, 0};
   FitSettings negative_prior_weight;
   negative_prior_weight.prior_weights[3] = -1;
   FitSettings negative_margin;
@@ -217,6 +219,7 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
       {{500, 1500, 2500},
        prior_beyond_bounds,
        "prior parameter 7 must be finite and within -3..3, it is -3.5"},
+      {{500, 1500, 2500}, start_infinite, "start parameter 6 must be finite, it is inf"},
       {{500, 1500, 2500}, negative_prior_weight, "prior_weights of parameter 4"},
       {{500, 1500, 2500}, negative_margin, "robustness_margin must be within 0..0.5"},
       {{500, 1500, 2500}, wide_margin, "robustness_margin must be within 0..0.5, it is 0.6"},

@@ -3,6 +3,7 @@
 // tracks are refused naming the frame; warnings name what a user must know.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +68,7 @@ TEST(TrackFit, DiphthongIsFittedWithinFivePercentAlongASmoothTrack) {
   std::vector<Parameters> fitted;
   double worst = 0.0;
   double farthest = 0.0;  // from the glide's own parameters
+  std::vector<double> frame_distance;
   int evaluations = 0;
   for (std::size_t k = 0; k < track.frames.size(); ++k) {
     const FitResult& frame = track.frames[k];
@@ -76,19 +78,47 @@ TEST(TrackFit, DiphthongIsFittedWithinFivePercentAlongASmoothTrack) {
       worst = std::max(worst, std::abs(frame.relative_error[i]));
     }
     fitted.push_back(frame.parameters);
+    double distance = 0.0;
     for (int j = 0; j < fitted_parameter_count; ++j) {
-      farthest = std::max(farthest, std::abs(frame.parameters[j] - diphthong.parameters[k][j]));
+      distance = std::max(distance, std::abs(frame.parameters[j] - diphthong.parameters[k][j]));
     }
+    farthest = std::max(farthest, distance);
+    frame_distance.push_back(distance);
     evaluations += frame.evaluations;
   }
   // Smooth: no parameter jumps from one frame to the next by much more than
   // the glide itself moves.
   const double glide_step = largest_step(diphthong.parameters);
   EXPECT_LE(largest_step(fitted), 0.5) << "the glide moves at most " << glide_step;
+  // Three formants leave four parameters free, so no frame is bound to the
+  // glide's own shape; a track held to both neighbours stays near it, where
+  // a chain pulled only toward the frame before drifts up to 1.9 standard
+  // deviations away (1.2 in its median frame).
+  std::sort(frame_distance.begin(), frame_distance.end());
+  const double median = frame_distance[frame_distance.size() / 2];
+  EXPECT_LE(farthest, 1.0);
+  EXPECT_LE(median, 0.7);
   std::printf(
       "track fit of 100 frames: %.2f s on one core, %d analyses, worst miss %.2f%%, "
-      "largest step %.3f (glide %.3f), farthest from the glide %.2f\n",
-      seconds, evaluations, 100.0 * worst, largest_step(fitted), glide_step, farthest);
+      "largest step %.3f (glide %.3f), from the glide at most %.2f, median %.2f\n",
+      seconds, evaluations, 100.0 * worst, largest_step(fitted), glide_step, farthest, median);
+}
+
+// The pull between neighbours acts on both: a first frame held only by its
+// targets would reach them, one pulled toward the second frame gives way.
+TEST(TrackFit, NeighboursPullEachOther) {
+  const Diphthong diphthong = aa_to_iy(100);
+  const std::vector<FormantFrame> pair{diphthong.frames[0], diphthong.frames[60]};
+  TrackFitSettings settings;
+  settings.smoothness = 0.1;
+  const TrackFitResult track = fit_track(project_data, pair, settings);
+  double first_miss = 0.0;
+  double second_miss = 0.0;
+  for (int i = 0; i < fitted_formant_count; ++i) {
+    first_miss = std::max(first_miss, std::abs(track.frames[0].relative_error[i]));
+    second_miss = std::max(second_miss, std::abs(track.frames[1].relative_error[i]));
+  }
+  EXPECT_GT(first_miss, 0.3 * second_miss);
 }
 
 TEST(TrackFit, BadTracksAreRefusedNamingTheFrame) {
@@ -103,6 +133,10 @@ TEST(TrackFit, BadTracksAreRefusedNamingTheFrame) {
   rough.smoothness = -1;
   TrackFitSettings no_budget;
   no_budget.frame_evaluations = 0;
+  TrackFitSettings no_refinement_budget;
+  no_refinement_budget.refinement_evaluations = 0;
+  TrackFitSettings negative_passes;
+  negative_passes.refinement_passes = -1;
   const Case cases[] = {
       {"empty", {}, {}, "at least one frame"},
       {"time going back",
@@ -116,6 +150,8 @@ TEST(TrackFit, BadTracksAreRefusedNamingTheFrame) {
        "frame 2: the targets must rise"},
       {"negative smoothness", good, rough, "smoothness"},
       {"no budget", good, no_budget, "at least 1 analysis"},
+      {"no refinement budget", good, no_refinement_budget, "at least 1 analysis"},
+      {"negative passes", good, negative_passes, "passes must be at least 0"},
   };
   for (const Case& c : cases) {
     try {

@@ -59,6 +59,8 @@ function friendly_functions_test()
   good_score = score;
   short_areas = score;
   short_areas.area_functions(2).areas = ones(1, 5);
+  stacked_areas = score;
+  stacked_areas.area_functions(1).areas = 3 * ones(2, 17);
   refusals = {
     @() tractus_analyse([1 2 3]), 'tractus_analyse: params must be 7 finite numbers';
     @() tractus_analyse([0 0 0 NaN 0 0 0]), 'tractus_analyse: params must be 7 finite numbers';
@@ -82,6 +84,7 @@ function friendly_functions_test()
     @() tractus_synthesise(setfield(good_score, 'dx', [1 2])), 'tractus_synthesise: dx must be one finite number: the length of every section in cm';
     @() tractus_synthesise(setfield(good_score, 'TAg0', [0 1; 2 3])), 'tractus_synthesise: TAg0 must be an N x 3 matrix';
     @() tractus_synthesise(short_areas), 'tractus_synthesise: area_functions(2).areas must hold nss = 17 finite areas in cm^2';
+    @() tractus_synthesise(stacked_areas), 'tractus_synthesise: area_functions(1).areas is 2 x 17; an element of area_functions holds one area function: give its nss = 17 areas';
     @() tractus_synthesise('no_such_score.json'), 'tractus_synthesise: cannot read the score no_such_score.json'};
   for i = 1:rows(refusals)
     caught = [];

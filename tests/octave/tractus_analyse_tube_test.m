@@ -84,6 +84,7 @@ function tractus_analyse_tube_test()
     @() tractus_analyse_tube(areas), 'tractus_analyse_tube: usage: R = tractus_analyse_tube(AREAS, LENGTHS';
     @() tractus_analyse_tube(reshape(areas(1:4), 2, 2), 1), 'tractus_analyse_tube: areas must be a vector of 1 to 200 numbers: the area of every section in cm^2';
     @() tractus_analyse_tube('open', 1), 'tractus_analyse_tube: areas must be a vector';
+    @() tractus_analyse_tube([ones(4, 1) four(:)], 1), 'tractus_analyse_tube: areas is 4 x 2, a matrix; give the areas and the lengths as two vectors';
     @() tractus_analyse_tube([2 NaN 2], 1), 'tractus_analyse_tube: areas must hold finite numbers; element 1 is nan';
     @() tractus_analyse_tube([2 -1 2], 1), 'tractus_analyse_tube: section 1 has an area of -1 cm^2; every area must be at least 0';
     @() tractus_analyse_tube([2 2], [1 0]), 'tractus_analyse_tube: section 1 has a length of 0 cm; every length must be above 0';

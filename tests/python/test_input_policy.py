@@ -34,8 +34,9 @@ def with_constant(index, value):
     return changed
 
 
-# Each case: the command line (a function of a scratch folder), the Python
-# call, and the refusal both must give. The Octave functions are sent the
+# Each case: the command line (a function of a scratch folder, or None where
+# the command line reads a file instead), the Python call, and the refusal
+# both must give. The Octave functions are sent the
 # same cases from the shared table, which must hold these very words.
 cases = [
     (
@@ -107,6 +108,13 @@ cases = [
         "the nasal branch joins after section 1 to 3 of this tube",
     ),
     (
+        "a tube file's two columns as the areas",
+        None,
+        lambda: tractus.analyse_tube([[1, 2]] * 4, 1),
+        "areas is 4 x 2, a matrix; give the areas and the lengths as two vectors, glottis first "
+        "(a tube file's columns are length, area)",
+    ),
+    (
         "falling targets",
         lambda d: ["fit", "--formants", "700,600,2600"],
         lambda: tractus.fit([700, 600, 2600]),
@@ -127,10 +135,11 @@ cases = [
                          ids=[c[0] for c in cases])
 def test_every_front_end_refuses_alike(tmp_path, command, call, message):
     expected = tractus.analyse(aa)
-    run = subprocess.run([tool, *command(tmp_path)], capture_output=True, text=True)
-    assert run.returncode in (2, 4), run.stderr
-    assert message in run.stderr
-    assert run.stdout == ""
+    if command is not None:
+        run = subprocess.run([tool, *command(tmp_path)], capture_output=True, text=True)
+        assert run.returncode in (2, 4), run.stderr
+        assert message in run.stderr
+        assert run.stdout == ""
     with pytest.raises(ValueError) as refusal:
         call()
     assert message in str(refusal.value)
