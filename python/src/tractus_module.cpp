@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "tractus/input_policy.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/speakers.hpp"
 #include "tractus/speech.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/thread_pool.hpp"
@@ -79,6 +81,12 @@ py::array_t<Value> array_of(const std::vector<Value>& values) {
   py::array_t<Value> array(static_cast<py::ssize_t>(values.size()));
   std::copy(values.begin(), values.end(), array.mutable_data());
   return array;
+}
+
+// The speaker of `name` among the data below `model_dir`, by the core's
+// lookup that every front end shares.
+tractus::utterance::SpeakerModel speaker_of(const std::string& name, const std::string& model_dir) {
+  return tractus::utterance::find_speaker(name, {std::filesystem::path(model_dir)});
 }
 
 // One analysis on a fresh instance, so that no configuration word lasts from
@@ -252,22 +260,28 @@ py::dict fit_dict(const tractus::inversion::FitResult& fit, double speaker_size)
       "plausible"_a = shape.plausible(speaker_size));
 }
 
+// The speaker's model is fitted; the shape limits of the fit and of its
+// plausibility scale with the speaker's size, or with `given_size` instead.
 py::dict fit(const CArray& targets, const CArray& tractcfg, const CArray& phycons,
-             double nasal_area, int starts, double speaker_size, const std::string& model_dir) {
+             double nasal_area, int starts, const std::string& speaker,
+             std::optional<double> given_size, const std::string& model_dir) {
   const std::array<double, 3> wanted = fixed_elements<3>(targets, "formants");
+  const tractus::utterance::SpeakerModel model = speaker_of(speaker, model_dir);
+  const double speaker_size = given_size.value_or(model.size);
   const tractus::inversion::FitSettings settings =
       fit_settings(tractcfg, phycons, nasal_area, starts, speaker_size);
   tractus::inversion::FitResult result;
   {
     py::gil_scoped_release unlocked;
-    result = tractus::inversion::fit_formants({std::filesystem::path(model_dir)}, wanted, settings);
+    result = tractus::inversion::fit_formants(model.data_folders, wanted, settings);
   }
   return fit_dict(result, speaker_size);
 }
 
 // The frames arrive as an N x 4 C-ordered array: time (s), F1, F2, F3.
 py::list fit_track(const CArray& frames, const CArray& tractcfg, const CArray& phycons,
-                   double nasal_area, int starts, double speaker_size, double smoothness,
+                   double nasal_area, int starts, const std::string& speaker,
+                   std::optional<double> given_size, double smoothness,
                    const std::string& model_dir) {
   if (frames.ndim() != 2 || frames.shape(1) != 4) {
     throw std::invalid_argument("the track must be an N x 4 array: time (s), F1, F2, F3 per row");
@@ -276,13 +290,15 @@ py::list fit_track(const CArray& frames, const CArray& tractcfg, const CArray& p
   for (py::ssize_t k = 0; k < frames.shape(0); ++k) {
     track.push_back({frames.at(k, 0), {frames.at(k, 1), frames.at(k, 2), frames.at(k, 3)}});
   }
+  const tractus::utterance::SpeakerModel model = speaker_of(speaker, model_dir);
+  const double speaker_size = given_size.value_or(model.size);
   tractus::inversion::TrackFitSettings settings;
   settings.first_frame = fit_settings(tractcfg, phycons, nasal_area, starts, speaker_size);
   settings.smoothness = smoothness;
   tractus::inversion::TrackFitResult result;
   {
     py::gil_scoped_release unlocked;
-    result = tractus::inversion::fit_track({std::filesystem::path(model_dir)}, track, settings);
+    result = tractus::inversion::fit_track(model.data_folders, track, settings);
   }
   py::list out;
   for (const auto& frame : result.frames) out.append(fit_dict(frame, speaker_size));
@@ -399,20 +415,27 @@ py::dict score_dict(const tractus::utterance::Score& score) {
                   "TF0"_a = track_of(score.TF0), "area_functions"_a = area_functions);
 }
 
-// Text to sound on a fresh speaker and synthesiser: the signal and the
-// score that gives it.
+// Text to sound on a fresh speaker and synthesiser, at `rate_hz`: the signal
+// and the score that gives it. The speaker's own files come first, then
+// those of `model_dir` that every speaker shares; its size and voice are
+// the settings' defaults.
 py::tuple say(const std::string& text, const std::string& voice, const std::string& f0,
-              double tempo, int sections, const std::string& model_dir) {
+              double tempo, int sections, int rate_hz, const std::string& speaker,
+              const std::string& model_dir) {
   namespace utterance = tractus::utterance;
+  const utterance::SpeakerModel model = speaker_of(speaker, model_dir);
+  std::vector<std::filesystem::path> folders = model.data_folders;
+  folders.emplace_back(model_dir);
   utterance::SpeechSettings settings;
+  utterance::use_speaker_voice(model, settings);
   settings.voice = voice;
   if (!f0.empty()) settings.f0 = utterance::read_f0_contour(f0);
   settings.tempo = tempo;
   settings.sections = sections;
   utterance::Score score;
   try {
-    utterance::Speaker speaker({std::filesystem::path(model_dir)});
-    score = speaker.score(text, settings);
+    utterance::Speaker speech(folders);
+    score = speech.score(text, settings);
   } catch (const utterance::PresetsFileError& error) {
     throw py::value_error(error.what());
   } catch (const utterance::PhonemesFileError& error) {
@@ -423,9 +446,16 @@ py::tuple say(const std::string& text, const std::string& voice, const std::stri
   {
     py::gil_scoped_release unlocked;
     const utterance::ScoreMatrices matrices(score);
-    signal = tractus::synthesis::Synthesiser().synthesise(matrices.input());
+    tractus::synthesis::SynthesisInput input = matrices.input();
+    input.rate_hz = rate_hz;
+    signal = tractus::synthesis::Synthesiser().synthesise(input);
   }
   return py::make_tuple(array_of(signal), score_dict(score));
+}
+
+// The folder holding the speaker's data/ below `model_dir`.
+std::string speaker_folder(const std::string& speaker, const std::string& model_dir) {
+  return speaker_of(speaker, model_dir).data_folders.front().string();
 }
 
 // The presets of data/presets.json below `model_dir`, by the core's reader,
@@ -465,9 +495,9 @@ PYBIND11_MODULE(_tractus, module) {
   module.def("analyse_tube", &analyse_tube, "lengths"_a, "areas"_a, "tractcfg"_a, "phycons"_a,
              "nasal_area"_a, "coupling_section"_a, "freqs"_a, "model_dir"_a);
   module.def("fit", &fit, "targets"_a, "tractcfg"_a, "phycons"_a, "nasal_area"_a, "starts"_a,
-             "speaker_size"_a, "model_dir"_a);
+             "speaker"_a, "speaker_size"_a, "model_dir"_a);
   module.def("fit_track", &fit_track, "frames"_a, "tractcfg"_a, "phycons"_a, "nasal_area"_a,
-             "starts"_a, "speaker_size"_a, "smoothness"_a, "model_dir"_a);
+             "starts"_a, "speaker"_a, "speaker_size"_a, "smoothness"_a, "model_dir"_a);
   // The input policy of the core, for the checks of tractus/__init__.py:
   // each returns the reason a value is refused, or None.
   namespace policy = tractus::analysis;
@@ -497,7 +527,18 @@ PYBIND11_MODULE(_tractus, module) {
                                                                PyExc_ValueError);
   module.def("presets", &presets, "model_dir"_a);
   module.attr("max_threads") = tractus::max_thread_count;
-  module.def("say", &say, "text"_a, "voice"_a, "f0"_a, "tempo"_a, "sections"_a, "model_dir"_a);
+  module.def("say", &say, "text"_a, "voice"_a, "f0"_a, "tempo"_a, "sections"_a, "rate"_a,
+             "speaker"_a, "model_dir"_a);
+  // A speaker's missing folder or faulty speaker file refuses the call;
+  // an unknown name is a std::invalid_argument, a ValueError already.
+  py::register_exception<tractus::utterance::SpeakerFileError>(module, "SpeakerFileError",
+                                                               PyExc_ValueError);
+  module.def("speaker_folder", &speaker_folder, "speaker"_a, "model_dir"_a);
+  py::list speakers;
+  for (const std::string_view name : tractus::utterance::speaker_names) {
+    speakers.append(std::string(name));
+  }
+  module.attr("speaker_names") = py::tuple(speakers);
   py::class_<PythonSynthesiser>(module, "Synthesiser")
       .def(py::init<>())
       .def("synthesise", &PythonSynthesiser::synthesise, "inputs"_a,

@@ -15,7 +15,8 @@ say(text, ...)                phonemes ("HH AH0 L OW1") -> signal, rate, score
 speaker_info(speaker)         a speaker's size and voice
 
 speaker= ("male", "female" or "child") chooses the speaker's model and
-presets in analyse, analyse_batch and presets; the male is the default.
+presets in analyse, analyse_batch, presets, fit and fit_track, and its model,
+size and voice in say; the male is the default.
 
 Units are CGS: cm, cm^2, g/cm^3, cm/s; frequencies in Hz, levels in dB,
 times of the control tracks in ms. Every refused call raises ValueError
@@ -63,12 +64,12 @@ __all__ = [
 #: that comes with the package.
 default_model_dir = os.path.dirname(os.path.abspath(__file__))
 
-#: Rate of every synthesised signal, Hz.
+#: The rate of a synthesised signal unless a call asks for another, Hz.
 output_rate = 10000
 
 #: The speakers a name chooses: the adult male of data/ and the speakers of
 #: data/speakers, each a complete data folder.
-speakers = ("male", "female", "child")
+speakers = _tractus.speaker_names
 
 #: What the seven articulatory parameters move, in the order of `params`.
 parameter_names = _tractus.parameter_names
@@ -182,15 +183,25 @@ def _constants(constants):
     return values
 
 
-def _model_dir(folder, speaker=None):
-    """The folder holding the speaker's data/: the male's is `folder` itself,
-    the others' data/speakers/<name> below it."""
-    root = os.fspath(default_model_dir if folder is None else folder)
-    if speaker is None or (isinstance(speaker, str) and speaker == speakers[0]):
-        return root
-    if not isinstance(speaker, str) or speaker not in speakers:
+def _root(folder):
+    """The folder holding data/ (the package's own copy for None)."""
+    return os.fspath(default_model_dir if folder is None else folder)
+
+
+def _speaker(speaker):
+    """The speaker's name for the core, which refuses an unknown one; None is
+    the male."""
+    if speaker is None:
+        return speakers[0]
+    if not isinstance(speaker, str):
         raise ValueError(f"unknown speaker {speaker!r}; known speakers: {', '.join(speakers)}")
-    return os.path.join(root, "data", "speakers", speaker)
+    return speaker
+
+
+def _model_dir(folder, speaker=None):
+    """The folder holding the speaker's data/, found by the core: the male's
+    is `folder` itself, the others' data/speakers/<name> below it."""
+    return _tractus.speaker_folder(_speaker(speaker), _root(folder))
 
 
 def _thread_count(threads):
@@ -510,7 +521,7 @@ def analyse_tube(
         _nasal_area(nasal_area),
         int(coupling_section),
         grid,
-        _model_dir(model_dir),
+        _root(model_dir),
     )
     _report(messages)
     return TubeResult(**outputs)
@@ -558,17 +569,18 @@ class FitResult(_Fields):
         return f"FitResult(reached={np.array2string(self.reached, precision=1)})"
 
 
-def _fit_arguments(radiation, walls, nasal, nasal_area, constants, starts, speaker_size):
+def _fit_arguments(radiation, walls, nasal, nasal_area, constants, starts, speaker, speaker_size):
     if isinstance(starts, (bool, np.bool_)) or not isinstance(starts, (int, np.integer)) or not (
         1 <= starts <= 1000
     ):
         raise ValueError(f"starts must be a whole number from 1 to 1000, not {starts!r}")
-    size = _number(speaker_size, "speaker_size")
+    size = None if speaker_size is None else _number(speaker_size, "speaker_size")
     return (
         _switches(radiation, walls, nasal),
         _constants(constants),
         _nasal_area(nasal_area),
         int(starts),
+        _speaker(speaker),
         size,
     )
 
@@ -586,20 +598,26 @@ def fit(
     nasal_area=0,
     constants=None,
     starts=8,
-    speaker_size=1.0,
+    speaker_size=None,
     model_dir=None,
+    speaker=None,
 ):
-    """Finds the articulatory parameters whose F1-F3 match `formants` (Hz,
-    3 values rising). starts is the number of starting points (1 to 1000);
-    speaker_size the tract length relative to the adult male's (the shape
-    limits scale with it). The other arguments are those of analyse().
-    Issues a FitWarning for a parameter at its limit or a formant missed by
-    more than 5%. Returns a FitResult."""
+    """Finds the articulatory parameters of the speaker's model whose F1-F3
+    match `formants` (Hz, 3 values rising), as `tractus fit --speaker` does.
+    starts is the number of starting points (1 to 1000). speaker is "male"
+    (None, the default), "female" or "child"; the shape limits of the fit
+    and of `plausible` scale with its size, or with speaker_size (the tract
+    length relative to the adult male's) when that is given, which changes
+    those limits only, not the model. The other arguments are those of analyse(). Issues a
+    FitWarning for a parameter at its limit or a formant missed by more than
+    5%. Returns a FitResult."""
     targets = _finite(_vector(formants, "formants"), "formants")
     fields = _tractus.fit(
         targets,
-        *_fit_arguments(radiation, walls, nasal, nasal_area, constants, starts, speaker_size),
-        _model_dir(model_dir),
+        *_fit_arguments(
+            radiation, walls, nasal, nasal_area, constants, starts, speaker, speaker_size
+        ),
+        _root(model_dir),
     )
     _warn_fit(fields["warnings"])
     return FitResult(**fields)
@@ -644,16 +662,18 @@ def fit_track(
     nasal_area=0,
     constants=None,
     starts=8,
-    speaker_size=1.0,
+    speaker_size=None,
     model_dir=None,
+    speaker=None,
 ):
     """Fits every frame of a formant track: `times` (N, s, rising) and
     `formants` (N x 3 Hz, one row per frame: F1, F2, F3), each frame pulled
-    toward both its neighbours with weight `smoothness`. The ends (and up to
-    four frames where the formants turn) are fitted as fit() does, the
-    frames between them start interpolated, and every frame is fitted again
-    with the pull. Issues one FitWarning per frame that needs one. Returns
-    a TrackFitResult."""
+    toward both its neighbours with weight `smoothness`, on the model and
+    with the limits that speaker and speaker_size choose as in fit(). The
+    ends (and up to four frames where the formants turn) are fitted as fit()
+    does, the frames between them start interpolated, and every frame is
+    fitted again with the pull. Issues one FitWarning per frame that needs
+    one. Returns a TrackFitResult."""
     times = _vector(times, "times")
     targets = _real_array(formants, "formants")
     if targets.ndim != 2 or targets.shape[1] != 3:
@@ -669,9 +689,11 @@ def fit_track(
     frames = np.ascontiguousarray(np.column_stack([times, targets]))
     fields = _tractus.fit_track(
         frames,
-        *_fit_arguments(radiation, walls, nasal, nasal_area, constants, starts, speaker_size),
+        *_fit_arguments(
+            radiation, walls, nasal, nasal_area, constants, starts, speaker, speaker_size
+        ),
         weight,
-        _model_dir(model_dir),
+        _root(model_dir),
     )
     results = [FitResult(**f) for f in fields]
     for time, result in zip(times, results):
@@ -784,19 +806,25 @@ def presets(model_dir=None, speaker=None):
     return _tractus.presets(_model_dir(model_dir, speaker))
 
 
-def say(text, voice="modal", f0=None, tempo=1.0, sections=17, model_dir=None):
+def say(
+    text, voice="modal", f0=None, tempo=1.0, sections=17, model_dir=None, speaker=None, rate=10000
+):
     """Speaks a phoneme string: ARPAbet symbols with stress digits (AH0,
     OW1) and durations (AA:300, ms), or preset names, apart by spaces.
 
-    voice: "modal", "breathy" or "pressed". f0: None for the declination of
-    data/phonemes.json, else breakpoints "0:120,400:140" or pairs
-    [(0, 120), (400, 140)] of ms and Hz (40 to 1000 Hz). tempo: 2 speaks
-    twice as fast; given durations are kept.
+    voice: "modal", "breathy" or "pressed". f0: None for the speaker's
+    declination (the male's is that of data/phonemes.json), else breakpoints
+    "0:120,400:140" or pairs [(0, 120), (400, 140)] of ms and Hz (40 to
+    1000 Hz). tempo: 2 speaks twice as fast; given durations are kept.
+    speaker: "male" (None, the default), "female" or "child", whose model,
+    presets, size and voice speak, as in `tractus say --speaker`. rate: the
+    rate the signal is synthesised at natively, Hz (10000, 16000, 22050,
+    44100 or 48000).
 
-    Returns (signal, rate, score): the float32 signal, its rate (10000 Hz)
-    and the score as a dict in the form of a score file, which
-    `json.dump` writes for `tractus synth`. A refused text or setting
-    raises ValueError naming the word and its position.
+    Returns (signal, rate, score): the float32 signal, its rate in Hz and
+    the score as a dict in the form of a score file, which `json.dump`
+    writes for `tractus synth`. A refused text or setting raises ValueError
+    naming the word and its position.
     """
     if f0 is None:
         contour = ""
@@ -807,9 +835,20 @@ def say(text, voice="modal", f0=None, tempo=1.0, sections=17, model_dir=None):
         if pairs.ndim != 2 or pairs.shape[1] != 2 or pairs.shape[0] == 0:
             raise ValueError("f0 must be a string or a list of (ms, Hz) pairs")
         contour = ",".join(f"{t!r}:{hz!r}" for t, hz in pairs.tolist())
-    signal, score = _tractus.say(str(text), str(voice), contour, float(tempo), int(sections),
-                                 _model_dir(model_dir))
-    return signal, output_rate, score
+    rate = _number(rate, "rate")
+    if not rate.is_integer():
+        raise ValueError(f"rate must be a whole number of Hz, not {rate!r}")
+    signal, score = _tractus.say(
+        str(text),
+        str(voice),
+        contour,
+        float(tempo),
+        int(sections),
+        int(rate),
+        _speaker(speaker),
+        _root(model_dir),
+    )
+    return signal, int(rate), score
 
 
 def speaker_info(speaker=None, model_dir=None):

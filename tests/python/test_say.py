@@ -55,6 +55,8 @@ def test_say_takes_the_contour_as_text_or_pairs_and_the_voice_by_name():
         (dict(text="AA", f0=[120, 140]), "list of (ms, Hz) pairs"),
         (dict(text="AA", voice="husky"), "unknown voice 'husky'"),
         (dict(text="AA", tempo=0), "tempo"),
+        (dict(text="AA", rate=11025), "11025 Hz is not offered"),
+        (dict(text="AA", rate=22050.5), "rate must be a whole number of Hz"),
         (dict(text="AA", model_dir="/nonexistent"), "no data/presets.json"),
     ],
 )

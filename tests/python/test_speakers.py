@@ -1,14 +1,20 @@
 """speaker=: the female and child models and presets beside the male's, the
-same through analyse, analyse_batch and presets, and an unknown name refused
-with the list."""
+same through analyse, analyse_batch and presets; say and fit by a speaker
+give what the command line gives; an unknown name is refused with the
+list."""
 
 import json
 import os
+import pathlib
+import subprocess
 
 import numpy as np
 import pytest
 
 import tractus
+
+tool = os.environ.get("TRACTUS_TOOL")
+needs_tool = pytest.mark.skipif(tool is None, reason="TRACTUS_TOOL names no command-line tool")
 
 # The size of each speaker and the F1 of a uniform tube of its neutral
 # length (500 Hz for the male's 17.5 cm); the length of its vocal folds.
@@ -50,7 +56,99 @@ def test_each_speakers_presets_reach_its_own_targets():
 def test_an_unknown_speaker_is_refused_with_the_list(bad):
     for call in (lambda: tractus.analyse([0.0] * 7, speaker=bad),
                  lambda: tractus.analyse_batch(np.zeros((2, 8)), speaker=bad),
-                 lambda: tractus.presets(speaker=bad)):
+                 lambda: tractus.presets(speaker=bad),
+                 lambda: tractus.say("AA", speaker=bad),
+                 lambda: tractus.fit([437, 2761, 3372], starts=1, speaker=bad),
+                 lambda: tractus.fit_track([0], [[437, 2761, 3372]], starts=1, speaker=bad)):
         with pytest.raises(ValueError, match="known speakers: male, female, child"):
             call()
     assert len(tractus.analyse([0.0] * 7, speaker="child").formants) >= 3
+    assert tractus.say("AA:100", speaker="child")[2]["TF0"][0][1] == tractus.speaker_info(
+        "child")["voice"]["f0_start_hz"]
+
+
+def test_a_folder_without_the_speaker_is_refused_naming_it(tmp_path):
+    (tmp_path / "data").mkdir()
+    for call in (lambda: tractus.say("AA", speaker="female", model_dir=tmp_path),
+                 lambda: tractus.fit([437, 2761, 3372], speaker="female", model_dir=tmp_path),
+                 lambda: tractus.analyse([0.0] * 7, speaker="female", model_dir=tmp_path)):
+        with pytest.raises(ValueError, match="no data/speakers/female/data in"):
+            call()
+
+
+def float_wav_samples(path):
+    """The samples of a WAV file of float32 samples."""
+    data = pathlib.Path(path).read_bytes()
+    at = 12
+    while data[at : at + 4] != b"data":
+        at += 8 + int.from_bytes(data[at + 4 : at + 8], "little")
+    size = int.from_bytes(data[at + 4 : at + 8], "little")
+    return np.frombuffer(data[at + 8 : at + 8 + size], dtype="<f4")
+
+
+def command_line(*arguments):
+    """The tool's output for `arguments`, on the package's data."""
+    done = subprocess.run([tool, "--data", tractus.default_model_dir, *arguments],
+                          capture_output=True, text=True, check=True)
+    return done.stdout
+
+
+@needs_tool
+@pytest.mark.parametrize("speaker, rate", [(None, 10000), ("female", 10000), ("child", 22050)])
+def test_say_by_a_speaker_gives_the_command_lines_samples_and_score(tmp_path, speaker, rate):
+    text = "AA IY UW"
+    signal, given_rate, score = tractus.say(text, speaker=speaker, rate=rate)
+    assert given_rate == rate
+    sound, score_file = tmp_path / "say.wav", tmp_path / "say.json"
+    command_line("say", text, "--speaker", speaker or "male", "--rate", str(rate), "--raw",
+                 "--format", "float", "-o", str(sound), "--score-out", str(score_file))
+    np.testing.assert_array_equal(signal, float_wav_samples(sound))
+    expected = json.loads(score_file.read_text())
+    assert json.loads(json.dumps({**score, "description": ""})) == {**expected, "description": ""}
+    # The speaker's own declination, not the male's.
+    voice = tractus.speaker_info(speaker)["voice"]
+    assert score["TF0"][0][1] == voice["f0_start_hz"]
+    if speaker is not None:
+        assert score["TF0"][0][1] != tractus.speaker_info("male")["voice"]["f0_start_hz"]
+
+
+def test_the_male_by_name_is_the_default_speaker():
+    default = tractus.say("AA P AA", f0="0:110,300:90")
+    named = tractus.say("AA P AA", f0="0:110,300:90", speaker="male")
+    np.testing.assert_array_equal(named[0], default[0])
+    assert named[2] == default[2]
+    targets = [437, 2761, 3372]
+    np.testing.assert_array_equal(tractus.fit(targets, starts=2, speaker="male").parameters,
+                                  tractus.fit(targets, starts=2).parameters)
+
+
+@needs_tool
+def test_fit_by_a_speaker_gives_the_command_lines_parameters():
+    targets = [437, 2761, 3372]  # the female's IY
+    expected = json.loads(command_line("fit", "--formants", "437,2761,3372", "--speaker",
+                                       "female", "--json"))
+    female = tractus.fit(targets, speaker="female")
+    np.testing.assert_array_equal(female.parameters, expected["parameters"])
+    np.testing.assert_array_equal(female.reached, expected["reached_hz"])
+    assert female.plausible == expected["shape"]["plausible"]
+    assert np.all(np.abs(female.relative_error) < 0.05)
+    # The male's model misses the female's IY.
+    with pytest.warns(tractus.FitWarning, match="misses its target"):
+        assert not np.array_equal(tractus.fit(targets).parameters, female.parameters)
+    # A frame of a track is fitted on the same model as fit().
+    track = tractus.fit_track([0.0], [targets], speaker="female")
+    np.testing.assert_array_equal(track.parameters[0], female.parameters)
+
+
+@pytest.mark.filterwarnings("ignore::tractus.FitWarning")
+def test_an_explicit_size_changes_the_limits_not_the_model():
+    targets = [437, 2761, 3372]
+    male_model = tractus.fit(targets, starts=2, speaker_size=0.84)
+    female_model = tractus.fit(targets, starts=2, speaker="female", speaker_size=0.84)
+    np.testing.assert_array_equal(female_model.parameters,
+                                  tractus.fit(targets, starts=2, speaker="female").parameters)
+    assert not np.array_equal(male_model.parameters, female_model.parameters)
+    # The size given replaces the speaker's in the fit's shape limits.
+    assert not np.array_equal(
+        tractus.fit(targets, starts=2, speaker="female", speaker_size=1.0).parameters,
+        female_model.parameters)
