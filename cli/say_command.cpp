@@ -102,7 +102,8 @@ void run_say(const SayOptions& options, CommandContext& context) {
   std::vector<NamedFile> inputs;
   for (const auto& [what, relative_path] :
        {std::pair{"the presets file", utterance::presets_file},
-        std::pair{"the phonemes file", utterance::phonemes_file}}) {
+        std::pair{"the phonemes file", utterance::phonemes_file},
+        std::pair{"the nasal tract file", utterance::nasal_tract_file}}) {
     if (const auto path = utterance::find_data_file(folders, relative_path)) {
       inputs.push_back({what, *path});
     }
