@@ -25,7 +25,8 @@ function [signal, rate] = tractus_synthesise(score)
 %
 %   The noise of the synthesis carries over from call to call, as with
 %   tollvex. A score without velum (or with an empty one) is synthesised
-%   by tollvex, one with a velum track by tractus_synthesise_nasal. A wrong score ends the call with the error tractus:badArgument
+%   by tollvex; one with a velum track by tractus_synthesise_nasal, on a
+%   fresh synthesiser every call. A wrong score ends the call with the error tractus:badArgument
 %   naming the field, the shape and the unit expected; a score the
 %   synthesis refuses with tractus:synthesisFailed.
 %

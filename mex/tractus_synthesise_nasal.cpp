@@ -14,13 +14,6 @@
 
 namespace {
 
-// The one synthesiser of the process, as tollvex has its own: its noise
-// carries over from call to call while the host keeps this file loaded.
-tractus::synthesis::Synthesiser& process_synthesiser() {
-  static tractus::synthesis::Synthesiser instance;
-  return instance;
-}
-
 tractus::synthesis::MatrixView view_of(const mxArray* input) {
   return {mxGetPr(input), mxGetM(input), mxGetN(input)};
 }
@@ -31,8 +24,10 @@ constexpr const char* usage =
 std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs != 8 || nlhs > 1) return usage;
   const std::vector<tractus::ArgumentShape> shapes = tractus::mex::shapes_of(7, prhs);
-  const tractus::CallCheck check = tractus::synthesis::check_arguments(nlhs, 7, shapes);
-  if (!check.passed) return check.error;
+  // The shapes of the first seven are tollvex's; the signal is the one
+  // output, returned as `ans` when none is asked for.
+  const tractus::CallCheck check = tractus::synthesis::check_arguments(1, 7, shapes);
+  if (!check.passed) return check.reason.empty() ? check.error : check.reason;
   const mxArray* velum = prhs[7];
   if (!(mxIsDouble(velum) && !mxIsComplex(velum) && !mxIsSparse(velum) &&
         mxGetNumberOfDimensions(velum) == 2 && (mxGetM(velum) == 3 || mxIsEmpty(velum)))) {
@@ -52,9 +47,11 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
       tractus::utterance::nasal_tract_for(port, {{}, tractus::mex::mex_file_folder()});
   input.nasal_sections = nose;
   const tractus::CallCheck values = tractus::synthesis::check_input(input);
-  if (!values.passed) return values.error;
+  if (!values.passed) return values.reason;
 
-  const std::vector<float> signal = process_synthesiser().synthesise(
+  // A fresh synthesiser, as tractus_say has: the same call gives the same
+  // signal.
+  const std::vector<float> signal = tractus::synthesis::Synthesiser().synthesise(
       input,
       [](const tractus::synthesis::SynthesisProgress&) { tractus::mex::stop_if_interrupted(); });
   plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(signal.size()), 1, mxREAL);

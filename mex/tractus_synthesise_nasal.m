@@ -10,9 +10,11 @@
 %   VELUM that never opens the port (zeros(3, 0) or areas of 0) gives the
 %   signal of TOLLVEX. SIG is the sound at 10000 Hz, K x 1.
 %
-%   The noise carries over from call to call, in a synthesiser of this
-%   function's own. A refused call ends with the reason, for example
-%   'velum column 2: ...' for a breakpoint the synthesis refuses.
+%   Every call synthesises on a fresh synthesiser, so the same call gives
+%   the same signal (the first TOLLVEX call of a session gives the same as
+%   a call whose port stays closed). A refused call ends with the reason,
+%   for example 'velum column 2: ...' for a breakpoint the synthesis
+%   refuses.
 %
 %   TRACTUS_SYNTHESISE calls this function for a score with a velum track.
 %

@@ -39,15 +39,12 @@ function friendly_functions_test()
   % branch; one that keeps it closed gives the oral signal.
   nasal_score = score;
   nasal_score.velum = [t' [0.3; 0.3] [1; 1]];
-  clear tractus_synthesise_nasal;
   expected_nasal = tractus_synthesise_nasal(17, [t; 0.05 0.05; 0 1], [t; 0.2 0.2; 0 1], ...
                                             [t; 120 100; 0 1], [t; 0 1; 1 -1], ...
                                             AreaF(1, :)' * [1 1], score.dx, nasal_score.velum');
-  clear tractus_synthesise_nasal;
   nasal_signal = tractus_synthesise(nasal_score);
   expect_equal(nasal_signal, expected_nasal, 'the signal of a score with a velum');
   assert(max(abs(nasal_signal - expected)) > 0.01 * max(abs(expected)), 'the open port changes nothing');
-  clear tractus_synthesise_nasal;
   closed_score = score;
   closed_score.velum = [t' [0; 0] [1; 1]];
   expect_equal(tractus_synthesise(closed_score), expected, 'a closed port');
