@@ -122,7 +122,8 @@ void place_noise_sources(SimulationState& state, double quasi_static_flow) {
   const double flow_cubed = quasi_static_flow * quasi_static_flow * quasi_static_flow;
   // The constriction's share of the flow, less than all of it when the nose
   // bypasses the constriction.
-  const double oral_flow = quasi_static_flow * state.nasal.oral_flow_share;
+  const double oral_flow =
+      state.nasal.on ? quasi_static_flow * state.nasal.oral_flow_share : quasi_static_flow;
   const double oral_flow_cubed = oral_flow * oral_flow * oral_flow;
   // The scale is 1 at 10 kHz, where the product is noise_gain exactly.
   const double gain = static_cast<double>(noise_gain) * state.noise_shape.scale;

@@ -176,6 +176,24 @@ TEST(NasalBranch, AShutMouthSendsTheSteadyFlowThroughTheNose) {
   EXPECT_LT(std::abs(steady_flow_sum(nose, 4, port_area) / open), 0.05);
 }
 
+// A nasal call leaves nothing of its branch behind: the oral call after it
+// is what it is after the same call with the port closed.
+TEST(NasalBranch, AnOralCallAfterANasalOneIsAsAfterAnOralOne) {
+  const std::vector<TubeSection> nose = nasal_tract();
+  // It ends on a narrow front, which the nose bypasses.
+  CallData nasal = testing::moving_vowel(sections, 100.0, {1});
+  nasal.velum = {{0, port_area, 1}, {100, port_area, 1}};
+  nasal.nasal_sections = nose;
+  CallData oral = nasal;
+  oral.velum = {};
+  const CallData next = testing::moving_vowel(sections, 300.0, {2, 1});
+  Synthesiser after_nasal;
+  (void)after_nasal.synthesise(nasal.input());
+  Synthesiser after_oral;
+  (void)after_oral.synthesise(oral.input());
+  EXPECT_EQ(after_nasal.synthesise(next.input()), after_oral.synthesise(next.input()));
+}
+
 // The port opens to 0.5 cm^2 within 1 ms and closes within 1 ms during a
 // vowel: every sample is finite, the nasal branch adds to the sound while
 // the port is open, and the vowel after it is of its level again.
