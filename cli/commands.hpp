@@ -197,8 +197,10 @@ void run_fit_track(const FitOptions& options, CommandContext& context);
 void add_sound_options(CLI::App& command, SoundOptions& options, bool output_required);
 
 /// Synthesises a score at `rate_hz` (one of the synthesis' offered rates),
-/// with a progress bar for long signals on a terminal. A refusal becomes
-/// CommandError (refused).
+/// with a progress bar for long signals on a terminal; a velum track that
+/// opens the port couples the nasal tract of the speech's data folders. A
+/// refusal becomes CommandError (refused), a missing or malformed nasal
+/// tract CommandError (bad file).
 [[nodiscard]] std::vector<float> synthesise_score(const Score& score, int rate_hz,
                                                   CommandContext& context);
 

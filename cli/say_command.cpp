@@ -52,8 +52,11 @@ CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
   CLI::App* command = app.add_subcommand("say", std::string(messages::say_description));
   command
       ->add_option("text", options.text,
-                   "Phonemes (ARPAbet, AA1 stressed, AA:300 lasting 300 ms) or preset names, "
-                   "separated by spaces or commas")
+                   "Phonemes or preset names, separated by spaces or commas: the vowels IY IH EH "
+                   "AE AA AO UH UW AH ER, the diphthongs AY AW OY EY OW, the stops P B T D K G, "
+                   "the fricatives F V TH DH S Z SH ZH HH, the affricates CH JH, the "
+                   "approximants W Y L R, the nasals M N NG and the pause _ (or SIL); AA1 "
+                   "stressed, AA~ nasalised, AA:300 lasting 300 ms")
       ->required();
   add_sound_options(*command, options.sound, false);
   command->add_option("--score-out", options.score_out, "Also write the score as JSON");
@@ -81,6 +84,7 @@ CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
       "Examples:\n"
       "  tractus say \"HH AH0 L OW1\" -o hello.wav\n"
       "  tractus say \"AA P AA\" --voice breathy --f0 0:120,400:140 -o apa.wav\n"
+      "  tractus say \"AA M AA N AA~\" -o nasals.wav\n"
       "  tractus say AA IY --vowel-ms 400 -o ai.wav --rate 22050 --score-out ai.json\n"
       "  tractus say \"AA IY UW\" --speaker child -o aiu_child.wav");
   return command;
@@ -98,7 +102,8 @@ void run_say(const SayOptions& options, CommandContext& context) {
   std::vector<NamedFile> inputs;
   for (const auto& [what, relative_path] :
        {std::pair{"the presets file", utterance::presets_file},
-        std::pair{"the phonemes file", utterance::phonemes_file}}) {
+        std::pair{"the phonemes file", utterance::phonemes_file},
+        std::pair{"the nasal tract file", utterance::nasal_tract_file}}) {
     if (const auto path = utterance::find_data_file(folders, relative_path)) {
       inputs.push_back({what, *path});
     }

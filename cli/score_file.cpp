@@ -15,8 +15,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-const std::vector<std::string> score_keys{"description", "nss",           "dx", "TAg0", "TAgP",
-                                          "TF0",         "area_functions"};
+const std::vector<std::string> score_keys{"description", "nss", "dx",    "TAg0",
+                                          "TAgP",        "TF0", "velum", "area_functions"};
 const std::vector<std::string> area_keys{"time_ms", "kind", "noise_offset", "areas"};
 
 [[noreturn]] void fail(const std::string& place, std::string_view problem) {
@@ -142,6 +142,7 @@ Score parse_score(std::string_view json_text) {
   score.TAg0 = parse_track(member(document, "TAg0", "score"), "TAg0");
   score.TAgP = parse_track(member(document, "TAgP", "score"), "TAgP");
   score.TF0 = parse_track(member(document, "TF0", "score"), "TF0");
+  if (document.contains("velum")) score.velum = parse_track(document["velum"], "velum");
   score.area_functions =
       parse_area_functions(member(document, "area_functions", "score"), score.nss);
   return score;
@@ -157,6 +158,8 @@ std::string score_to_json(const Score& score) {
   text += "  \"TAg0\": " + track_text(score.TAg0) + ",\n";
   text += "  \"TAgP\": " + track_text(score.TAgP) + ",\n";
   text += "  \"TF0\": " + track_text(score.TF0) + ",\n";
+  // A score whose port stays closed has no velum key.
+  if (!score.velum.empty()) text += "  \"velum\": " + track_text(score.velum) + ",\n";
   text += "  \"area_functions\": " + area_functions_text(score.area_functions) + "\n";
   return text + "}\n";
 }

@@ -1,4 +1,4 @@
-// The score of a synthesis: its seven inputs as a JSON document.
+// The score of a synthesis: its seven inputs and the velum as a JSON document.
 //
 //   {
 //     "nss": 17,                         number of tract sections
@@ -6,6 +6,7 @@
 //     "TAg0": [[time_ms, area_cm2, kind], ...],   slow glottal area
 //     "TAgP": [[time_ms, area_cm2, kind], ...],   glottal pulse amplitude
 //     "TF0":  [[time_ms, f0_hz, kind], ...],      fundamental frequency
+//     "velum": [[time_ms, area_cm2, kind], ...],  optional: velopharyngeal port
 //     "area_functions": [
 //       {"time_ms": 0, "kind": 1, "noise_offset": -1, "areas": [nss values]},
 //       ...

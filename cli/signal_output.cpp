@@ -68,7 +68,13 @@ void add_sound_options(CLI::App& command, SoundOptions& options, bool output_req
 }
 
 std::vector<float> synthesise_score(const Score& score, int rate_hz, CommandContext& context) {
-  const utterance::ScoreMatrices matrices(score);
+  std::vector<TubeSection> nose;
+  try {
+    nose = utterance::nasal_tract_for(score, speech_data_folders(context));
+  } catch (const utterance::NasalTractFileError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
+  }
+  const utterance::ScoreMatrices matrices(score, std::move(nose));
   synthesis::SynthesisInput input = matrices.input();
   input.rate_hz = rate_hz;
   synthesis::Synthesiser synthesiser;

@@ -1,12 +1,14 @@
 // tractus synth: a score file into a WAV file.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "command_error.hpp"
 #include "commands.hpp"
 #include "json_text.hpp"
 #include "messages.hpp"
 #include "output_file.hpp"
+#include "tractus/presets.hpp"
 
 namespace tractus::cli {
 
@@ -23,9 +25,13 @@ CLI::App* add_synth_command(CLI::App& app, SynthOptions& options) {
 }
 
 void run_synth(const SynthOptions& options, CommandContext& context) {
-  const std::array<NamedFile, 1> score_file{NamedFile{"the score", options.score}};
+  std::vector<NamedFile> inputs{NamedFile{"the score", options.score}};
+  if (const auto nose =
+          utterance::find_data_file(speech_data_folders(context), utterance::nasal_tract_file)) {
+    inputs.push_back({"the nasal tract file", *nose});
+  }
   const std::array<NamedFile, 1> sound_file{NamedFile{"-o", options.sound.output}};
-  refuse_shared_files(score_file, sound_file);
+  refuse_shared_files(inputs, sound_file);
   Score score;
   try {
     score = parse_score(read_text_file(options.score));

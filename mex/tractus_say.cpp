@@ -97,8 +97,10 @@ mxArray* track_matrix(const std::vector<utterance::Breakpoint>& track) {
 }
 
 mxArray* score_struct(const utterance::Score& score) {
-  const char* fields[] = {"nss", "TAg0", "TAgP", "TF0", "TAF1", "TAF2", "dx"};
-  mxArray* result = mxCreateStructMatrix(1, 1, 7, fields);
+  const char* fields[] = {"nss", "TAg0", "TAgP", "TF0", "TAF1", "TAF2", "dx", "velum"};
+  mxArray* result = mxCreateStructMatrix(1, 1, 8, fields);
+  // 3 x 0 when the port stays closed.
+  mxSetField(result, 0, "velum", track_matrix(score.velum));
   mxSetField(result, 0, "nss", mxCreateDoubleScalar(score.nss));
   mxSetField(result, 0, "TAg0", track_matrix(score.TAg0));
   mxSetField(result, 0, "TAgP", track_matrix(score.TAgP));
@@ -178,7 +180,8 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   tractus::NullSink trace;
   const utterance::Score score =
       speaker.speech.score(text_of(prhs[0]), settings, trace, process_output);
-  const utterance::ScoreMatrices matrices(score);
+  const utterance::ScoreMatrices matrices(
+      score, utterance::nasal_tract_for(score, speaker.model.data_folders));
   const std::vector<float> signal = tractus::synthesis::Synthesiser().synthesise(matrices.input());
   plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(signal.size()), 1, mxREAL);
   std::copy(signal.begin(), signal.end(), mxGetPr(plhs[0]));

@@ -2,11 +2,11 @@
 %   SIG = TRACTUS_SAY(TEXT) speaks TEXT, ARPAbet phonemes apart by spaces:
 %   the vowels IY IH EH AE AA AO UH UW AH ER, the diphthongs AY AW OY EY
 %   OW, the stops P B T D K G, the fricatives F V TH DH S Z SH ZH HH, the
-%   affricates CH JH, the approximants W Y L R and the pause _ (or SIL).
-%   A stress digit lengthens a vowel (AH0, OW1; 1 also raises its F0), and
-%   SYMBOL:MS gives a phoneme its duration in ms (AA:300). Preset names
-%   ('neutral') are held vowels. The nasals M N NG are refused until the
-%   synthesis has a nasal branch. SIG is the signal at 10000 Hz, K x 1.
+%   affricates CH JH, the approximants W Y L R, the nasals M N NG and the
+%   pause _ (or SIL). A stress digit lengthens a vowel (AH0, OW1; 1 also
+%   raises its F0), a ~ nasalises a vowel (AA~, AY1~), and SYMBOL:MS gives
+%   a phoneme its duration in ms (AA:300). Preset names ('neutral') are
+%   held vowels. SIG is the signal at 10000 Hz, K x 1.
 %
 %   SIG = TRACTUS_SAY(TEXT, NAME, VALUE, ...) sets
 %     'voice'     'modal' (the default), 'breathy' or 'pressed'
@@ -22,7 +22,9 @@
 %                 vocal fold length, 0.62 female, 0.5 child)
 %
 %   [SIG, SCORE] = TRACTUS_SAY(...) also returns the score, a struct of the
-%   seven TOLLVEX inputs nss, TAg0, TAgP, TF0, TAF1, TAF2 and dx.
+%   seven TOLLVEX inputs nss, TAg0, TAgP, TF0, TAF1, TAF2 and dx, and the
+%   velum track velum (3 x N; 3 x 0 when the port stays closed), which
+%   TRACTUS_SYNTHESISE_NASAL takes as its eighth input.
 %
 %   The phonemes and presets are read from data/ in the current folder, or
 %   else beside this function, once per session and speaker. Every call
@@ -35,4 +37,4 @@
 %     sound(sig / max(abs(sig)), 10000)
 %     child = tractus_say('AA IY UW', 'speaker', 'child');
 %
-%   See also TOLLVEX, ZANDREL, TRACTUS_PRESET.
+%   See also TOLLVEX, TRACTUS_SYNTHESISE_NASAL, ZANDREL, TRACTUS_PRESET.

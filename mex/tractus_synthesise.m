@@ -16,6 +16,9 @@ function [signal, rate] = tractus_synthesise(score)
 %                     areas (a row or column of nss values, cm^2, glottis
 %                     first; a matrix is refused) and, optional,
 %                     noise_offset (-1 keeps the offset in force)
+%     velum           optional N x 3 breakpoints [time_ms, area_cm2, kind]
+%                     of the velopharyngeal port; where it opens, the nasal
+%                     tract of data/area/Nt.are joins the tract
 %     description     optional text, ignored
 %   SCORE may also be the name of a JSON score file (.json), as
 %   `tractus say --score-out` writes one. Kinds: 0 step, 1 straight line,
@@ -27,7 +30,9 @@ function [signal, rate] = tractus_synthesise(score)
 %   or of `tractus say --speaker S --score-out` sounds as that speaker.
 %
 %   The noise of the synthesis carries over from call to call, as with
-%   tollvex. A wrong score ends the call with the error tractus:badArgument
+%   tollvex. A score without velum (or with an empty one) is synthesised
+%   by tollvex; one with a velum track by tractus_synthesise_nasal, on a
+%   fresh synthesiser every call. A wrong score ends the call with the error tractus:badArgument
 %   naming the field, the shape and the unit expected; a score the
 %   synthesis refuses with tractus:synthesisFailed.
 %
@@ -51,7 +56,7 @@ function [signal, rate] = tractus_synthesise(score)
   if ~(isstruct(score) && isscalar(score))
     tractus_bad_argument(caller, 'the score must be one struct (or the name of a JSON score file)');
   end
-  known = {'nss', 'dx', 'TAg0', 'TAgP', 'TF0', 'area_functions', 'description'};
+  known = {'nss', 'dx', 'TAg0', 'TAgP', 'TF0', 'area_functions', 'velum', 'description'};
   unknown = setdiff(fieldnames(score), known);
   if ~isempty(unknown)
     tractus_bad_argument(caller, 'the score has the unknown field "%s"; its fields: %s', ...
@@ -71,9 +76,17 @@ function [signal, rate] = tractus_synthesise(score)
   TAgP = track(caller, score.TAgP, 'TAgP', 'peak area in cm^2');
   TF0 = track(caller, score.TF0, 'TF0', 'F0 in Hz');
   [TAF1, TAF2] = area_track(caller, score.area_functions, fix(nss));
+  velum = zeros(3, 0);
+  if isfield(score, 'velum')
+    velum = track(caller, score.velum, 'velum', 'port area in cm^2');
+  end
 
   try
-    signal = tollvex(nss, TAg0, TAgP, TF0, TAF1, TAF2, dx);
+    if isempty(velum)
+      signal = tollvex(nss, TAg0, TAgP, TF0, TAF1, TAF2, dx);
+    else
+      signal = tractus_synthesise_nasal(nss, TAg0, TAgP, TF0, TAF1, TAF2, dx, velum);
+    end
   catch failure
     error('tractus:synthesisFailed', '%s: %s', caller, failure.message);
   end

@@ -1,9 +1,13 @@
-// The score of a synthesis: its seven inputs as breakpoint tracks, and the
-// matrices a synthesis call takes, built from them.
+// The score of a synthesis: its seven inputs and the velum as breakpoint
+// tracks, and the matrices a synthesis call takes, built from them.
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tractus/synthesis.hpp"
@@ -37,14 +41,41 @@ struct Score {
   std::vector<Breakpoint> TF0;
   std::vector<AreaBreakpoint> area_functions;
   double dx = 0.0;
+  /// Velopharyngeal port area, cm^2; empty (or all 0) keeps the port closed.
+  std::vector<Breakpoint> velum;
 
   bool operator==(const Score&) const = default;
 };
 
+/// Where the nasal tract lives below a data folder.
+inline constexpr std::string_view nasal_tract_file = "data/area/Nt.are";
+
+/// The nasal tract file is missing, unreadable or malformed.
+class NasalTractFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Whether some breakpoint of the score's velum track opens the port.
+[[nodiscard]] bool opens_port(const Score& score);
+
+/// The nasal tract of the first of `data_folders` that has
+/// data/area/Nt.are. Throws NasalTractFileError naming the file and the
+/// fault.
+[[nodiscard]] std::vector<TubeSection> load_nasal_tract(
+    const std::vector<std::filesystem::path>& data_folders);
+
+/// The nasal tract a synthesis of `score` needs: none when the port stays
+/// closed, else `load_nasal_tract(data_folders)`.
+[[nodiscard]] std::vector<TubeSection> nasal_tract_for(
+    const Score& score, const std::vector<std::filesystem::path>& data_folders);
+
 /// The matrices of a synthesis call, owned, built from a score.
 class ScoreMatrices {
  public:
-  explicit ScoreMatrices(const Score& score);
+  /// `nasal_sections` (nostrils first) is the nasal branch the velum track
+  /// opens; it is needed only when the track opens the port.
+  explicit ScoreMatrices(const Score& score, std::vector<TubeSection> nasal_sections = {});
   ScoreMatrices(const ScoreMatrices&) = delete;
   ScoreMatrices& operator=(const ScoreMatrices&) = delete;
 
@@ -60,6 +91,8 @@ class ScoreMatrices {
   std::vector<double> TAF2_;
   std::size_t area_rows_ = 0;
   double dx_ = 0.0;
+  std::vector<double> velum_;
+  std::vector<TubeSection> nasal_sections_;
 };
 
 }  // namespace tractus::utterance

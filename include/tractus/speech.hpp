@@ -2,7 +2,8 @@
 // durations in, the score of the synthesis out. Vowels are the area
 // functions of the presets; a consonant is a constriction laid over the
 // area function of its vowel context; the glottis opens for voiceless
-// sounds and stops its pulses; F0 follows a declination or the user's
+// sounds and stops its pulses; the velum opens the nasal port for nasals
+// and nasalised vowels; F0 follows a declination or the user's
 // breakpoints. Places, degrees and timing come from data/phonemes.json.
 #pragma once
 
@@ -82,6 +83,15 @@ struct GlottalGestures {
   double gesture_ms = 20.0;            ///< opening or closing of the glottis
 };
 
+/// The velopharyngeal port: how far it opens and when it moves.
+struct VelumGestures {
+  double nasal_cm2 = 0.35;            ///< port area through a nasal consonant
+  double nasalised_vowel_cm2 = 0.25;  ///< port area through a nasalised vowel
+  double movement_ms = 50.0;          ///< lowering or raising of the velum
+  double lead_ms = 15.0;              ///< the port opens this far ahead of a nasal
+  double lag_ms = 15.0;               ///< and closes this far after it
+};
+
 struct Intonation {
   double start_hz = 120.0;
   double end_hz = 95.0;
@@ -100,14 +110,13 @@ class PhonemeTable {
 
   /// The entry of an upper-case symbol without stress digit, if any.
   [[nodiscard]] const PhonemeEntry* find(std::string_view symbol) const;
-  /// Every symbol, in byte order (nasals included).
+  /// Every symbol, in byte order.
   [[nodiscard]] std::vector<std::string> symbols() const;
-  /// The symbols that can be spoken (nasals left out), in byte order.
-  [[nodiscard]] std::vector<std::string> speakable_symbols() const;
   [[nodiscard]] const ClassTiming& timing(PhonemeClass kind) const;
   [[nodiscard]] const VoiceQuality& voice(std::string_view name) const;  ///< throws SpeechError
   [[nodiscard]] std::vector<std::string> voice_names() const;
   [[nodiscard]] const GlottalGestures& glottis() const { return glottis_; }
+  [[nodiscard]] const VelumGestures& velum() const { return velum_; }
   [[nodiscard]] const Intonation& intonation() const { return intonation_; }
   /// The preset of the tract shape under a consonant with no vowel near it.
   [[nodiscard]] const std::string& context_vowel() const { return context_vowel_; }
@@ -117,6 +126,7 @@ class PhonemeTable {
   std::map<PhonemeClass, ClassTiming> timing_;
   std::map<std::string, VoiceQuality> voices_;
   GlottalGestures glottis_;
+  VelumGestures velum_;
   Intonation intonation_;
   std::string context_vowel_;
 };
@@ -128,13 +138,15 @@ struct SpokenPhoneme {
   std::optional<double> duration_ms;  ///< `AA:300`
   std::size_t position = 0;           ///< 1 for the first word of the text
   std::string preset;                 ///< set when the word names a preset, not a phoneme
+  bool nasalised = false;             ///< `AA~`: a vowel with the nasal port open
 };
 
 /// Reads "HH AH0 L OW1" (words apart by spaces or commas; a word is a
-/// symbol, an optional stress digit and an optional ":ms"). A word that is
-/// no phoneme but names one of `preset_names` is a held vowel of that
-/// preset. Throws SpeechError for an empty text, a malformed duration, an
-/// unknown symbol (with its position and the known ones) or a nasal.
+/// symbol, an optional stress digit, an optional `~` that nasalises a vowel
+/// and an optional ":ms"). A word that is no phoneme but names one of
+/// `preset_names` is a held vowel of that preset. Throws SpeechError for an
+/// empty text, a malformed duration, an unknown symbol (with its position
+/// and the known ones) or a `~` on a consonant.
 [[nodiscard]] std::vector<SpokenPhoneme> read_phonemes(
     std::string_view text, const PhonemeTable& table,
     const std::vector<std::string>& preset_names = {});

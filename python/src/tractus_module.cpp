@@ -346,9 +346,29 @@ struct SynthesisArguments {
 // without the lock, so the other Python threads go on meanwhile.
 class PythonSynthesiser {
  public:
-  py::array_t<float> synthesise(const py::sequence& inputs, int rate_hz) {
+  // `velum` is None or a 3 x N track of port areas; the nasal tract comes
+  // from `model_dir` when the track opens the port.
+  py::array_t<float> synthesise(const py::sequence& inputs, int rate_hz, const py::object& velum,
+                                const std::string& model_dir) {
     SynthesisArguments arguments(inputs);
     arguments.input.rate_hz = rate_hz;
+    FortranArray velum_array;
+    std::vector<tractus::TubeSection> nose;
+    if (!velum.is_none()) {
+      velum_array = velum.cast<FortranArray>();
+      arguments.input.velum = view_of(velum_array, "velum");
+      tractus::utterance::Score port;
+      for (std::size_t j = 0; j < arguments.input.velum.columns; ++j) {
+        const auto& v = arguments.input.velum;
+        if (v.rows == 3) port.velum.push_back({v.at(0, j), v.at(1, j), v.at(2, j)});
+      }
+      try {
+        nose = tractus::utterance::nasal_tract_for(port, {std::filesystem::path(model_dir)});
+      } catch (const tractus::utterance::NasalTractFileError& error) {
+        throw py::value_error(error.what());
+      }
+      arguments.input.nasal_sections = nose;
+    }
     SignalCheck check_signals;
     const tractus::synthesis::ProgressCallback progress =
         [&check_signals](const tractus::synthesis::SynthesisProgress&) { check_signals(); };
@@ -410,9 +430,12 @@ py::dict score_dict(const tractus::utterance::Score& score) {
                    "noise_offset"_a = column.noise_offset, "areas"_a = column.areas);
     area_functions.append(entry);
   }
-  return py::dict("description"_a = score.description, "nss"_a = score.nss, "dx"_a = score.dx,
-                  "TAg0"_a = track_of(score.TAg0), "TAgP"_a = track_of(score.TAgP),
-                  "TF0"_a = track_of(score.TF0), "area_functions"_a = area_functions);
+  py::dict dict("description"_a = score.description, "nss"_a = score.nss, "dx"_a = score.dx,
+                "TAg0"_a = track_of(score.TAg0), "TAgP"_a = track_of(score.TAgP),
+                "TF0"_a = track_of(score.TF0), "area_functions"_a = area_functions);
+  // As in a score file: no velum key while the port stays closed.
+  if (!score.velum.empty()) dict["velum"] = track_of(score.velum);
+  return dict;
 }
 
 // Text to sound on a fresh speaker and synthesiser, at `rate_hz`: the signal
@@ -442,10 +465,16 @@ py::tuple say(const std::string& text, const std::string& voice, const std::stri
     throw py::value_error(error.what());
   }
   score.description = "tractus.say " + text;
+  std::vector<tractus::TubeSection> nose;
+  try {
+    nose = utterance::nasal_tract_for(score, model.data_folders);
+  } catch (const utterance::NasalTractFileError& error) {
+    throw py::value_error(error.what());
+  }
   std::vector<float> signal;
   {
     py::gil_scoped_release unlocked;
-    const utterance::ScoreMatrices matrices(score);
+    const utterance::ScoreMatrices matrices(score, std::move(nose));
     tractus::synthesis::SynthesisInput input = matrices.input();
     input.rate_hz = rate_hz;
     signal = tractus::synthesis::Synthesiser().synthesise(input);
@@ -544,6 +573,7 @@ PYBIND11_MODULE(_tractus, module) {
       .def("synthesise", &PythonSynthesiser::synthesise, "inputs"_a,
            // cppcheck-suppress AssignmentIntegerToAddress ; "name"_a = value builds a keyword
            // argument
-           "rate"_a = tractus::synthesis::output_rate_hz)
+           "rate"_a = tractus::synthesis::output_rate_hz, "velum"_a = py::none(),
+           "model_dir"_a = std::string())
       .def_property_readonly("noise_offset", &PythonSynthesiser::noise_offset);
 }

@@ -9,6 +9,8 @@ fit_track(times, formants)    the same for every frame of a formant track
 analyse_batch(P, ...)         N vectors -> N x 8 formants, bandwidths and
                               amplitudes, on all cores
 Synthesiser().synthesise(...) control tracks -> speech signal at 10000 Hz
+synthesise_score(score)       a score (as say returns it or a score file
+                              holds it) -> speech signal
 synthesise_batch(calls)       many syntheses, each on a fresh synthesiser
 presets()                     named articulatory vectors
 say(text, ...)                phonemes ("HH AH0 L OW1") -> signal, rate, score
@@ -58,6 +60,7 @@ __all__ = [
     "speaker_info",
     "speakers",
     "synthesise_batch",
+    "synthesise_score",
 ]
 
 #: Folder holding the data/ tree that the analysis reads by default: the copy
@@ -768,14 +771,30 @@ class Synthesiser:
     TAF2 (one row per breakpoint or shape, numpy's natural layout) is
     refused with the hint to pass its transpose, never misread. dx is the
     section length (cm).
+
+
+    velum: None, or a 3 x N track of the velopharyngeal port area (time
+    ms, cm^2, kind) laid out like TAg0; where it opens the port, the nasal
+    tract of data/area/Nt.are below model_dir (default: the package's)
+    joins the tract and radiates at the nostrils. Without velum, or with
+    the port closed throughout, the signal is the oral one bit for bit.
     """
 
     def __init__(self):
         self._core = _tractus.Synthesiser()
 
-    def synthesise(self, nss, TAg0, TAgP, TF0, TAF1, TAF2, dx, rate=10000):
+    def synthesise(self, nss, TAg0, TAgP, TF0, TAF1, TAF2, dx, rate=10000, velum=None,
+                   model_dir=None):
+        port = None
+        if velum is not None:
+            port = np.asfortranarray(_real_array(velum, "velum"))
+            if port.ndim in (1, 2):
+                shape = port.shape + (1,) * (2 - port.ndim)
+                _refuse(_tractus.track_shape_problem("velum", port.ndim, shape[0], shape[1],
+                                                     "time ms, area cm^2, kind"))
         return self._core.synthesise(
-            _synthesis_arrays([nss, TAg0, TAgP, TF0, TAF1, TAF2, dx]), int(rate)
+            _synthesis_arrays([nss, TAg0, TAgP, TF0, TAF1, TAF2, dx]), int(rate), port,
+            _model_dir(model_dir)
         )
 
     @property
@@ -796,6 +815,47 @@ def synthesise_batch(calls, threads=None):
         except ValueError as error:
             raise ValueError(f"input {i}: {error}") from None
     return _tractus.synthesise_batch(arrays, _thread_count(threads))
+
+
+_score_keys = ("description", "nss", "dx", "TAg0", "TAgP", "TF0", "velum", "area_functions")
+
+
+def _score_track(score, name):
+    track = _real_array(score[name], name)
+    if track.size == 0:
+        return np.zeros((3, 0))
+    if track.ndim != 2 or track.shape[1] != 3:
+        raise ValueError(f"{name} must be a list of [time_ms, value, kind] breakpoints")
+    return track.T
+
+
+def synthesise_score(score, rate=10000, model_dir=None):
+    """Synthesises a score: a dict with the keys of a score file
+    (docs/score_format.md), as say returns it and json.load reads one:
+    nss, dx, the tracks TAg0, TAgP, TF0 and, optional, velum as lists of
+    [time_ms, value, kind], and area_functions as a list of dicts with
+    time_ms, kind, areas and, optional, noise_offset. An open velum couples
+    the nasal tract of model_dir (default: the package's data). Returns the
+    float32 signal at `rate` Hz, from a fresh synthesiser."""
+    if not isinstance(score, dict):
+        raise ValueError("the score must be a dict with the keys of a score file")
+    unknown = sorted(set(score) - set(_score_keys))
+    missing = [k for k in _score_keys if k not in ("description", "velum") and k not in score]
+    if unknown or missing:
+        raise ValueError(f"the score has unknown keys {unknown} and lacks {missing}")
+    columns = score["area_functions"]
+    try:
+        TAF1 = np.array([[c["time_ms"], c["kind"], c.get("noise_offset", -1)] for c in columns],
+                        dtype=np.float64).reshape(-1, 3).T
+        TAF2 = np.array([c["areas"] for c in columns], dtype=np.float64).T
+    except (KeyError, TypeError, ValueError) as error:
+        raise ValueError(f"area_functions must be dicts with time_ms, kind and areas: {error}") \
+            from None
+    velum = _score_track(score, "velum") if "velum" in score else None
+    return Synthesiser().synthesise(
+        score["nss"], _score_track(score, "TAg0"), _score_track(score, "TAgP"),
+        _score_track(score, "TF0"), TAF1, TAF2, score["dx"], rate=rate, velum=velum,
+        model_dir=model_dir)
 
 
 def presets(model_dir=None, speaker=None):

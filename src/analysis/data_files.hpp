@@ -1,4 +1,5 @@
-// The nasal tract file, the radiation impedance table and its lookup.
+// The nasal tract file (declared with the public API), the radiation
+// impedance table and its lookup.
 #pragma once
 
 #include <optional>
@@ -7,14 +8,9 @@
 #include <vector>
 
 #include "analysis_types.hpp"
+#include "tractus/nasal_tract.hpp"
 
 namespace tractus::analysis {
-
-/// Reads the nasal tract text (a label, the count N, the common length, N
-/// areas from the nostrils on) into `sections`. Returns nothing on success;
-/// otherwise the reason, with `sections` left empty.
-[[nodiscard]] std::optional<std::string> read_nasal_tract_file(std::string_view bytes,
-                                                               std::vector<TubeSection>& sections);
 
 /// Reads the little-endian radiation table (step, count n, n resistances, n
 /// reactances) into `table`. Returns nothing on success; otherwise the

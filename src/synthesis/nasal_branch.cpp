@@ -6,8 +6,34 @@
 #include "area_update.hpp"
 #include "network_elements.hpp"
 #include "numeric.hpp"
+#include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
+
+namespace {
+
+// The heat-loss conductance of a nasal section per sqrt(cm^2) cm: the
+// analysis' thermal shunt at nasal_loss_frequency_hz, nasal_loss_factor
+// times that of a smooth tube.
+double heat_conductance_factor() {
+  const double rho = air_density;
+  const double c = sound_velocity;
+  const double pi_squared_twice = 2.0 * static_cast<double>(pi_f) * static_cast<double>(pi_f);
+  const double smooth = std::sqrt(static_cast<double>(heat_conduction) * pi_squared_twice /
+                                  (static_cast<double>(specific_heat) * rho)) *
+                        (static_cast<double>(adiabatic_constant) - 1.0) / (c * c * rho);
+  return static_cast<double>(nasal_loss_factor) * smooth * std::sqrt(nasal_loss_frequency_hz);
+}
+
+void compute_heat_conductances(NasalBranch& nasal) {
+  static const double factor = heat_conductance_factor();
+  for (std::size_t i = 0; i < nasal.sections.size(); ++i) {
+    const TubeSection& s = nasal.sections[i];
+    nasal.heat_conductance[i] = factor * std::sqrt(static_cast<double>(s.area)) * s.length;
+  }
+}
+
+}  // namespace
 
 bool port_opens(const MatrixView& velum) {
   for (std::size_t j = 0; j < velum.columns; ++j) {
@@ -27,6 +53,7 @@ void init_nasal_branch(SimulationState& state, std::span<const TubeSection> nost
   }
   nasal.sections.front().area = floor_section_value(port_area);
   nasal.records.assign(nasal.sections.size() + 1, ElementRecord{});
+  nasal.heat_conductance.assign(nasal.sections.size(), 0.0);
   nasal.rows.assign(2 * nasal.sections.size() + 2, SystemRow{});
   nasal.port_target = port_area;
   nasal.port_increment = 0.0f;
@@ -39,14 +66,24 @@ void init_nasal_branch(SimulationState& state, std::span<const TubeSection> nost
       std::sqrt(nostril_area) * state.coefficients.radiation_inductance_factor;
   nasal.radiation_history = 0.0;
   nasal.previous_flow = 0.0;
+  nasal.oral_flow_share = 1.0;
+  nasal.resistance_behind = 0;
   // The junction node and the split of the series branch it sits in.
   state.system_rows.resize(state.system_rows.size() + 2, SystemRow{});
+}
+
+double nasal_narrowest_area(const NasalBranch& nasal) {
+  return std::min_element(
+             nasal.sections.begin(), nasal.sections.end(),
+             [](const TubeSection& a, const TubeSection& b) { return a.area < b.area; })
+      ->area;
 }
 
 void release_nasal_branch(NasalBranch& nasal) {
   nasal.on = false;
   nasal.sections.clear();
   nasal.records.clear();
+  nasal.heat_conductance.clear();
   nasal.rows.clear();
 }
 
@@ -65,6 +102,7 @@ void advance_nasal_port(NasalBranch& nasal, const DerivedCoefficients& coefficie
   port.area = area;
   if (nasal.elements_current) return;
   compute_elements<arithmetic>(ChainKind::tract, coefficients, nasal.sections, nasal.records);
+  compute_heat_conductances(nasal);
   nasal.elements_current = true;
 }
 

@@ -1,5 +1,6 @@
 #include "network_solution.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "area_update.hpp"
@@ -80,7 +81,72 @@ double simulation_step(SimulationState& state, float glottal_area,
   return result;
 }
 
+namespace {
+
+// The last of the narrowest sections in [first, last), as find_constriction
+// picks it.
+std::size_t narrowest_section(std::span<const TubeSection> sections, std::size_t first,
+                              std::size_t last) {
+  std::size_t narrowest = first;
+  for (std::size_t i = first; i < last; ++i) {
+    if (!(sections[i].area > sections[narrowest].area)) narrowest = i;
+  }
+  return narrowest;
+}
+
+// set_flow_resistances with the nasal branch on. In front of the junction
+// the flow passes the mouth's narrowest section and the nose side by side
+// (the orifices add their areas); the steady flow passes the glottis, then
+// the narrowest section behind the junction or that pair, whichever is
+// narrower. Both constrictions carry the kinetic resistance of the flow
+// through them, so nothing jumps when the narrowest section of the tract
+// crosses the junction.
+double set_nasal_flow_resistances(SimulationState& state) {
+  const DerivedCoefficients& c = state.coefficients;
+  NasalBranch& nasal = state.nasal;
+  const std::span<const TubeSection> sections = state.tract_sections;
+  const auto coupling = static_cast<std::size_t>(nasal.coupling);
+  const std::size_t behind = narrowest_section(sections, 0, coupling);
+  const std::size_t front = narrowest_section(sections, coupling, sections.size());
+  const double behind_area = sections[behind].area;
+  const double front_area = sections[front].area;
+  const double front_open_area = front_area + nasal_narrowest_area(nasal);
+  const double oral_share = front_area / front_open_area;
+  const bool front_limits = front_open_area < behind_area;
+  const double limit_area = front_limits ? front_open_area : behind_area;
+  const double limit_length = sections[front_limits ? front : behind].length;
+
+  const double glottal_area = state.glottis.area;
+  const double glottal_viscous =
+      state.glottis_elements[1].series_resistance + state.glottis_elements[0].series_resistance;
+  const double glottal_inverse_square = 1.0 / (glottal_area * glottal_area);
+  const double limit_inverse_square = 1.0 / (limit_area * limit_area);
+  const double viscous =
+      2.0 * (limit_length * c.viscous_factor * limit_inverse_square) + glottal_viscous;
+  const double kinetic = (limit_inverse_square + glottal_inverse_square) * c.kinetic_factor;
+  const double flow =
+      (std::sqrt(lung_pressure_cgs() * kinetic * 4.0 + viscous * viscous) - viscous) /
+      (2.0 * kinetic);
+  state.glottis_elements[1].series_resistance = flow * c.kinetic_factor * glottal_inverse_square +
+                                                state.glottis_elements[1].series_resistance;
+  const auto constriction_resistance = [&](std::size_t i, double through) {
+    const double inverse_square = 1.0 / (static_cast<double>(sections[i].area) * sections[i].area);
+    state.tract_elements[i + 1].series_resistance =
+        through * c.kinetic_factor * inverse_square +
+        2.0 * (sections[i].length * c.viscous_factor * inverse_square);
+  };
+  constriction_resistance(behind, flow);
+  constriction_resistance(front, flow * oral_share);
+  nasal.resistance_behind = static_cast<std::int32_t>(behind);
+  // The noise source of the tract's constriction follows the flow through it.
+  nasal.oral_flow_share = state.constriction.index >= nasal.coupling ? oral_share : 1.0;
+  return flow;
+}
+
+}  // namespace
+
 double set_flow_resistances(SimulationState& state) {
+  if (state.nasal.on) return set_nasal_flow_resistances(state);
   const DerivedCoefficients& c = state.coefficients;
   const double glottal_area = state.glottis.area;
   const double constriction_area = state.constriction.area;
@@ -310,7 +376,7 @@ void split_junction_rows(SimulationState& state, std::size_t front_row, std::siz
   const SectionHalves& front = state.section_halves[coupling - 1];
   const SectionHalves& back = state.section_halves[coupling];
   const bool constriction_behind =
-      static_cast<std::size_t>(state.constriction.index) + 1 == coupling;
+      static_cast<std::size_t>(nasal.resistance_behind) + 1 == coupling;
   const double front_resistance =
       constriction_behind ? junction.series_resistance : front.resistance;
   const double back_resistance = constriction_behind ? 0.0 : back.resistance;
@@ -379,6 +445,8 @@ void eliminate_nasal(NasalBranch& nasal) {
   rows[0].diagonal = inlet.series_inductance + inlet.series_resistance;
   for (std::size_t i = 0; i < sections; ++i) {
     section_diagonals(records[i + 1], rows[2 * i + 1], rows[2 * i + 2]);
+    // A conductance has no history: it adds to the diagonal alone.
+    rows[2 * i + 1].diagonal += nasal.heat_conductance[i];
   }
   SystemRow& nostrils = rows.back();
   nostrils.diagonal = nasal.radiation_inductance_term + nasal.radiation_conductance;

@@ -120,6 +120,11 @@ double noise_sample(bool warm_up, NoiseGenerator& generator, RandomSequence& ran
 template <Arithmetic arithmetic>
 void place_noise_sources(SimulationState& state, double quasi_static_flow) {
   const double flow_cubed = quasi_static_flow * quasi_static_flow * quasi_static_flow;
+  // The constriction's share of the flow, less than all of it when the nose
+  // bypasses the constriction.
+  const double oral_flow =
+      state.nasal.on ? quasi_static_flow * state.nasal.oral_flow_share : quasi_static_flow;
+  const double oral_flow_cubed = oral_flow * oral_flow * oral_flow;
   // The scale is 1 at 10 kHz, where the product is noise_gain exactly.
   const double gain = static_cast<double>(noise_gain) * state.noise_shape.scale;
 
@@ -136,7 +141,7 @@ void place_noise_sources(SimulationState& state, double quasi_static_flow) {
   if (position > state.section_count) position = index + 1;
   state.tract_elements[static_cast<std::size_t>(position)].series_source =
       (constriction_noise * gain) *
-      (flow_cubed / power_two_and_a_half<arithmetic>(state.constriction.area));
+      (oral_flow_cubed / power_two_and_a_half<arithmetic>(state.constriction.area));
 
   state.glottis_elements[1].series_source =
       ((flow_cubed / power_two_and_a_half<arithmetic>(state.glottis.area)) * glottal_noise) * gain *

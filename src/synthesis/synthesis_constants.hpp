@@ -21,6 +21,18 @@ inline constexpr float kinetic_coefficient = 1.42f;
 inline constexpr float lung_pressure = 8.0f;     // cmH2O
 inline constexpr float pressure_unit = 980.39f;  // dyn/cm^2 per cmH2O
 inline constexpr float noise_gain = 1e-8f;
+// The heat conduction of the air, as the analysis takes it, for the heat
+// loss of the nasal passages.
+inline constexpr float heat_conduction = 5.5e-05f;  // cal/(cm s K)
+inline constexpr float specific_heat = 0.24f;       // cal/(g K)
+inline constexpr float adiabatic_constant = 1.4f;
+/// The nasal passages lose this many times the heat of a smooth tube
+/// through their folded walls, as in the analysis.
+inline constexpr float nasal_loss_factor = 50.0f;
+/// The frequency at which the network takes that loss, Hz: a conductance
+/// cannot follow its growth with the square root of the frequency, so it
+/// holds the value where a nasal murmur has its energy.
+inline constexpr double nasal_loss_frequency_hz = 500.0;
 /// 3.141593 in single precision: the pi of the network.
 inline constexpr float pi_f = 3.141593f;
 

@@ -241,6 +241,8 @@ struct NasalBranch {
   std::int32_t coupling = 0;           ///< tract sections behind the junction
   std::vector<TubeSection> sections;   ///< port first, nostrils last
   std::vector<ElementRecord> records;  ///< sections + 1
+  /// Heat-loss conductance of each section's node, added to its diagonal.
+  std::vector<double> heat_conductance;
   /// Rows of the chain, port flow first, nostril pressure last. `sweep_sum`
   /// and `continuant` hold the elimination x = sweep_sum + continuant x_prev.
   std::vector<SystemRow> rows;
@@ -253,6 +255,12 @@ struct NasalBranch {
   double radiation_inductance_term = 0.0;
   double radiation_history = 0.0;
   double previous_flow = 0.0;  ///< nostril flow of the step before
+  /// Share of the quasi-static flow that passes the tract's constriction
+  /// (less than 1 when the nose bypasses it); its noise source follows it.
+  double oral_flow_share = 1.0;
+  /// The narrowest tract section behind the junction, whose junction in
+  /// front carries its kinetic resistance.
+  std::int32_t resistance_behind = 0;
 };
 
 /// Everything the network simulation keeps. The pieces marked "lasting"

@@ -27,6 +27,11 @@ inline std::string in_file(std::string_view path, std::string_view problem) {
   return std::string(path) + ": " + std::string(problem);
 }
 
+// The nasal tract.
+inline std::string nasal_tract_not_found(std::string_view folders) {
+  return "no data/area/Nt.are (the nasal tract an open velum needs) in " + std::string(folders);
+}
+
 // Speakers.
 inline std::string unknown_speaker(std::string_view name, std::string_view known) {
   return "unknown speaker '" + std::string(name) + "'; known speakers: " + std::string(known);
@@ -70,12 +75,9 @@ inline std::string unknown_phoneme(std::string_view word, std::size_t position,
   return "unknown phoneme '" + std::string(word) + "' at position " + std::to_string(position) +
          "; known phonemes: " + std::string(known) + " (or the name of a preset)";
 }
-inline std::string nasal_refused(std::string_view word, std::size_t position) {
-  std::string message = "nasal '";
-  message += word;
-  return message + "' at position " + std::to_string(position) +
-         " refused: nasals and nasalised vowels need the nasal branch of the synthesis, "
-         "which it does not have yet";
+inline std::string not_nasalisable(std::string_view word, std::size_t position) {
+  return "'" + std::string(word) + "' at position " + std::to_string(position) +
+         ": only vowels and diphthongs are nasalised (write AA~)";
 }
 inline std::string malformed_duration(std::string_view word, std::size_t position) {
   return "malformed duration '" + std::string(word) + "' at position " + std::to_string(position) +

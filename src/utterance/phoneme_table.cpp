@@ -85,6 +85,12 @@ PhonemeTable PhonemeTable::parse(std::string_view json_text) {
                     number(glottis, "onset_ms", "glottis"),
                     number(glottis, "gesture_ms", "glottis")};
 
+  const json& velum = member(document, "velum", "phonemes.json");
+  table.velum_ = {number(velum, "nasal_cm2", "velum"),
+                  number(velum, "nasalised_vowel_cm2", "velum"),
+                  number(velum, "movement_ms", "velum"), number(velum, "lead_ms", "velum"),
+                  number(velum, "lag_ms", "velum")};
+
   const json& intonation = member(document, "intonation", "phonemes.json");
   table.intonation_ = {number(intonation, "start_hz", "intonation"),
                        number(intonation, "end_hz", "intonation"),
@@ -94,7 +100,6 @@ PhonemeTable PhonemeTable::parse(std::string_view json_text) {
 
   const json& timing = member(document, "timing", "phonemes.json");
   for (const auto& [name, kind] : class_names()) {
-    if (kind == PhonemeClass::nasal) continue;
     table.timing_[kind] = read_timing(member(timing, name, "timing"), "timing." + name);
   }
 
@@ -124,7 +129,7 @@ PhonemeTable PhonemeTable::parse(std::string_view json_text) {
       phoneme.place = text(entry, "place", path);
       const json& place = member(places, phoneme.place, "places");
       // A consonant without a smallest area (HH) keeps the shape of its context.
-      if (phoneme.kind != PhonemeClass::nasal && entry.contains("area_cm2")) {
+      if (entry.contains("area_cm2")) {
         Constriction c;
         c.at_lips = place.contains("at_lips") && place.at("at_lips").is_boolean() &&
                     place.at("at_lips").get<bool>();
@@ -166,14 +171,6 @@ const PhonemeEntry* PhonemeTable::find(std::string_view symbol) const {
 std::vector<std::string> PhonemeTable::symbols() const {
   std::vector<std::string> list;
   for (const auto& entry : entries_) list.push_back(entry.first);
-  return list;
-}
-
-std::vector<std::string> PhonemeTable::speakable_symbols() const {
-  std::vector<std::string> list;
-  for (const auto& [symbol, entry] : entries_) {
-    if (entry.kind != PhonemeClass::nasal) list.push_back(symbol);
-  }
   return list;
 }
 

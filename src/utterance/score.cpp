@@ -1,5 +1,12 @@
 #include "tractus/score.hpp"
 
+#include <algorithm>
+
+#include "data_text.hpp"
+#include "messages.hpp"
+#include "tractus/nasal_tract.hpp"
+#include "tractus/presets.hpp"
+
 namespace tractus::utterance {
 
 namespace {
@@ -13,12 +20,38 @@ std::vector<double> track_matrix(const std::vector<Breakpoint>& track) {
 
 }  // namespace
 
-ScoreMatrices::ScoreMatrices(const Score& score)
+bool opens_port(const Score& score) {
+  return std::any_of(score.velum.begin(), score.velum.end(),
+                     [](const Breakpoint& b) { return b.value > 0.0; });
+}
+
+std::vector<TubeSection> load_nasal_tract(const std::vector<std::filesystem::path>& data_folders) {
+  const auto path = find_data_file(data_folders, nasal_tract_file);
+  if (!path) {
+    throw NasalTractFileError(messages::nasal_tract_not_found(folder_list(data_folders)));
+  }
+  const std::optional<std::string> contents = read_text(*path);
+  if (!contents) throw NasalTractFileError(messages::cannot_read(path->string()));
+  std::vector<TubeSection> sections;
+  if (const auto problem = analysis::read_nasal_tract_file(*contents, sections)) {
+    throw NasalTractFileError(messages::in_file(path->string(), *problem));
+  }
+  return sections;
+}
+
+std::vector<TubeSection> nasal_tract_for(const Score& score,
+                                         const std::vector<std::filesystem::path>& data_folders) {
+  return opens_port(score) ? load_nasal_tract(data_folders) : std::vector<TubeSection>{};
+}
+
+ScoreMatrices::ScoreMatrices(const Score& score, std::vector<TubeSection> nasal_sections)
     : nss_(score.nss),
       TAg0_(track_matrix(score.TAg0)),
       TAgP_(track_matrix(score.TAgP)),
       TF0_(track_matrix(score.TF0)),
-      dx_(score.dx) {
+      dx_(score.dx),
+      velum_(track_matrix(score.velum)),
+      nasal_sections_(std::move(nasal_sections)) {
   for (const AreaBreakpoint& column : score.area_functions) {
     TAF1_.insert(TAF1_.end(), {column.time_ms, column.kind, column.noise_offset});
     TAF2_.insert(TAF2_.end(), column.areas.begin(), column.areas.end());
@@ -31,13 +64,16 @@ synthesis::SynthesisInput ScoreMatrices::input() const {
   const auto columns = [](const std::vector<double>& m, std::size_t rows) {
     return rows == 0 ? std::size_t{0} : m.size() / rows;
   };
-  return {{&nss_, 1, 1},
-          {TAg0_.data(), 3, columns(TAg0_, 3)},
-          {TAgP_.data(), 3, columns(TAgP_, 3)},
-          {TF0_.data(), 3, columns(TF0_, 3)},
-          {TAF1_.data(), 3, columns(TAF1_, 3)},
-          {TAF2_.data(), area_rows_, columns(TAF2_, area_rows_)},
-          {&dx_, 1, 1}};
+  synthesis::SynthesisInput input{{&nss_, 1, 1},
+                                  {TAg0_.data(), 3, columns(TAg0_, 3)},
+                                  {TAgP_.data(), 3, columns(TAgP_, 3)},
+                                  {TF0_.data(), 3, columns(TF0_, 3)},
+                                  {TAF1_.data(), 3, columns(TAF1_, 3)},
+                                  {TAF2_.data(), area_rows_, columns(TAF2_, area_rows_)},
+                                  {&dx_, 1, 1}};
+  input.velum = {velum_.data(), 3, columns(velum_, 3)};
+  input.nasal_sections = nasal_sections_;
+  return input;
 }
 
 }  // namespace tractus::utterance

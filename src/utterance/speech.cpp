@@ -142,6 +142,45 @@ std::vector<Breakpoint> voicing_track(const std::vector<Held<double>>& pieces, d
   return track;
 }
 
+// The velopharyngeal port area over time: closed unless a piece opens it,
+// then moving between pieces along half cosines. Empty when no piece opens
+// the port, so an oral utterance has no velum track.
+std::vector<Breakpoint> port_track(const std::vector<Held<double>>& pieces) {
+  if (std::none_of(pieces.begin(), pieces.end(), [](const Held<double>& p) { return p.value > 0; }))
+    return {};
+  std::vector<Breakpoint> track{{0.0, pieces.front().value, line_kind}};
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    if (pieces[i].value == pieces[i - 1].value) continue;
+    const double h = half_transition(pieces, i);
+    track.push_back({pieces[i].start - h, pieces[i - 1].value, line_kind});
+    track.push_back({pieces[i].start + h, pieces[i].value, half_cosine_kind});
+  }
+  track.push_back({pieces.back().end, pieces.back().value, line_kind});
+  return track;
+}
+
+// The velum lowers ahead of a nasal consonant and rises after it, so that
+// the port is open over the whole oral closure and nasalises the vowels
+// beside it a little; a neighbour gives at most half its time.
+void widen_nasal_port(std::vector<Held<double>>& pieces, const std::vector<PhonemeEntry>& entries,
+                      const VelumGestures& velum) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (entries[i].kind != PhonemeClass::nasal) continue;
+    if (i > 0 && pieces[i - 1].value != pieces[i].value) {
+      Held<double>& before = pieces[i - 1];
+      const double lead = std::min(velum.lead_ms, 0.5 * (before.end - before.start));
+      before.end -= lead;
+      pieces[i].start -= lead;
+    }
+    if (i + 1 < pieces.size() && pieces[i + 1].value != pieces[i].value) {
+      Held<double>& after = pieces[i + 1];
+      const double lag = std::min(velum.lag_ms, 0.5 * (after.end - after.start));
+      after.start += lag;
+      pieces[i].end += lag;
+    }
+  }
+}
+
 std::vector<double> mixed(const std::vector<double>& a, const std::vector<double>& b,
                           double weight_of_b) {
   std::vector<double> result(a.size());
@@ -197,7 +236,10 @@ std::vector<SpokenPhoneme> read_phonemes(std::string_view text, const PhonemeTab
       name = word.substr(0, colon);
     }
     std::string symbol = upper(name);
-    if (symbol.ends_with('~')) throw SpeechError(messages::nasal_refused(name, phoneme.position));
+    if (symbol.size() > 1 && symbol.ends_with('~')) {
+      phoneme.nasalised = true;
+      symbol.pop_back();
+    }
     const PhonemeEntry* entry = table.find(symbol);
     if (!entry && symbol.size() > 1 && symbol.back() >= '0' && symbol.back() <= '2') {
       const PhonemeEntry* stressed = table.find(symbol.substr(0, symbol.size() - 1));
@@ -208,8 +250,8 @@ std::vector<SpokenPhoneme> read_phonemes(std::string_view text, const PhonemeTab
       }
     }
     if (entry) {
-      if (entry->kind == PhonemeClass::nasal) {
-        throw SpeechError(messages::nasal_refused(name, phoneme.position));
+      if (phoneme.nasalised && !is_vocalic(entry->kind)) {
+        throw SpeechError(messages::not_nasalisable(name, phoneme.position));
       }
       phoneme.symbol = symbol;
     } else {
@@ -217,7 +259,7 @@ std::vector<SpokenPhoneme> read_phonemes(std::string_view text, const PhonemeTab
                                        [&](const std::string& p) { return upper(p) == symbol; });
       if (preset == preset_names.end()) {
         throw SpeechError(
-            messages::unknown_phoneme(name, phoneme.position, joined(table.speakable_symbols())));
+            messages::unknown_phoneme(name, phoneme.position, joined(table.symbols())));
       }
       phoneme.symbol = symbol;
       phoneme.preset = *preset;
@@ -429,6 +471,8 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
     slow_pieces.push_back({start, end, g.slow, glottis.gesture_ms});
     pulse_pieces.push_back({start, end, g.pulse, glottis.gesture_ms});
   };
+  std::vector<Held<double>> port_pieces;
+  const VelumGestures& velum = table.velum();
   const Glottis voiced{voice.slow_area_cm2, voice.pulse_area_cm2};
   const Glottis voiceless{glottis.open_cm2, 0.0};
   const Glottis closed_voiced{voice.slow_area_cm2,
@@ -519,12 +563,24 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
         }
         break;
       }
+      case PhonemeClass::nasal: {
+        // The mouth closes as for a stop while the voice goes on through
+        // the nose.
+        const Constriction& c = *entry.constriction;
+        add_shape(t, end, constricted(context(i), c, c.area_cm2, dx, settings.speaker_size), -1,
+                  transition);
+        add_glottis(t, end, voiced);
+        break;
+      }
       case PhonemeClass::pause:
-      case PhonemeClass::nasal:
         add_shape(t, end, context(i), -1, transition);
         add_glottis(t, end, {0.0, 0.0});
         break;
     }
+    double port = 0.0;
+    if (entry.kind == PhonemeClass::nasal) port = velum.nasal_cm2;
+    if (phonemes[i].nasalised) port = velum.nasalised_vowel_cm2;
+    port_pieces.push_back({t, end, port * area_scale, velum.movement_ms});
     t = end;
   }
   const double total_ms = t;
@@ -535,6 +591,8 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
   score.area_functions = area_columns(shape_pieces);
   score.TAg0 = voicing_track(slow_pieces, glottis.onset_ms);
   score.TAgP = voicing_track(pulse_pieces, glottis.onset_ms);
+  widen_nasal_port(port_pieces, entries, velum);
+  score.velum = port_track(port_pieces);
 
   if (!settings.f0.empty()) {
     const auto& f0 = settings.f0;

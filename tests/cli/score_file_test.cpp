@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
 #include "command_error.hpp"
 #include "json_text.hpp"
 
@@ -68,6 +72,15 @@ std::string with(std::string_view from, std::string_view to) {
   return text.replace(at, from.size(), to);
 }
 
+TEST(ParseScore, ReadsTheVelumTrackAndWritesItOnlyWhenThereIsOne) {
+  EXPECT_TRUE(parse_score(small_score).velum.empty());
+  EXPECT_EQ(score_to_json(parse_score(small_score)).find("velum"), std::string::npos);
+  const Score nasal = parse_score(
+      with("\"area_functions\"", "\"velum\": [[0, 0, 1], [100, 0.3, 2]], \"area_functions\""));
+  EXPECT_EQ(nasal.velum, (std::vector<Breakpoint>{{0, 0, 1}, {100, 0.3, 2}}));
+  EXPECT_EQ(parse_score(score_to_json(nasal)), nasal);
+}
+
 class MalformedScore : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedScore, IsRefusedWithThePlace) {
@@ -109,7 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
                   with("{\"time_ms\": 100, \"kind\": 2, \"areas\": [0.5, 4]}", "[100]"),
                   "area_functions[1]: expected an object"},
         Malformed{"description_number", with("\"two sections\"", "2"),
-                  "description: expected a string"}),
+                  "description: expected a string"},
+        Malformed{
+            "velum_short_breakpoint",
+            with("\"area_functions\"", "\"velum\": [[0, 0, 1], [100, 0.3]], \"area_functions\""),
+            "velum[1]: expected [time_ms, value, kind]"},
+        Malformed{"velum_text_value",
+                  with("\"area_functions\"", "\"velum\": [[0, \"open\", 1]], \"area_functions\""),
+                  "velum[0]: expected a number"},
+        Malformed{"velum_not_list",
+                  with("\"area_functions\"", "\"velum\": 0.3, \"area_functions\""),
+                  "velum: expected a list"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ScoreMatrices, ValuesOutOfRangeAreTheSynthesissToRefuse) {
@@ -125,6 +148,25 @@ TEST(ScoreMatrices, ValuesOutOfRangeAreTheSynthesissToRefuse) {
   score.area_functions.clear();
   EXPECT_THAT(synthesis::check_input(utterance::ScoreMatrices(score).input()).reason,
               HasSubstr("TAF1"));
+  // The velum's values too: with the score's place, counted from 1.
+  const std::vector<TubeSection> nose =
+      utterance::load_nasal_tract({std::filesystem::path(TRACTUS_SOURCE_DIR)});
+  const std::vector<std::pair<std::vector<Breakpoint>, const char*>> velums{
+      {{{0, 0.3, 1}, {100, -0.1, 1}}, "velum column 2: port area is not a finite number"},
+      {{{0, 0.3, 1}, {100, std::nan(""), 1}}, "velum column 2: port area"},
+      {{{0, 0.3, 1}, {0.05, 0.3, 1}}, "velum column 2: falls on the same sample"},
+      {{{-5, 0.3, 1}, {100, 0.3, 1}}, "velum column 1"},
+      {{{0, 0.3, 1}, {std::numeric_limits<double>::infinity(), 0.3, 1}}, "velum column 2"}};
+  for (const auto& [velum, message] : velums) {
+    score = parse_score(small_score);
+    score.velum = velum;
+    EXPECT_THAT(synthesis::check_input(utterance::ScoreMatrices(score, nose).input()).reason,
+                HasSubstr(message));
+  }
+  // An open port needs the nasal tract.
+  score.velum = {{0, 0.3, 1}, {100, 0.3, 1}};
+  EXPECT_THAT(synthesis::check_input(utterance::ScoreMatrices(score).input()).reason,
+              HasSubstr("no nasal tract sections"));
 }
 
 }  // namespace
@@ -143,13 +185,14 @@ TEST(DocumentedScores, ParseAndPassTheSynthesisCheck) {
   const std::size_t end = documentation.find("```", start + 8);
   std::vector<std::pair<std::string, std::string>> scores{
       {"docs/score_format.md", documentation.substr(start + 8, end - start - 8)}};
-  for (const char* name : {"steady_vowel.json", "diphthong.json"}) {
+  for (const char* name : {"steady_vowel.json", "diphthong.json", "nasalised_vowel.json"}) {
     scores.emplace_back(
         name, read_text_file(std::string(TRACTUS_SOURCE_DIR) + "/examples/scores/" + name));
   }
   for (const auto& [name, text] : scores) {
     const Score score = parse_score(text);
-    const utterance::ScoreMatrices matrices(score);
+    const utterance::ScoreMatrices matrices(
+        score, utterance::nasal_tract_for(score, {std::filesystem::path(TRACTUS_SOURCE_DIR)}));
     const CallCheck check = synthesis::check_input(matrices.input());
     EXPECT_TRUE(check.passed) << name << ": " << check.reason;
     EXPECT_FALSE(score.description.empty()) << name;

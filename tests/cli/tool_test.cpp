@@ -328,10 +328,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"say", "AA", "--vowel-ms", "5", "-o", "@out.wav"},
                 2,
                 "time per vowel"},
-        Failure{"say_nasal",
-                {"say", "AA M", "-o", "@out.wav", "--score-out", "@out.json"},
+        Failure{"say_nasalised_consonant",
+                {"say", "AA M~", "-o", "@out.wav", "--score-out", "@out.json"},
                 2,
-                "nasal 'M' at position 2"},
+                "'M~' at position 2: only vowels and diphthongs are nasalised"},
         Failure{"say_empty_text", {"say", " ", "-o", "@out.wav"}, 2, "the text is empty"},
         Failure{"say_bad_duration",
                 {"say", "AA:long IY", "-o", "@out.wav", "--score-out", "@out.json"},
@@ -650,6 +650,47 @@ TEST_F(Tool, AnalysePlotsAndKeepsStdoutClean) {
       run({"analyse", "--preset", "AA", "--plot", (folder_ / "no/a.png").string()});
   EXPECT_EQ(unwritable.status, 5);
   EXPECT_THAT(unwritable.err, HasSubstr("cannot write"));
+}
+
+// A velum track couples the nasal tract of the data folder: the file holds
+// the core's samples with that tract; without the file, or with a port
+// area below 0, nothing is written. `say` speaks nasals the same way.
+TEST_F(Tool, SynthAndSayCoupleTheNasalTractOfTheDataFolder) {
+  const fs::path nasal_score = source_dir / "examples/scores/nasalised_vowel.json";
+  const Score score = parse_score(contents(nasal_score));
+  ASSERT_FALSE(score.velum.empty());
+  const utterance::ScoreMatrices matrices(score, utterance::load_nasal_tract({source_dir}));
+  const std::vector<float> core = synthesis::Synthesiser{}.synthesise(matrices.input());
+  ASSERT_EQ(run({"synth", nasal_score.string(), "-o", file("nasal.wav").string(), "--raw",
+                 "--format", "float"})
+                .status,
+            0);
+  EXPECT_EQ(read_sound(folder_ / "nasal.wav").samples, core);
+
+  fs::copy(source_dir / "data", folder_ / "data", fs::copy_options::recursive);
+  fs::remove(folder_ / "data/area/Nt.are");
+  const ToolRun no_nose = run(
+      {"--data", folder_.string(), "synth", nasal_score.string(), "-o", file("out.wav").string()});
+  EXPECT_EQ(no_nose.status, 3);
+  EXPECT_THAT(no_nose.err, HasSubstr("no data/area/Nt.are"));
+  // The oral score needs no nasal tract.
+  EXPECT_EQ(run({"--data", folder_.string(), "synth", steady_vowel_score.string(), "-o",
+                 file("oral.wav").string()})
+                .status,
+            0);
+
+  Score negative = score;
+  negative.velum[3].value = -0.3;
+  const fs::path negative_score = file("negative.json", score_to_json(negative));
+  const ToolRun refused = run({"synth", negative_score.string(), "-o", file("out.wav").string()});
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_THAT(refused.err, HasSubstr("velum column 4: port area is not a finite number"));
+  EXPECT_FALSE(fs::exists(folder_ / "out.wav"));
+
+  const ToolRun said = run(
+      {"say", "AA M AA", "-o", file("ama.wav").string(), "--score-out", file("ama.json").string()});
+  ASSERT_EQ(said.status, 0) << said.err;
+  EXPECT_FALSE(parse_score(contents(folder_ / "ama.json")).velum.empty());
 }
 
 TEST_F(Tool, SynthWritesTheScoresSignal) {

@@ -35,6 +35,19 @@ function friendly_functions_test()
   [signal, rate] = tractus_synthesise(score);
   expect_equal(signal, expected, 'the signal of a struct score');
   expect_equal(rate, 10000, 'the rate');
+  % A velum track that opens the port goes to the synthesis with the nasal
+  % branch; one that keeps it closed gives the oral signal.
+  nasal_score = score;
+  nasal_score.velum = [t' [0.3; 0.3] [1; 1]];
+  expected_nasal = tractus_synthesise_nasal(17, [t; 0.05 0.05; 0 1], [t; 0.2 0.2; 0 1], ...
+                                            [t; 120 100; 0 1], [t; 0 1; 1 -1], ...
+                                            AreaF(1, :)' * [1 1], score.dx, nasal_score.velum');
+  nasal_signal = tractus_synthesise(nasal_score);
+  expect_equal(nasal_signal, expected_nasal, 'the signal of a score with a velum');
+  assert(max(abs(nasal_signal - expected)) > 0.01 * max(abs(expected)), 'the open port changes nothing');
+  closed_score = score;
+  closed_score.velum = [t' [0; 0] [1; 1]];
+  expect_equal(tractus_synthesise(closed_score), expected, 'a closed port');
 
   fit = tractus_fit([730 1090 2440]);
   names = {'jaw', 'tongue_body', 'tongue_shape', 'tongue_tip', 'lip_height', 'lip_protrusion', ...
@@ -85,6 +98,8 @@ function friendly_functions_test()
     @() tractus_synthesise(setfield(good_score, 'TAg0', [0 1; 2 3])), 'tractus_synthesise: TAg0 must be an N x 3 matrix';
     @() tractus_synthesise(short_areas), 'tractus_synthesise: area_functions(2).areas must hold nss = 17 finite areas in cm^2';
     @() tractus_synthesise(stacked_areas), 'tractus_synthesise: area_functions(1).areas is 2 x 17; an element of area_functions holds one area function: give its nss = 17 areas';
+    @() tractus_synthesise(setfield(good_score, 'velum', [0 NaN 1])), 'tractus_synthesise: velum must be an N x 3 matrix of finite breakpoints';
+    @() tractus_synthesise(setfield(good_score, 'velum', [0 0.3])), 'tractus_synthesise: velum must be an N x 3 matrix';
     @() tractus_synthesise('no_such_score.json'), 'tractus_synthesise: cannot read the score no_such_score.json'};
   for i = 1:rows(refusals)
     caught = [];

@@ -3,13 +3,29 @@ function tractus_say_test()
   [sig, score] = tractus_say('HH AH0 L OW1', 'f0', [0 110; 300 130], 'voice', 'breathy');
   assert(iscolumn(sig) && isa(sig, 'double'), 'the signal is not a double column');
   expect_equal(rows(sig), floor(10 * score.TAg0(1, end)) + 1, 'signal length');
-  expect_equal(sort(fieldnames(score))', sort({'nss', 'TAg0', 'TAgP', 'TF0', 'TAF1', 'TAF2', 'dx'}), ...
+  expect_equal(sort(fieldnames(score))', sort({'nss', 'TAg0', 'TAgP', 'TF0', 'TAF1', 'TAF2', 'dx', 'velum'}), ...
                'score fields');
+  expect_equal(size(score.velum), [3 0], 'the velum of an oral text');
   expect_equal(score.TF0(2, 1:2), [110 130], 'requested F0');
   % The score is what tollvex takes: it gives the same sound.
   clear tollvex
   again = tollvex(score.nss, score.TAg0, score.TAgP, score.TF0, score.TAF1, score.TAF2, score.dx);
   expect_equal(again, sig, 'tollvex of the score');
+  % A nasal opens the port; its score synthesises again to the same sound.
+  [nasal, nasal_score] = tractus_say('AA M AA~');
+  assert(size(nasal_score.velum, 1) == 3 && max(nasal_score.velum(2, :)) > 0, 'no velum track');
+  expect_equal(tractus_synthesise_nasal(nasal_score.nss, nasal_score.TAg0, nasal_score.TAgP, ...
+                                        nasal_score.TF0, nasal_score.TAF1, nasal_score.TAF2, ...
+                                        nasal_score.dx, nasal_score.velum), nasal, ...
+               'tractus_synthesise_nasal of the score');
+  caught = [];
+  try
+    tractus_synthesise_nasal(nasal_score.nss, nasal_score.TAg0, nasal_score.TAgP, nasal_score.TF0, ...
+                             nasal_score.TAF1, nasal_score.TAF2, nasal_score.dx, [0 100; -0.1 -0.1; 1 1]);
+  catch caught
+  end
+  assert(~isempty(caught) && ~isempty(strfind(caught.message, 'velum column 1')), ...
+         'a negative port area was not refused');
   % The contour as text is the same contour; a call repeats exactly.
   expect_equal(tractus_say('HH AH0 L OW1', 'f0', '0:110,300:130', 'voice', 'breathy'), sig, ...
                'contour as text');
@@ -20,7 +36,7 @@ function tractus_say_test()
   % Refusals, each followed by a good call.
   refusals = {
     {'AA XX'}, 'tractus_say: unknown phoneme ''XX'' at position 2';
-    {'AA M'}, 'tractus_say: nasal ''M'' at position 2';
+    {'AA M~'}, 'tractus_say: ''M~'' at position 2: only vowels and diphthongs are nasalised';
     {''}, 'tractus_say: no phoneme to say: the text is empty';
     {'AA:x'}, 'tractus_say: malformed duration ''AA:x'' at position 1';
     {'AA', 'f0', '0:120,200:20'}, 'tractus_say: F0 breakpoint ''200:20'' (breakpoint 2) lies outside 40 to 1000 Hz';

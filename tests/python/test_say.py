@@ -35,6 +35,20 @@ def test_say_gives_the_signal_of_its_score():
     np.testing.assert_array_equal(again, signal)
 
 
+def test_a_nasal_opens_the_port_and_its_score_synthesises_again():
+    signal, _, score = tractus.say("AA M AA~")
+    assert max(b[1] for b in score["velum"]) > 0.0
+    through_json = json.loads(json.dumps(score))
+    np.testing.assert_array_equal(tractus.synthesise_score(through_json), signal)
+    velum = np.array(score["velum"]).T
+    np.testing.assert_array_equal(
+        tractus.Synthesiser().synthesise(**inputs_of(score), velum=velum), signal)
+    # Without the velum the same tract is oral, and sounds otherwise.
+    oral = tractus.Synthesiser().synthesise(**inputs_of(score))
+    assert np.max(np.abs(oral - signal)) > 0.01 * np.max(np.abs(signal))
+    assert "velum" not in tractus.say("AA P AA")[2]
+
+
 def test_say_takes_the_contour_as_text_or_pairs_and_the_voice_by_name():
     as_text = tractus.say("AA:300", f0="0:110,300:90")[0]
     np.testing.assert_array_equal(tractus.say("AA:300", f0=[(0, 110), (300, 90)])[0], as_text)
@@ -47,7 +61,7 @@ def test_say_takes_the_contour_as_text_or_pairs_and_the_voice_by_name():
     "arguments, message",
     [
         (dict(text="AA XX"), "unknown phoneme 'XX' at position 2; known phonemes: AA"),
-        (dict(text="AA N"), "nasal 'N' at position 2"),
+        (dict(text="AA N~"), "'N~' at position 2: only vowels and diphthongs are nasalised"),
         (dict(text="  "), "the text is empty"),
         (dict(text="AA:x"), "malformed duration 'AA:x' at position 1"),
         (dict(text="AA", f0="0:120,100:2000"), "lies outside 40 to 1000 Hz"),

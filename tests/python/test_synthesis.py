@@ -103,3 +103,27 @@ def test_batch_refusals_name_the_input():
             tractus.synthesise_batch(calls[:1], threads=threads)
     assert np.array_equal(tractus.synthesise_batch(calls[:1])[0],
                           tractus.Synthesiser().synthesise(**vowel_call()))
+
+
+def test_a_closed_velum_changes_nothing_and_a_bad_one_is_refused():
+    call = vowel_call()
+    oral = tractus.Synthesiser().synthesise(**call)
+    end = float(np.max(call["TAg0"][0]))
+    closed = np.array([[0.0, end], [0.0, 0.0], [1.0, 1.0]])
+    np.testing.assert_array_equal(tractus.Synthesiser().synthesise(**call, velum=closed), oral)
+    opened = closed.copy()
+    opened[1] = 0.3
+    nasal = tractus.Synthesiser().synthesise(**call, velum=opened)
+    assert np.all(np.isfinite(nasal)) and not np.array_equal(nasal, oral)
+    for bad, message in [
+        (np.array([[0.0, end], [-0.1, 0.3], [1.0, 1.0]]), "velum column 1: port area"),
+        (np.array([[0.0, end], [np.inf, 0.3], [1.0, 1.0]]), "velum column 1: port area"),
+        (np.array([[0.0, 0.0], [0.3, 0.3], [1.0, 1.0]]), "velum column 2: falls on the same sample"),
+        (np.array([[-1.0, end], [0.3, 0.3], [1.0, 1.0]]), "velum column 1"),
+        (opened.T, "velum"),
+    ]:
+        with pytest.raises(ValueError, match=message):
+            tractus.Synthesiser().synthesise(**call, velum=bad)
+    with pytest.raises(ValueError, match="no data/area/Nt.are"):
+        tractus.Synthesiser().synthesise(**call, velum=opened, model_dir="/nonexistent")
+    np.testing.assert_array_equal(tractus.Synthesiser().synthesise(**call, velum=opened), nasal)

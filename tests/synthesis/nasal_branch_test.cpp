@@ -139,6 +139,61 @@ TEST(NasalBranch, AClosedPortChangesNothing) {
   EXPECT_EQ(Synthesiser{}.synthesise(closed.input()), Synthesiser{}.synthesise(without.input()));
 }
 
+// The steady flow the radiated sound carries (its sum is the output factor
+// times the flow's rise) through a tract of 3 cm^2 with the port open, once
+// the glottis has opened to 0.05 cm^2 without pulses, with the section
+// `closed` (if any) shut. A mouth shut in front of the junction sends the
+// flow through the nose, about as much as the open tract passes; shut
+// behind it, almost none passes.
+double steady_flow_sum(std::span<const TubeSection> nose, int closed, float port) {
+  CallData call = steady_vowel(sections, 3.0, tract_length_cm, 400.0);
+  call.TAg0 = {{0, 0, 1}, {100, 0, 1}, {200, 0.05, 1}, {400, 0.05, 1}};
+  call.TAgP = {{0, 0, 1}, {400, 0, 1}};
+  if (closed >= 0) {
+    for (std::size_t column = 0; column < 2; ++column) {
+      call.TAF2[column * sections + static_cast<std::size_t>(closed)] = 0.0;
+    }
+  }
+  if (port > 0.0f) {
+    call.velum = {{0, port, 1}, {400, port, 1}};
+    call.nasal_sections = nose;
+  }
+  const std::vector<float> signal = Synthesiser{}.synthesise(call.input());
+  double sum = 0.0;
+  for (const float sample : signal) sum += sample;
+  return sum;
+}
+
+TEST(NasalBranch, AShutMouthSendsTheSteadyFlowThroughTheNose) {
+  const std::vector<TubeSection> nose = nasal_tract();
+  const double open = steady_flow_sum(nose, -1, 0.0f);
+  ASSERT_NE(open, 0.0);
+  EXPECT_NEAR(steady_flow_sum(nose, -1, port_area) / open, 1.0, 0.02);
+  for (const int lips_or_palate : {sections - 1, nasal_coupling_sections(sections) + 1}) {
+    EXPECT_NEAR(steady_flow_sum(nose, lips_or_palate, port_area) / open, 1.0, 0.05)
+        << "shut at section " << lips_or_palate;
+  }
+  EXPECT_LT(std::abs(steady_flow_sum(nose, 4, port_area) / open), 0.05);
+}
+
+// A nasal call leaves nothing of its branch behind: the oral call after it
+// is what it is after the same call with the port closed.
+TEST(NasalBranch, AnOralCallAfterANasalOneIsAsAfterAnOralOne) {
+  const std::vector<TubeSection> nose = nasal_tract();
+  // It ends on a narrow front, which the nose bypasses.
+  CallData nasal = testing::moving_vowel(sections, 100.0, {1});
+  nasal.velum = {{0, port_area, 1}, {100, port_area, 1}};
+  nasal.nasal_sections = nose;
+  CallData oral = nasal;
+  oral.velum = {};
+  const CallData next = testing::moving_vowel(sections, 300.0, {2, 1});
+  Synthesiser after_nasal;
+  (void)after_nasal.synthesise(nasal.input());
+  Synthesiser after_oral;
+  (void)after_oral.synthesise(oral.input());
+  EXPECT_EQ(after_nasal.synthesise(next.input()), after_oral.synthesise(next.input()));
+}
+
 // The port opens to 0.5 cm^2 within 1 ms and closes within 1 ms during a
 // vowel: every sample is finite, the nasal branch adds to the sound while
 // the port is open, and the vowel after it is of its level again.

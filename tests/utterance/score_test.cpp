@@ -14,7 +14,8 @@ const Score small_score{"two sections",
                         {{0, 0.2, 1}, {100, 0.1, 2}},
                         {{0, 120, 0}, {100, 100, 1}},
                         {{0, 1, 2, {1.5, 3}}, {100, 2, -1, {0.5, 4}}},
-                        8.5};
+                        8.5,
+                        {}};
 
 TEST(ScoreMatrices, LayOutTheSynthesisInputs) {
   const ScoreMatrices matrices(small_score);

@@ -129,3 +129,30 @@ def fricative_measures(path):
     start, end = max(unvoiced_gaps(pitch), key=lambda gap: gap[1] - gap[0])
     quarter = 0.25 * (end - start)
     return (start, end), spectral_centroid(signal, rate, start + quarter, end - quarter)
+
+
+def nasal_murmur(path, middle_s, drop_db=5.0):
+    """From the sound of vowel-nasal-vowel: the murmur (s, e) as the stretch
+    around middle_s at least drop_db below the vowels' level, how far its
+    median level lies below them (dB), the spectral centroid (Hz) of its
+    middle half, and the share of Praat's pitch frames in it that are
+    voiced."""
+    signal, rate = read_wav(path)
+    levels = frame_levels_db(signal, rate)
+    vowel_db = np.percentile(levels, 90)
+    low = levels <= vowel_db - drop_db
+    first = last = int(round(middle_s / FRAME_S))
+    if not low[first]:
+        return (middle_s, middle_s), 0.0, 0.0, 0.0
+    while first > 0 and low[first - 1]:
+        first -= 1
+    while last + 1 < len(levels) and low[last + 1]:
+        last += 1
+    start, end = first * FRAME_S, (last + 1) * FRAME_S
+    depth_db = vowel_db - np.median(levels[first: last + 1])
+    quarter = 0.25 * (end - start)
+    centroid = spectral_centroid(signal, rate, start + quarter, end - quarter)
+    pitch, _ = praat(path)
+    inside = (pitch[:, 0] >= start) & (pitch[:, 0] <= end)
+    voiced = float(np.mean(~np.isnan(pitch[inside, 1])))
+    return (start, end), depth_db, centroid, voiced

@@ -150,9 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"unknown phoneme 'XX' at position 2", "known phonemes: AA AE AH", " ZH "}},
         Refusal{"stress_on_a_consonant", "AA P1", {"unknown phoneme 'P1' at position 2"}},
         Refusal{"stress_digit_out_of_range", "AA5", {"unknown phoneme 'AA5' at position 1"}},
-        Refusal{"nasal", "AA M AA", {"nasal 'M' at position 2", "nasal branch"}},
-        Refusal{"velar_nasal", "NG", {"nasal 'NG' at position 1"}},
-        Refusal{"nasalised_vowel", "P AA~", {"nasal 'AA~' at position 2"}},
+        Refusal{"nasalised_nasal", "AA M~ AA", {"'M~' at position 2", "only vowels"}},
+        Refusal{"nasalised_stop", "P~", {"'P~' at position 1", "only vowels and diphthongs"}},
+        Refusal{"nasalisation_alone", "AA ~", {"unknown phoneme '~' at position 2"}},
+        Refusal{"nasalised_unknown", "XX~", {"unknown phoneme 'XX~' at position 1"}},
         Refusal{
             "duration_not_a_number", "AA IY:abc", {"malformed duration 'IY:abc' at position 2"}},
         Refusal{"duration_missing", "AA:", {"malformed duration 'AA:' at position 1"}},
@@ -193,7 +194,7 @@ TEST(ReadF0Contour, RefusesMalformedAndOutOfRangeBreakpoints) {
 // ---- The phoneme table ---------------------------------------------------
 
 TEST(PhonemeTable, HoldsEverySoundOfTheSayCommand) {
-  const std::vector<std::string> speakable = table().speakable_symbols();
+  const std::vector<std::string> speakable = table().symbols();
   for (const char* symbol :
        {"IY", "IH", "EH", "AE", "AA", "AO", "UH", "UW", "AH", "ER", "AY", "AW",
         "OY", "EY", "OW", "P",  "B",  "T",  "D",  "K",  "G",  "F",  "V",  "TH",
@@ -202,8 +203,9 @@ TEST(PhonemeTable, HoldsEverySoundOfTheSayCommand) {
   }
   for (const char* nasal : {"M", "N", "NG"}) {
     EXPECT_EQ(table().find(nasal)->kind, PhonemeClass::nasal);
-    EXPECT_EQ(std::find(speakable.begin(), speakable.end(), nasal), speakable.end());
+    EXPECT_EQ(table().find(nasal)->constriction->area_cm2, 0.012) << nasal;
   }
+  EXPECT_TRUE(table().find("M")->constriction->at_lips);
   EXPECT_EQ(table().find("AY")->targets.size(), 2u);
   EXPECT_TRUE(table().find("P")->constriction->at_lips);
   EXPECT_TRUE(table().find("F")->constriction->at_lips);
@@ -245,14 +247,16 @@ TEST(PhonemeTable, RefusesAMalformedFileNamingTheKey) {
 
 TEST(BuildSpeechScore, EveryPhonemeGivesAScoreTheSynthesisTakes) {
   std::string text;
-  for (const std::string& symbol : table().speakable_symbols()) text += symbol + " AA1 ";
+  for (const std::string& symbol : table().symbols()) text += symbol + " AA1 ";
+  text += "AA~ EY~:300 neutral~";
   const Score score = score_of(text);
   expect_increasing(score.TAg0, "TAg0");
   expect_increasing(score.TAgP, "TAgP");
   expect_increasing(score.TF0, "TF0");
   expect_increasing(score.area_functions, "area_functions");
   for (const AreaBreakpoint& column : score.area_functions) ASSERT_EQ(column.areas.size(), 17u);
-  const ScoreMatrices matrices(score);
+  expect_increasing(score.velum, "velum");
+  const ScoreMatrices matrices(score, load_nasal_tract({TRACTUS_SOURCE_DIR}));
   const CallCheck check = synthesis::check_input(matrices.input());
   EXPECT_TRUE(check.passed) << check.reason;
 }
@@ -306,10 +310,56 @@ INSTANTIATE_TEST_SUITE_P(Consonants, Constrictions,
                          ::testing::Values(Place{"P", {16}, 0.012}, Place{"F", {16}, 0.12},
                                            Place{"T", {14}, 0.012}, Place{"S", {14}, 0.1},
                                            Place{"SH", {13, 14}, 0.15},
-                                           Place{"K", {9, 10, 11}, 0.012}, Place{"L", {14}, 0.5}),
+                                           Place{"K", {9, 10, 11}, 0.012}, Place{"L", {14}, 0.5},
+                                           Place{"M", {16}, 0.012}, Place{"N", {14}, 0.012},
+                                           Place{"NG", {9, 10, 11}, 0.012}),
                          [](const auto& param_info) {
                            return std::string(param_info.param.symbol);
                          });
+
+// A nasal: the port is open over the whole oral closure, having opened
+// before it and closing after it, the voice goes on, and the vowels keep
+// the port closed at their middle; an oral text has no velum track.
+TEST(BuildSpeechScore, ANasalOpensThePortOverItsClosureAndKeepsTheVoice) {
+  const VelumGestures& velum = table().velum();
+  const double vowel = table().timing(PhonemeClass::vowel).duration_ms;
+  const double nasal = table().timing(PhonemeClass::nasal).duration_ms;
+  const double half_closing = 0.5 * table().timing(PhonemeClass::nasal).transition_ms;
+  for (const char* symbol : {"M", "N", "NG"}) {
+    const Score score = score_of(std::string("AA ") + symbol + " AA");
+    ASSERT_FALSE(score.velum.empty()) << symbol;
+    expect_increasing(score.velum, "velum");
+    for (double t = vowel + half_closing; t <= vowel + nasal - half_closing; t += 1.0) {
+      EXPECT_DOUBLE_EQ(value_at(score.velum, t), velum.nasal_cm2) << symbol << " at " << t;
+      EXPECT_DOUBLE_EQ(value_at(score.TAgP, t), table().voice("modal").pulse_area_cm2)
+          << symbol << " at " << t;
+    }
+    EXPECT_EQ(value_at(score.velum, 0.5 * vowel), 0.0) << symbol;
+    EXPECT_EQ(value_at(score.velum, 1.5 * vowel + nasal), 0.0) << symbol;
+    // The port moves ahead of the closure: the vowel before ends nasalised.
+    EXPECT_GT(value_at(score.velum, vowel - half_closing - 5.0), 0.0) << symbol;
+  }
+  EXPECT_TRUE(score_of("AA P AA S IY").velum.empty());
+}
+
+TEST(BuildSpeechScore, ANasalisedVowelHoldsThePortOpen) {
+  const std::vector<SpokenPhoneme> read = read_phonemes("aa~ EY1~ AA", table(), {"neutral"});
+  EXPECT_TRUE(read[0].nasalised);
+  EXPECT_EQ(read[1].symbol, "EY");
+  EXPECT_EQ(read[1].stress, 1);
+  EXPECT_TRUE(read[1].nasalised);
+  EXPECT_FALSE(read[2].nasalised);
+  const double vowel = table().timing(PhonemeClass::vowel).duration_ms;
+  const Score score = score_of("AA AA~ AA");
+  EXPECT_EQ(value_at(score.velum, 0.5 * vowel), 0.0);
+  EXPECT_DOUBLE_EQ(value_at(score.velum, 1.5 * vowel), table().velum().nasalised_vowel_cm2);
+  EXPECT_EQ(value_at(score.velum, 2.5 * vowel), 0.0);
+  // A smaller speaker's port is smaller, as the glottis is.
+  SpeechSettings child;
+  child.speaker_size = 0.5;
+  EXPECT_DOUBLE_EQ(value_at(score_of("AA~", child).velum, 0.5 * vowel),
+                   0.25 * table().velum().nasalised_vowel_cm2);
+}
 
 TEST(BuildSpeechScore, AConsonantTakesTheShapeOfItsNeighbours) {
   const double middle = table().timing(PhonemeClass::vowel).duration_ms +

@@ -1,16 +1,17 @@
 """What `tractus say` sounds like, measured from the sound alone: stop
-closures and voice onset times, voiceless fricatives and their spectra, the
-formants of held vowels, the three speakers' among them, and a requested F0
-contour."""
+closures and voice onset times, voiceless fricatives and their spectra,
+nasal murmurs, the formants of held vowels, the three speakers' among them,
+and a requested F0 contour."""
 
 import json
 import os
 import subprocess
+from pathlib import Path
 
 import numpy as np
 import pytest
 
-from speech_acoustics import (fricative_measures, held_vowel_formants, praat,
+from speech_acoustics import (fricative_measures, held_vowel_formants, nasal_murmur, praat,
                               stop_closure_and_vot)
 
 TOOL = os.environ["TRACTUS_TOOL"]
@@ -87,3 +88,15 @@ def test_a_requested_f0_contour_is_followed(tmp_path):
     requested = np.interp(pitch[inside, 0] * 1000, [0, 400, 900], [120, 140, 90])
     assert not np.isnan(pitch[inside, 1]).any()
     assert np.max(np.abs(pitch[inside, 1] / requested - 1)) <= 0.03
+
+
+@pytest.mark.parametrize("nasal", ["M", "N", "NG"])
+def test_nasals_hold_a_voiced_low_murmur_below_the_vowels(tmp_path, nasal):
+    timing = json.loads((Path(DATA) / "data" / "phonemes.json").read_text())["timing"]
+    middle_s = (timing["vowel"]["duration_ms"] + 0.5 * timing["nasal"]["duration_ms"]) / 1000
+    (start, end), depth_db, centroid, voiced = nasal_murmur(
+        say(tmp_path, f"AA {nasal} AA"), middle_s)
+    assert end - start >= 0.050
+    assert 5.0 <= depth_db <= 25.0
+    assert centroid < 800.0
+    assert voiced == 1.0

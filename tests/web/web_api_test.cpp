@@ -107,32 +107,38 @@ TEST_F(WebApiTest, AnalyseAnswersWhatTheAnalyseCommandPrints) {
 }
 
 TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
-  const ApiAnswer said = api_.say(R"({"text": "AA IY"})");
-  ASSERT_EQ(said.status, 200) << said.body;
-  EXPECT_EQ(said.content_type, "audio/wav");
-  const fs::path wav = folder_ / "say.wav";
-  const fs::path score = folder_ / "say.json";
-  tool_output({"say", "AA", "IY", "-o", wav.string(), "--score-out", score.string()});
-  const Sound answered = sound_of(said);
-  EXPECT_EQ(answered.info.samplerate, 10000);
-  EXPECT_EQ(answered.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  EXPECT_EQ(answered.samples, read_sound(wav).samples);
+  // An oral text, and one with a nasal and a nasalised vowel, whose score
+  // carries a velum track.
+  for (const std::string text : {"AA IY", "AA M AA~"}) {
+    const std::string request = Json{{"text", text}}.dump();
+    const ApiAnswer said = api_.say(request);
+    ASSERT_EQ(said.status, 200) << said.body;
+    EXPECT_EQ(said.content_type, "audio/wav");
+    const fs::path wav = folder_ / "say.wav";
+    const fs::path score = folder_ / "say.json";
+    tool_output({"say", text, "-o", wav.string(), "--score-out", score.string()});
+    const Sound answered = sound_of(said);
+    EXPECT_EQ(answered.info.samplerate, 10000);
+    EXPECT_EQ(answered.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_EQ(answered.samples, read_sound(wav).samples) << text;
 
-  // The score of the same request is the one `say` writes, bar its description.
-  const ApiAnswer scored = api_.score(R"({"text": "AA IY"})");
-  ASSERT_EQ(scored.status, 200) << scored.body;
-  Score from_api = parse_score(scored.body);
-  std::ifstream score_file(score);
-  const std::string tool_score((std::istreambuf_iterator<char>(score_file)),
-                               std::istreambuf_iterator<char>());
-  Score from_tool = parse_score(tool_score);
-  from_api.description = from_tool.description = "";
-  EXPECT_EQ(from_api, from_tool);
+    // The score of the same request is the one `say` writes, bar its description.
+    const ApiAnswer scored = api_.score(request);
+    ASSERT_EQ(scored.status, 200) << scored.body;
+    Score from_api = parse_score(scored.body);
+    std::ifstream score_file(score);
+    const std::string tool_score((std::istreambuf_iterator<char>(score_file)),
+                                 std::istreambuf_iterator<char>());
+    Score from_tool = parse_score(tool_score);
+    from_api.description = from_tool.description = "";
+    EXPECT_EQ(from_api, from_tool) << text;
+    EXPECT_EQ(from_api.velum.empty(), text == "AA IY");
 
-  // /api/synth voices that score as `tractus synth` does.
-  const ApiAnswer synthesised = api_.synth(scored.body);
-  ASSERT_EQ(synthesised.status, 200) << synthesised.body;
-  EXPECT_EQ(sound_of(synthesised).samples, answered.samples);
+    // /api/synth voices that score as `tractus synth` does.
+    const ApiAnswer synthesised = api_.synth(scored.body);
+    ASSERT_EQ(synthesised.status, 200) << synthesised.body;
+    EXPECT_EQ(sound_of(synthesised).samples, answered.samples) << text;
+  }
 
   // A list of shapes (the page's sliders) is voiced by the score it gives.
   const std::string shapes =

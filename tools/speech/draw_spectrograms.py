@@ -15,7 +15,7 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 UTTERANCES = ["AA P AA", "AA S AA", "AA SH AA", "HH AH0 L OW1"]
 MANNERS = {"vowel": "vowel", "diphthong": "diphthong", "stop": "stop", "fricative": "fricative",
-           "affricate": "affricate", "approximant": "approximant", "nasal": "nasal (refused)",
+           "affricate": "affricate", "approximant": "approximant", "nasal": "nasal",
            "pause": "pause"}
 
 
