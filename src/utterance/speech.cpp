@@ -348,11 +348,13 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
   VoiceQuality voice = table.voice(settings.voice);
   GlottalGestures glottis = table.glottis();
   Intonation intonation = table.intonation();
-  const double area_scale = settings.vocal_fold_length * settings.vocal_fold_length;
-  voice.slow_area_cm2 *= area_scale;
-  voice.pulse_area_cm2 *= area_scale;
-  glottis.open_cm2 *= area_scale;
-  glottis.voiced_frication_cm2 *= area_scale;
+  const double glottal_area_scale = settings.vocal_fold_length * settings.vocal_fold_length;
+  // The velopharyngeal port is an area of the tract and scales as its areas.
+  const double tract_area_scale = settings.speaker_size * settings.speaker_size;
+  voice.slow_area_cm2 *= glottal_area_scale;
+  voice.pulse_area_cm2 *= glottal_area_scale;
+  glottis.open_cm2 *= glottal_area_scale;
+  glottis.voiced_frication_cm2 *= glottal_area_scale;
   if (settings.f0_start_hz) intonation.start_hz = *settings.f0_start_hz;
   if (settings.f0_end_hz) intonation.end_hz = *settings.f0_end_hz;
   const auto nss = static_cast<std::size_t>(settings.sections);
@@ -580,7 +582,7 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
     double port = 0.0;
     if (entry.kind == PhonemeClass::nasal) port = velum.nasal_cm2;
     if (phonemes[i].nasalised) port = velum.nasalised_vowel_cm2;
-    port_pieces.push_back({t, end, port * area_scale, velum.movement_ms});
+    port_pieces.push_back({t, end, port * tract_area_scale, velum.movement_ms});
     t = end;
   }
   const double total_ms = t;
