@@ -76,7 +76,10 @@ inline std::string unknown_phoneme(std::string_view word, std::size_t position,
          "; known phonemes: " + std::string(known) + " (or the name of a preset)";
 }
 inline std::string not_nasalisable(std::string_view word, std::size_t position) {
-  return "'" + std::string(word) + "' at position " + std::to_string(position) +
+  // Built by appending: g++ 12 warns falsely about a one-character prefix.
+  std::string message(1, '\'');
+  message += word;
+  return message + "' at position " + std::to_string(position) +
          ": only vowels and diphthongs are nasalised (write AA~)";
 }
 inline std::string malformed_duration(std::string_view word, std::size_t position) {
