@@ -123,8 +123,9 @@ TEST(SearchFormantsInBatches, GivesTheResultsOfTheSearchOnePointAtATime) {
        [](float f) { return f <= 3000.0f ? -0.001 * (3000.0 - f) : -0.1 * (f - 3000.0); }},
       {"steep", [](float f) { return 3.0 * f; }},
   };
-  for (const auto& [name, curve] : curves) {
-    SCOPED_TRACE(name);
+  for (const auto& entry : curves) {
+    SCOPED_TRACE(entry.first);
+    double (*const curve)(float) = entry.second;
     FormantSearch one_by_one;
     search_formants(curve, 8, one_by_one);
     for (const std::size_t width : {2u, 3u, 5u, 16u, 40u}) {
