@@ -3,6 +3,10 @@
 // yielding walls and the nasal branch, and the tube analysis of each
 // speaker's neutral area function on a grid. A change of the evaluation that
 // moves any output by one bit changes the digest of its row.
+//
+// The digests are those of the optimized build. Unoptimized, the drawing
+// (outline.cpp) comes out different in its last bits, and so does all that
+// follows from it; there the pins are skipped.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -182,7 +186,14 @@ const PinnedRow pinned_models[] = {
     {"ER", {0xd96825575a3dcddcu, 0x7642f54fb20c161du, 0xf7bea10ccafa756du}},
 };
 
+#if defined(__OPTIMIZE__)
+constexpr bool pinned_build = true;
+#else
+constexpr bool pinned_build = false;
+#endif
+
 TEST(PinnedResults, ModelCallsOfEveryPresetAndSwitchSetting) {
+  if (!pinned_build) GTEST_SKIP() << "the digests are those of the optimized build";
   ASSERT_EQ(std::size(pinned_models), std::size(presets));
   NullSink discard;
   for (int speaker = 0; speaker < 3; ++speaker) {
@@ -206,6 +217,7 @@ const std::uint64_t pinned_tubes[3] = {0x2764587674d89c3au, 0x964f52fefa6440d9u,
                                        0x757fdd3efd10da89u};
 
 TEST(PinnedResults, TubeAnalysesOfEachSpeakersNeutralTract) {
+  if (!pinned_build) GTEST_SKIP() << "the digests are those of the optimized build";
   NullSink discard;
   const std::vector<double> grid = regular_grid(25.0, 5000.0, 25.0);
   for (int speaker = 0; speaker < 3; ++speaker) {
