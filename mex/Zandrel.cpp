@@ -76,9 +76,17 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   input.phycons = elements_of<5>(prhs[1]);
   input.p3cfg = elements_of<8>(prhs[2]);
 
-  tractus::mex::ConsoleSink console;
-  tractus::mex::ProcessOutputSink process_output;
-  const AnalysisResult result = process_analysis().analyse(input, console, process_output);
+  // The trace is printed in one piece, also when the call is refused.
+  tractus::mex::GatheredConsoleSink console;
+  tractus::mex::ProcessOutputSink process_output(console);
+  AnalysisResult result;
+  try {
+    result = process_analysis().analyse(input, console, process_output);
+  } catch (...) {
+    console.flush();
+    throw;
+  }
+  console.flush();
   create_outputs(result, plhs);
   return {};
 }

@@ -28,22 +28,39 @@
 
 namespace tractus::mex {
 
-/// Text for the host console.
-class ConsoleSink final : public TextSink {
+/// Text for the host console, gathered and handed to the host in one piece
+/// by `flush`: each piece the host prints costs it a write to the terminal
+/// or pipe, which for a trace of many short lines takes longer than the
+/// call's numerics.
+class GatheredConsoleSink final : public TextSink {
  public:
-  void write(std::string_view text) override {
-    mexPrintf("%.*s", static_cast<int>(text.size()), text.data());
+  void write(std::string_view text) override { text_ += text; }
+  /// Prints what was gathered since the last flush.
+  void flush() {
+    if (text_.empty()) return;
+    mexPrintf("%.*s", static_cast<int>(text_.size()), text_.data());
+    text_.clear();
   }
+
+ private:
+  std::string text_;
 };
 
 /// Text for the host process's standard output (the data-file readers'
-/// messages go there, not to the console).
+/// messages go there, not to the console). Given a gathered console, it
+/// prints the console's text first, so the two keep their order.
 class ProcessOutputSink final : public TextSink {
  public:
+  ProcessOutputSink() = default;
+  explicit ProcessOutputSink(GatheredConsoleSink& console) : console_(&console) {}
   void write(std::string_view text) override {
+    if (console_ != nullptr) console_->flush();
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
+
+ private:
+  GatheredConsoleSink* console_ = nullptr;
 };
 
 /// Rows, columns, and whether the data can be read as real doubles.

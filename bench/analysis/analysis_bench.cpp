@@ -6,12 +6,24 @@
 
 #include "model_fixture.hpp"
 #include "transfer_function.hpp"
+#include "transfer_lanes.hpp"
 #include "tube_elements.hpp"
 
 namespace tractus::analysis {
 namespace {
 
 namespace fs = std::filesystem;
+
+void setup_uniform_tube(bool nasal_on, AcousticWorkspace& workspace) {
+  AcousticConfig config;
+  config.nasal_tract = nasal_on ? 1 : 0;
+  config.nasal_coupling_area = 0.5f;
+  std::array<TubeSection, area_function_size> tube{};
+  for (TubeSection& s : tube) s = {5.0f, 17.5f / 17.0f};
+  const std::vector<TubeSection> nose{{0.6f, 2.5f}, {1.2f, 2.5f}, {1.8f, 2.5f}, {1.0f, 2.5f}};
+  static const RadiationTable no_table;  // the piston load needs none
+  setup_acoustics(config, tube, nose, no_table, workspace);
+}
 
 template <Arithmetic arithmetic>
 void evaluate_uniform_tube(benchmark::State& state, bool nasal_on) {
@@ -42,9 +54,28 @@ void BM_evaluate_transfer_nasal_on(benchmark::State& state) {
 void BM_evaluate_transfer_plain_nasal_off(benchmark::State& state) {
   evaluate_uniform_tube<Arithmetic::plain>(state, false);
 }
+// The evaluation in lanes, one group of frequencies per iteration; the
+// time per frequency is the time shown divided by the lane count.
+void BM_transfer_levels_in_lanes(benchmark::State& state) {
+  AcousticWorkspace workspace;
+  setup_uniform_tube(state.range(0) == 1, workspace);
+  std::array<float, transfer_lane_count> freqs{};
+  std::array<double, transfer_lane_count> levels{};
+  float f = 40.0f;
+  for (auto _ : state) {
+    for (float& lane : freqs) {
+      lane = f;
+      f = f < 5000.0f ? f + 7.5f : 40.0f;
+    }
+    transfer_levels(workspace, freqs, levels);
+    benchmark::DoNotOptimize(levels.data());
+  }
+  state.counters["lanes"] = static_cast<double>(transfer_lane_count);
+}
 BENCHMARK(BM_evaluate_transfer_nasal_off);
 BENCHMARK(BM_evaluate_transfer_nasal_on);
 BENCHMARK(BM_evaluate_transfer_plain_nasal_off);
+BENCHMARK(BM_transfer_levels_in_lanes)->Arg(0)->Arg(1);
 
 /// One whole call with its files read from disk: the fixture model, a
 /// four-section nose, walls on, piston radiation.

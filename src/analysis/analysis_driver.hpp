@@ -42,8 +42,14 @@ namespace tractus::analysis {
 
 template <class... Values>
 std::string formatted(const char* format, Values... values) {
-  const int size = std::snprintf(nullptr, 0, format, values...);
+  // Most texts fit the buffer and are formatted once; a longer one is
+  // formatted again at its length.
+  char buffer[128];
+  const int size = std::snprintf(buffer, sizeof buffer, format, values...);
   if (size <= 0) return {};
+  if (static_cast<std::size_t>(size) < sizeof buffer) {
+    return std::string(buffer, static_cast<std::size_t>(size));
+  }
   std::string text(static_cast<std::size_t>(size) + 1, '\0');
   std::snprintf(text.data(), text.size(), format, values...);
   text.resize(static_cast<std::size_t>(size));

@@ -126,6 +126,8 @@ struct Branch {
   std::vector<TubeSection> sections;
   std::vector<TubeElement> elements;
   std::vector<LadderNode> nodes;
+  /// Continuants of the evaluation in lanes (see transfer_lanes.hpp).
+  std::vector<double> lane_continuants;
 };
 
 /// Radiation constants of an opening (lips or nostrils).

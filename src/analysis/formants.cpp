@@ -1,6 +1,6 @@
 #include "formants.hpp"
 
-#include "transfer_function.hpp"
+#include "transfer_lanes.hpp"
 #include "tube_elements.hpp"
 
 namespace tractus::analysis {
@@ -10,8 +10,11 @@ void find_formants(const AcousticConfig& config, std::span<const TubeSection> ar
                    const RadiationTable& radiation_table, AcousticWorkspace& workspace,
                    FormantSearch& out) {
   setup_acoustics(config, area_function, nasal_sections, radiation_table, workspace);
-  search_formants([&workspace](float f) { return level_of(evaluate_transfer(workspace, f)); },
-                  config.max_formants, out);
+  search_formants_in_batches(
+      [&workspace](std::span<const float> freqs, std::span<double> levels) {
+        transfer_levels(workspace, freqs, levels);
+      },
+      transfer_lane_count, config.max_formants, out);
   release_acoustics(workspace);
 }
 

@@ -12,6 +12,7 @@
 #include "numeric.hpp"
 #include "tractus/input_policy.hpp"
 #include "transfer_function.hpp"
+#include "transfer_lanes.hpp"
 #include "tube_elements.hpp"
 
 namespace tractus::analysis {
@@ -126,18 +127,23 @@ TubeResult analyse_tube(const TubeInput& input,
   AcousticWorkspace workspace;
   FormantSearch search;
   setup_acoustics(config, sections, nasal_sections, radiation_table, workspace);
-  search_formants([&workspace](float f) { return level_of(evaluate_transfer(workspace, f)); },
-                  config.max_formants, search);
+  search_formants_in_batches(
+      [&workspace](std::span<const float> freqs, std::span<double> levels) {
+        transfer_levels(workspace, freqs, levels);
+      },
+      transfer_lane_count, config.max_formants, search);
 
   TubeResult result;
-  result.phases.reserve(search.scan_freqs.size());
-  for (const float f : search.scan_freqs) {
-    result.phases.push_back(phase_of(opening_response_with<Arithmetic::quick>(workspace, f)));
-  }
-  for (const double requested : input.grid_freqs) {
-    const float f = to_float32(requested);
-    const ComplexF response = opening_response_with<Arithmetic::quick>(workspace, f);
-    result.grid_freqs.push_back(f);
+  std::vector<ComplexF> responses(search.scan_freqs.size());
+  opening_responses(workspace, search.scan_freqs, responses);
+  result.phases.reserve(responses.size());
+  for (const ComplexF response : responses) result.phases.push_back(phase_of(response));
+  result.grid_freqs.reserve(input.grid_freqs.size());
+  for (const double requested : input.grid_freqs)
+    result.grid_freqs.push_back(to_float32(requested));
+  responses.resize(result.grid_freqs.size());
+  opening_responses(workspace, result.grid_freqs, responses);
+  for (const ComplexF response : responses) {
     result.grid_levels.push_back(to_float32(level_of(cx_abs(response))));
     result.grid_phases.push_back(phase_of(response));
   }

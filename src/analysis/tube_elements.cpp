@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numeric.hpp"
+#include "transfer_lanes.hpp"
 
 namespace tractus::analysis {
 
@@ -27,6 +28,7 @@ void size_branch(Branch& branch, int section_count) {
   branch.sections.assign(n, TubeSection{});
   branch.elements.assign(n + 1, TubeElement{});
   branch.nodes.assign(2 * n + 3, LadderNode{});
+  branch.lane_continuants.assign((2 * n + 2) * 2 * transfer_lane_count, 0.0);
 }
 
 void empty_branch(Branch& branch) {
@@ -34,6 +36,7 @@ void empty_branch(Branch& branch) {
   branch.sections.clear();
   branch.elements.clear();
   branch.nodes.clear();
+  branch.lane_continuants.clear();
 }
 
 }  // namespace
