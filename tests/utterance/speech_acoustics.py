@@ -55,6 +55,15 @@ def spectral_centroid(signal, rate, start_s, end_s):
     return float(np.sum(freqs * power) / np.sum(power))
 
 
+def energy_share_above(signal, rate, start_s, end_s, above_hz):
+    """The share of the power of a stretch that lies above `above_hz`."""
+    chunk = signal[int(start_s * rate): int(end_s * rate)]
+    chunk = chunk * np.hanning(len(chunk))
+    power = np.abs(np.fft.rfft(chunk)) ** 2
+    freqs = np.fft.rfftfreq(len(chunk), 1.0 / rate)
+    return float(np.sum(power[freqs > above_hz]) / np.sum(power))
+
+
 def praat(path, start_s=0.0, end_s=0.0):
     """Praat's pitch frames [(t, f0 or nan)] and, for end_s > start_s, the mean F1-F3."""
     out = subprocess.run(

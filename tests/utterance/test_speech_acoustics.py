@@ -11,8 +11,8 @@ from pathlib import Path
 import numpy as np
 import pytest
 
-from speech_acoustics import (fricative_measures, held_vowel_formants, nasal_murmur, praat,
-                              stop_closure_and_vot)
+from speech_acoustics import (energy_share_above, fricative_measures, held_vowel_formants,
+                              nasal_murmur, praat, read_wav, stop_closure_and_vot, unvoiced_gaps)
 
 TOOL = os.environ["TRACTUS_TOOL"]
 DATA = os.environ["TRACTUS_DATA"]
@@ -55,6 +55,27 @@ def test_held_vowels_have_the_formants_of_their_presets(tmp_path, vowel):
     assert len(measured) == 3
     for number, (got, want) in enumerate(zip(measured, expected), start=1):
         assert abs(got / want - 1) <= 0.08, f"F{number}: {got:.0f} Hz against {want:.0f} Hz"
+
+
+def test_a_held_vowel_at_44100_hz_has_the_formants_it_has_at_10000_hz(tmp_path):
+    # The network is stepped at three times each rate; the tract is the same.
+    at_rate = {}
+    for rate in ["10000", "44100"]:
+        folder = tmp_path / rate
+        folder.mkdir()
+        at_rate[rate] = held_vowel_formants(say(folder, "AA:600", "--rate", rate), 0.15, 0.45,
+                                            5000)
+    for number, (high, low) in enumerate(zip(at_rate["44100"], at_rate["10000"]), start=1):
+        assert abs(high / low - 1) <= 0.04, f"F{number}: {high:.0f} Hz against {low:.0f} Hz"
+
+
+def test_frication_at_44100_hz_reaches_above_the_10000_hz_band(tmp_path):
+    path = say(tmp_path, "AA S AA", "--rate", "44100")
+    signal, rate = read_wav(path)
+    pitch, _ = praat(path)
+    start, end = max(unvoiced_gaps(pitch), key=lambda gap: gap[1] - gap[0])
+    quarter = 0.25 * (end - start)
+    assert energy_share_above(signal, rate, start + quarter, end - quarter, 5500.0) >= 0.20
 
 
 # Praat's standard formant ceilings: 5000 Hz for an adult male, 5500 Hz for an
