@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "model_fixture.hpp"
 #include "model_spec_file.hpp"
@@ -15,6 +19,20 @@ ModelSpec normalised(const testing::ModelFixture& fixture) {
   ModelSpec spec = read_model_spec(fixture.text(), "model");
   normalise_model_spec(spec);
   return spec;
+}
+
+// The normalised model of each of the project's speakers.
+std::vector<ModelSpec> speaker_models() {
+  std::vector<ModelSpec> models;
+  const std::string project(TRACTUS_SOURCE_DIR);
+  for (const char* folder : {"", "/data/speakers/female", "/data/speakers/child"}) {
+    std::ifstream file(project + folder + "/data/specdata/trelm_spec.dat", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    models.push_back(read_model_spec(bytes.str(), "model"));
+    normalise_model_spec(models.back());
+  }
+  return models;
 }
 
 void expect_point(Point actual, float x, float y) {
@@ -53,6 +71,24 @@ TEST(Grid, WithoutPolarLinesTheSecondRegionKeepsTheFirstAngle) {
   build_grid(spec, grid);
   for (int i = 0; i < grid.line_count; ++i) expect_point(grid.direction[i], 0.0f, 1.0f);
   expect_point(grid.inner_point[9], -2.0f, 12.0f);
+}
+
+// The offset between parallel lines is stored as float32 before it is
+// stepped; the child's model shows an unrounded offset in its first line.
+TEST(Grid, ParallelLinesStepByTheRoundedOffset) {
+  for (const ModelSpec& spec : speaker_models()) {
+    SemipolarGrid grid;
+    build_grid(spec, grid);
+    const double spacing = static_cast<float>(static_cast<double>(spec.grid_spacing) / model_unit);
+    const double first_angle =
+        static_cast<float>(static_cast<double>(spec.first_angle) * 3.1415927f * 0.0055555557f);
+    const double offset_y =
+        static_cast<float>(spacing * std::sin(first_angle - 1.5707963705062866));
+    for (int i = 0; i < spec.larynx_side_lines; ++i) {
+      const int d = spec.larynx_side_lines - 1 - i;
+      EXPECT_EQ(grid.inner_point[i].y, static_cast<float>(drawing_origin + d * offset_y)) << i;
+    }
+  }
 }
 
 TEST(FactorGroup, ZeroParametersGiveTheMeansAndLoadingsCombineInOrder) {
@@ -144,6 +180,33 @@ TEST_F(OutlineTest, TwentyFiveTongueLinesFillAllPoints) {
   const Outline outline = draw({});
   ASSERT_EQ(outline.outline_point_count, outline_capacity);
   EXPECT_NE(outline.outer_outline[28].x, 0.0f);
+}
+
+// The midpoints halve the stored larynx and first-line points, not the
+// unrounded first-line points: over a sweep of parameters, the female
+// neutral shape first, some sums fall on a float32 tie.
+TEST(Outline, MidpointsHalveTheStoredPoints) {
+  const auto midpoint = [](float a, float b) {
+    return static_cast<float>(0.5 * (static_cast<double>(a) + b));
+  };
+  for (const ModelSpec& spec : speaker_models()) {
+    SemipolarGrid grid;
+    build_grid(spec, grid);
+    for (int k = 0; k < 64; ++k) {
+      std::array<float, articulatory_parameter_count> parameters{};
+      for (int i = 0; i < articulatory_parameter_count; ++i) {
+        parameters[i] = 0.25f * static_cast<float>((k * (2 * i + 3) + 6) % 13 - 6);
+      }
+      Outline outline;
+      build_outline(spec, grid, parameters, outline);
+      const auto& inner = outline.inner_outline;
+      const auto& outer = outline.outer_outline;
+      EXPECT_EQ(inner[1].x, midpoint(inner[0].x, inner[2].x)) << k;
+      EXPECT_EQ(inner[1].y, midpoint(inner[0].y, inner[2].y)) << k;
+      EXPECT_EQ(outer[1].x, midpoint(outer[0].x, outer[2].x)) << k;
+      EXPECT_EQ(outer[1].y, midpoint(outer[0].y, outer[2].y)) << k;
+    }
+  }
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 // speaker's neutral area function on a grid. A change of the evaluation that
 // moves any output by one bit changes the digest of its row.
 //
-// The digests are those of the optimized build. Unoptimized, the drawing
-// (outline.cpp) comes out different in its last bits, and so does all that
-// follows from it; there the pins are skipped.
+// The digests hold for optimized and unoptimized builds alike.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -173,27 +171,20 @@ struct PinnedRow {
 };
 
 const PinnedRow pinned_models[] = {
-    {"neutral", {0x6e85656c4a94df70u, 0x323108e85e770a51u, 0xc784647e07ee501u}},
-    {"IY", {0xc1e3cc28e86f5953u, 0xc820bf0b3b0d1511u, 0xb2eb84df4eac93f3u}},
-    {"IH", {0xc45c3cda77fb74cfu, 0xe84f0736c10438e7u, 0xd71ed31303e9b426u}},
+    {"neutral", {0x6e85656c4a94df70u, 0xd67bc7b3c70f4061u, 0xc784647e07ee501u}},
+    {"IY", {0xc1e3cc28e86f5953u, 0x72ecf2e33d00353eu, 0xb2eb84df4eac93f3u}},
+    {"IH", {0xc45c3cda77fb74cfu, 0xd6d4492c2527f5c2u, 0xd71ed31303e9b426u}},
     {"EH", {0x37d5c9c52fa03750u, 0x95471751ea616a3u, 0x7bc47f73e827b608u}},
-    {"AE", {0x6f9b4261d80b644eu, 0x4048fe4f955b9196u, 0xf431df5da725cc16u}},
-    {"AA", {0xafb0dcc7c78ec31cu, 0x28231fa7ae0f8ae0u, 0x98a280cb3bcfce59u}},
+    {"AE", {0x5c9e6cdb72c587dfu, 0x4048fe4f955b9196u, 0x58f3ba149d78ea6eu}},
+    {"AA", {0xf64fefec0a945305u, 0xabdbb8fe6456381bu, 0x98a280cb3bcfce59u}},
     {"AO", {0xa802cdd6330b71b0u, 0x52894dd8df85eecdu, 0xbb18c43c0034d4b4u}},
-    {"UH", {0xdaf59c5fb1ee6577u, 0x967ac6e0d3b51a78u, 0x711a49210933c92du}},
+    {"UH", {0x5663909d19473b82u, 0x1a734a5c37be9dau, 0x711a49210933c92du}},
     {"UW", {0xa3a3f6a3ce00dfdeu, 0x385d5383923343eeu, 0x5969cd6833a3b156u}},
-    {"AH", {0x816c975be86d02e6u, 0xa79f24e71497345fu, 0x8a486ca62eab6808u}},
-    {"ER", {0xd96825575a3dcddcu, 0x7642f54fb20c161du, 0xf7bea10ccafa756du}},
+    {"AH", {0x816c975be86d02e6u, 0xb789d18ef7155760u, 0x8a486ca62eab6808u}},
+    {"ER", {0xd96825575a3dcddcu, 0x165620fc3dc0b8eau, 0xf7bea10ccafa756du}},
 };
 
-#if defined(__OPTIMIZE__)
-constexpr bool pinned_build = true;
-#else
-constexpr bool pinned_build = false;
-#endif
-
 TEST(PinnedResults, ModelCallsOfEveryPresetAndSwitchSetting) {
-  if (!pinned_build) GTEST_SKIP() << "the digests are those of the optimized build";
   ASSERT_EQ(std::size(pinned_models), std::size(presets));
   NullSink discard;
   for (int speaker = 0; speaker < 3; ++speaker) {
@@ -213,11 +204,10 @@ TEST(PinnedResults, ModelCallsOfEveryPresetAndSwitchSetting) {
 
 // The neutral area function of each speaker as a tube with the nasal branch
 // joining after section 9, the port cut out as the model call cuts it.
-const std::uint64_t pinned_tubes[3] = {0x2764587674d89c3au, 0x964f52fefa6440d9u,
+const std::uint64_t pinned_tubes[3] = {0x2764587674d89c3au, 0xf1d889ba0102e94du,
                                        0x757fdd3efd10da89u};
 
 TEST(PinnedResults, TubeAnalysesOfEachSpeakersNeutralTract) {
-  if (!pinned_build) GTEST_SKIP() << "the digests are those of the optimized build";
   NullSink discard;
   const std::vector<double> grid = regular_grid(25.0, 5000.0, 25.0);
   for (int speaker = 0; speaker < 3; ++speaker) {
