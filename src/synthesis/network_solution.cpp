@@ -104,7 +104,7 @@ double set_flow_resistances(SimulationState& state) {
       glottal_kinetic + state.glottis_elements[1].series_resistance;
   // The junction after the narrowest section carries its whole viscous and
   // kinetic resistance instead of the two half-section resistances.
-  state.tract_elements[static_cast<std::size_t>(state.constriction.index) + 1].series_resistance =
+  state.tract_elements.series_resistance[static_cast<std::size_t>(state.constriction.index) + 1] =
       constriction_kinetic + constriction_viscous;
   return flow;
 }
@@ -113,12 +113,16 @@ namespace {
 
 // The first series row of a chain is the last one of the chain before it:
 // the first chain sets it, a later one adds to it.
-void inlet_diagonal(std::size_t row, const ElementRecord& inlet, std::span<SystemRow> rows) {
+// Each helper takes a record of either chain layout: an ElementRecord, or
+// the TractRecord of an entry of the tract's arrays.
+template <class Record>
+void inlet_diagonal(std::size_t row, const Record& inlet, std::span<SystemRow> rows) {
   const double value = inlet.series_inductance + inlet.series_resistance;
   rows[row].diagonal = row == 1 ? value : rows[row].diagonal + value;
 }
 
-void inlet_history(std::size_t row, ElementRecord& inlet, std::span<SystemRow> rows) {
+template <class Record>
+void inlet_history(std::size_t row, Record&& inlet, std::span<SystemRow> rows) {
   inlet.series_history =
       2.0 * (rows[row].solution * inlet.series_inductance) - inlet.series_history;
   const double value = inlet.series_source + inlet.series_history;
@@ -126,12 +130,14 @@ void inlet_history(std::size_t row, ElementRecord& inlet, std::span<SystemRow> r
 }
 
 // The node row and the series row of the section whose node record r holds.
-void section_diagonals(const ElementRecord& r, SystemRow& node, SystemRow& series) {
+template <class Record>
+void section_diagonals(const Record& r, SystemRow& node, SystemRow& series) {
   node.diagonal = r.shunt_capacitance + r.wall_admittance;
   series.diagonal = r.series_resistance + r.series_inductance;
 }
 
-void section_histories(ElementRecord& r, SystemRow& node, SystemRow& series) {
+template <class Record>
+void section_histories(Record&& r, SystemRow& node, SystemRow& series) {
   const double pressure = node.solution;
   r.shunt_history = 2.0 * (r.shunt_capacitance * pressure) - r.shunt_history;
   const double wall_flow =
@@ -148,7 +154,7 @@ void section_histories(ElementRecord& r, SystemRow& node, SystemRow& series) {
 // whose series branch is split at the nasal junction. (section_histories
 // keeps its own order of the same operations, which the fused sweep of the
 // tract without the junction schedules best.)
-void node_history(ElementRecord& r, SystemRow& node) {
+void node_history(const TractRecord& r, SystemRow& node) {
   const double pressure = node.solution;
   r.shunt_history = 2.0 * (r.shunt_capacitance * pressure) - r.shunt_history;
   const double wall_flow =
@@ -159,7 +165,7 @@ void node_history(ElementRecord& r, SystemRow& node) {
              (r.shunt_source + r.shunt_history);
 }
 
-void series_history(ElementRecord& r, SystemRow& series) {
+void series_history(const TractRecord& r, SystemRow& series) {
   r.series_history = 2.0 * (r.series_inductance * series.solution) - r.series_history;
   series.rhs = r.series_history + r.series_source;
 }
@@ -177,9 +183,12 @@ void sweep_next_row(std::size_t r, std::span<SystemRow> rows) {
 
 }  // namespace
 
-void fill_diagonals(std::int32_t& row, std::span<const ElementRecord> records,
-                    std::span<SystemRow> rows) {
-  const std::size_t sections = records.size() - 1;
+namespace {
+
+// fill_diagonals and advance_histories for either chain layout.
+template <class Records>
+void fill_chain_diagonals(std::int32_t& row, Records& records, std::size_t sections,
+                          std::span<SystemRow> rows) {
   const auto first = static_cast<std::size_t>(row);
   inlet_diagonal(first, records[0], rows);
   for (std::size_t i = 0; i < sections; ++i) {
@@ -188,9 +197,9 @@ void fill_diagonals(std::int32_t& row, std::span<const ElementRecord> records,
   row += 2 * static_cast<std::int32_t>(sections);
 }
 
-void advance_histories(std::int32_t& row, std::span<ElementRecord> records,
-                       std::span<SystemRow> rows) {
-  const std::size_t sections = records.size() - 1;
+template <class Records>
+void advance_chain_histories(std::int32_t& row, Records& records, std::size_t sections,
+                             std::span<SystemRow> rows) {
   const auto first = static_cast<std::size_t>(row);
   inlet_history(first, records[0], rows);
   for (std::size_t i = 0; i < sections; ++i) {
@@ -199,23 +208,42 @@ void advance_histories(std::int32_t& row, std::span<ElementRecord> records,
   row += 2 * static_cast<std::int32_t>(sections);
 }
 
+}  // namespace
+
+void fill_diagonals(std::int32_t& row, std::span<const ElementRecord> records,
+                    std::span<SystemRow> rows) {
+  fill_chain_diagonals(row, records, records.size() - 1, rows);
+}
+
+void fill_diagonals(std::int32_t& row, TractElements& elements, std::span<SystemRow> rows) {
+  fill_chain_diagonals(row, elements, elements.size() - 1, rows);
+}
+
+void advance_histories(std::int32_t& row, std::span<ElementRecord> records,
+                       std::span<SystemRow> rows) {
+  advance_chain_histories(row, records, records.size() - 1, rows);
+}
+
+void advance_histories(std::int32_t& row, TractElements& elements, std::span<SystemRow> rows) {
+  advance_chain_histories(row, elements, elements.size() - 1, rows);
+}
+
 void network_forward_sweep(std::int32_t row_count, std::span<SystemRow> rows) {
   sweep_first_row(rows);
   for (std::size_t r = 1; r < static_cast<std::size_t>(row_count); ++r) sweep_next_row(r, rows);
 }
 
-void fill_and_sweep_tract(std::int32_t row, std::span<ElementRecord> records,
-                          std::span<SystemRow> rows) {
+void fill_and_sweep_tract(std::int32_t row, TractElements& elements, std::span<SystemRow> rows) {
   // The sweep is a chain of dependent multiply-adds. Filling the rows of
   // each section just before the sweep reaches them lets that independent
   // arithmetic run in the shadow of the chain, and the chain is carried in
   // locals rather than reloaded from the rows just stored. Every value is
   // formed by the same operations in the same order as in the separate
   // passes.
-  const std::size_t sections = records.size() - 1;
+  const std::size_t sections = elements.size() - 1;
   const auto first = static_cast<std::size_t>(row);
-  inlet_diagonal(first, records[0], rows);
-  inlet_history(first, records[0], rows);
+  inlet_diagonal(first, elements[0], rows);
+  inlet_history(first, elements[0], rows);
   sweep_first_row(rows);
   for (std::size_t r = 1; r < first; ++r) sweep_next_row(r, rows);
   double previous_continuant = rows[first - 1].continuant;
@@ -232,8 +260,8 @@ void fill_and_sweep_tract(std::int32_t row, std::span<ElementRecord> records,
   for (std::size_t i = 0; i < sections; ++i) {
     SystemRow& node = rows[first + 2 * i + 1];
     SystemRow& series = rows[first + 2 * i + 2];
-    section_diagonals(records[i + 1], node, series);
-    section_histories(records[i + 1], node, series);
+    section_diagonals(elements[i + 1], node, series);
+    section_histories(elements[i + 1], node, series);
     sweep(node);
     sweep(series);
   }
@@ -306,19 +334,22 @@ void split_junction_rows(SimulationState& state, std::size_t front_row, std::siz
                          std::span<SystemRow> rows) {
   NasalBranch& nasal = state.nasal;
   const auto coupling = static_cast<std::size_t>(nasal.coupling);
-  const ElementRecord& junction = state.tract_elements[coupling];
-  const SectionHalves& front = state.section_halves[coupling - 1];
-  const SectionHalves& back = state.section_halves[coupling];
+  const TractElements& elements = state.tract_elements;
+  // The halves of sections coupling - 1 and coupling.
+  const double front_half_resistance = elements.half_resistance[coupling];
+  const double front_inductance = elements.half_inductance[coupling];
+  const double back_half_resistance = elements.half_resistance[coupling + 1];
+  const double back_inductance = elements.half_inductance[coupling + 1];
   const bool constriction_behind =
       static_cast<std::size_t>(state.constriction.index) + 1 == coupling;
   const double front_resistance =
-      constriction_behind ? junction.series_resistance : front.resistance;
-  const double back_resistance = constriction_behind ? 0.0 : back.resistance;
-  rows[front_row].diagonal = front_resistance + front.inductance;
-  rows[back_row].diagonal = back_resistance + back.inductance;
-  nasal.front_history = 2.0 * (front.inductance * rows[front_row].solution) - nasal.front_history;
-  nasal.back_history = 2.0 * (back.inductance * rows[back_row].solution) - nasal.back_history;
-  rows[front_row].rhs = nasal.front_history + junction.series_source;
+      constriction_behind ? elements.series_resistance[coupling] : front_half_resistance;
+  const double back_resistance = constriction_behind ? 0.0 : back_half_resistance;
+  rows[front_row].diagonal = front_resistance + front_inductance;
+  rows[back_row].diagonal = back_resistance + back_inductance;
+  nasal.front_history = 2.0 * (front_inductance * rows[front_row].solution) - nasal.front_history;
+  nasal.back_history = 2.0 * (back_inductance * rows[back_row].solution) - nasal.back_history;
+  rows[front_row].rhs = nasal.front_history + elements.series_source[coupling];
   rows[back_row].rhs = nasal.back_history;
 }
 
@@ -326,7 +357,7 @@ void split_junction_rows(SimulationState& state, std::size_t front_row, std::siz
 // junction node and its two series rows in the place of the series row
 // after section coupling - 1; returns the junction row.
 std::size_t fill_split_tract(SimulationState& state, std::span<SystemRow> rows) {
-  std::span<ElementRecord> records = state.tract_elements;
+  TractElements& records = state.tract_elements;
   const auto coupling = static_cast<std::size_t>(state.nasal.coupling);
   const std::size_t sections = records.size() - 1;
   inlet_diagonal(3, records[0], rows);
@@ -334,7 +365,7 @@ std::size_t fill_split_tract(SimulationState& state, std::span<SystemRow> rows) 
   for (std::size_t i = 0; i < sections; ++i) {
     // Rows in front of the junction lie two further on.
     const std::size_t node = 4 + 2 * i + (i >= coupling ? 2 : 0);
-    ElementRecord& r = records[i + 1];
+    const TractRecord r = records[i + 1];
     rows[node].diagonal = r.shunt_capacitance + r.wall_admittance;
     node_history(r, rows[node]);
     if (i + 1 == coupling) {

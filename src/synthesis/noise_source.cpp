@@ -134,7 +134,7 @@ void place_noise_sources(SimulationState& state, double quasi_static_flow) {
   const std::int64_t index = state.constriction.index;
   std::int64_t position = index + state.noise_offset + 1;
   if (position > state.section_count) position = index + 1;
-  state.tract_elements[static_cast<std::size_t>(position)].series_source =
+  state.tract_elements.series_source[static_cast<std::size_t>(position)] =
       (constriction_noise * gain) *
       (flow_cubed / power_two_and_a_half<arithmetic>(state.constriction.area));
 
