@@ -271,7 +271,10 @@ struct DecimationFilter {
   static constexpr int tap_count = 51;
   static constexpr int line_length = 101;
   std::array<float, tap_count> taps{};
-  std::array<float, line_length> delay_line{};
+  /// The ring of the last line_length values, held twice over (slot k and
+  /// slot k + line_length alike), so that the window of any position lies
+  /// in one piece, with no wrap-around to test.
+  std::array<float, 2 * line_length> delay_line{};
   std::int32_t write_position = 0;
 };
 
