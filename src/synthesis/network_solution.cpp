@@ -28,6 +28,13 @@ void prepare_step(SimulationState& state) {
   place_noise_sources<arithmetic>(state, flow);
 }
 
+void continuant_reciprocals(std::int32_t last_row, std::span<const SystemRow> rows,
+                            double* reciprocals);
+void continuant_reciprocals_wide(std::int32_t last_row, std::span<const SystemRow> rows,
+                                 double* reciprocals);
+void back_substitute_with_reciprocals(std::int32_t last_row, std::span<SystemRow> rows,
+                                      const double* reciprocals);
+
 // Kept out of line, so that the step without a nasal branch stays as lean
 // as it was.
 template <Arithmetic arithmetic>
@@ -65,8 +72,19 @@ double simulation_step(SimulationState& state, float glottal_area,
     // divisions and roots overlap the chain of the back substitution
     // instead of delaying the next sweep; every value is the same.
     const bool emit = step == state.coefficients.substeps - 1;
+    if constexpr (arithmetic == Arithmetic::quick) {
+      if (state.wide_vectors) {
+        continuant_reciprocals_wide(last_row - 1, rows, state.reciprocals.data());
+      } else {
+        continuant_reciprocals(last_row - 1, rows, state.reciprocals.data());
+      }
+    }
     if (!emit) prepare_step<arithmetic>(state);
-    network_back_substitution<arithmetic>(last_row - 1, rows);
+    if constexpr (arithmetic == Arithmetic::quick) {
+      back_substitute_with_reciprocals(last_row - 1, rows, state.reciprocals.data());
+    } else {
+      network_back_substitution<arithmetic>(last_row - 1, rows);
+    }
 
     // The radiated pressure follows the time derivative of the lip flow.
     const double lip_flow = -rows[static_cast<std::size_t>(last_row - 1)].solution;
@@ -291,16 +309,16 @@ double back_substitute_row(std::size_t r, double next_solution, std::span<System
   return next_solution;
 }
 
-// The quick solutions of rows r and r - 1 from that of row r + 1; returns
-// that of row r - 1. Row r - 1 is formed from row r + 1 directly,
+// The quick solutions of rows r and r - 1 from that of row r + 1, given the
+// reciprocals of the continuants of the two rows; returns that of row
+// r - 1. Row r - 1 is formed from row r + 1 directly,
 //   x[r-1] = (offset[r-1] - offset[r] factor[r-1]) + x[r+1] factor[r] factor[r-1],
 // so that the chain takes one multiply and one addition per two rows, not
 // per row; this changes the solution only in its last bits.
-double back_substitute_two_rows(std::size_t r, double next_solution, std::span<SystemRow> rows) {
-  const double reciprocal = 1.0 / rows[r].continuant;
+double back_substitute_two_rows(std::size_t r, double next_solution, double reciprocal,
+                                double lower_reciprocal, std::span<SystemRow> rows) {
   const double offset = rows[r].sweep_sum * reciprocal;
   const double factor = rows[r - 1].continuant * reciprocal;
-  const double lower_reciprocal = 1.0 / rows[r - 1].continuant;
   const double lower_offset = rows[r - 1].sweep_sum * lower_reciprocal;
   const double lower_factor = rows[r - 2].continuant * lower_reciprocal;
   rows[r].solution = offset - next_solution * factor;
@@ -308,6 +326,53 @@ double back_substitute_two_rows(std::size_t r, double next_solution, std::span<S
       (lower_offset - offset * lower_factor) + next_solution * (factor * lower_factor);
   rows[r - 1].solution = solution;
   return solution;
+}
+
+// The body of both forms of continuant_reciprocals; inlined into each, so
+// that the compiler vectorises it for the instruction set of that form.
+[[gnu::always_inline]] inline void reciprocals_body(std::int32_t last_row,
+                                                    std::span<const SystemRow> rows,
+                                                    double* __restrict reciprocals) {
+  const SystemRow* __restrict row = rows.data();
+  for (std::size_t r = 1; r <= static_cast<std::size_t>(last_row); ++r) {
+    reciprocals[r] = 1.0 / row[r].continuant;
+  }
+}
+
+// The reciprocals of the continuants of rows 1..last_row, as the quick back
+// substitution forms them one by one (1.0 / continuant). The divisions are
+// the costliest operations of the back substitution and depend only on
+// the sweep: taken side by side, several rows share one instruction.
+void continuant_reciprocals(std::int32_t last_row, std::span<const SystemRow> rows,
+                            double* reciprocals) {
+  reciprocals_body(last_row, rows, reciprocals);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four rows per instruction; each lane divides as the scalar form does.
+__attribute__((target("avx2"))) void continuant_reciprocals_wide(std::int32_t last_row,
+                                                                 std::span<const SystemRow> rows,
+                                                                 double* reciprocals) {
+  reciprocals_body(last_row, rows, reciprocals);
+}
+#else
+void continuant_reciprocals_wide(std::int32_t last_row, std::span<const SystemRow> rows,
+                                 double* reciprocals) {
+  reciprocals_body(last_row, rows, reciprocals);
+}
+#endif
+
+// network_back_substitution<quick> with the reciprocals given.
+void back_substitute_with_reciprocals(std::int32_t last_row, std::span<SystemRow> rows,
+                                      const double* reciprocals) {
+  double next_solution = rows[static_cast<std::size_t>(last_row) + 1].solution;
+  auto r = static_cast<std::size_t>(last_row);
+  for (; r >= 2; r -= 2) {
+    next_solution =
+        back_substitute_two_rows(r, next_solution, reciprocals[r], reciprocals[r - 1], rows);
+  }
+  for (; r >= 1; --r)
+    next_solution = back_substitute_row<Arithmetic::quick>(r, next_solution, rows);
 }
 
 }  // namespace
@@ -319,7 +384,10 @@ void network_back_substitution(std::int32_t last_row, std::span<SystemRow> rows)
   double next_solution = rows[static_cast<std::size_t>(last_row) + 1].solution;
   auto r = static_cast<std::size_t>(last_row);
   if constexpr (arithmetic == Arithmetic::quick) {
-    for (; r >= 2; r -= 2) next_solution = back_substitute_two_rows(r, next_solution, rows);
+    for (; r >= 2; r -= 2) {
+      next_solution = back_substitute_two_rows(r, next_solution, 1.0 / rows[r].continuant,
+                                               1.0 / rows[r - 1].continuant, rows);
+    }
   }
   for (; r >= 1; --r) next_solution = back_substitute_row<arithmetic>(r, next_solution, rows);
 }

@@ -328,7 +328,9 @@ struct SimulationState {
   std::array<ElementRecord, 2> glottis_elements{};  ///< lasting; state cleared per call
   TractElements tract_elements;                     ///< per call, nss + 1 records
   std::vector<SystemRow> system_rows;               ///< per call, 2 nss + 5
-  bool wide_vectors = false;  ///< the element update may use the wide batch form
+  /// 1 / continuant of each system row, formed for the back substitution.
+  std::array<double, 2 * static_cast<std::size_t>(max_sections) + 5> reciprocals{};
+  bool wide_vectors = false;  ///< the element update and the solve may use wide vectors
 
   double radiation_conductance = 0.0;
   double radiation_inductance_term = 0.0;
