@@ -15,23 +15,29 @@ namespace tractus::synthesis {
 namespace {
 
 // Everything of one step that the solution of the step before does not
-// enter: the sections move, and the elements, the flow resistances and the
-// noise sources follow them.
+// enter, in two parts. First the glottis and the sections move, the
+// glottis elements follow, and the noise generators step: once the glottis
+// rows of the step before are filled, that step reads none of it.
 template <Arithmetic arithmetic>
-void prepare_step(SimulationState& state) {
+NoiseDraw move_sources(SimulationState& state) {
   advance_glottis(state);
   advance_sections(state);
   compute_elements<arithmetic>(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
                                state.glottis_elements);
-  update_tract_elements<arithmetic>(state);
-  const double flow = set_flow_resistances(state);
-  place_noise_sources<arithmetic>(state, flow);
+  return draw_noise(state);
 }
 
-void continuant_reciprocals(std::int32_t last_row, std::span<const SystemRow> rows,
-                            double* reciprocals);
-void continuant_reciprocals_wide(std::int32_t last_row, std::span<const SystemRow> rows,
-                                 double* reciprocals);
+// Then the tract elements, the flow resistances and the noise sources,
+// which the sweep of the step before reads.
+template <Arithmetic arithmetic>
+void follow_sources(SimulationState& state, NoiseDraw noise) {
+  update_tract_elements<arithmetic>(state);
+  const double flow = set_flow_resistances(state);
+  place_noise_sources<arithmetic>(state, flow, noise);
+}
+
+void form_reciprocals(SimulationState& state, std::int32_t last_row,
+                      std::span<const SystemRow> rows);
 void back_substitute_with_reciprocals(std::int32_t last_row, std::span<SystemRow> rows,
                                       const double* reciprocals);
 
@@ -53,8 +59,9 @@ double simulation_step(SimulationState& state, float glottal_area,
   std::span<SystemRow> rows = state.system_rows;
   SystemRow& radiation_row = rows[static_cast<std::size_t>(last_row)];
   double result = 0.0;
-  prepare_step<arithmetic>(state);
+  follow_sources<arithmetic>(state, move_sources<arithmetic>(state));
   for (std::int32_t step = 0; step < state.coefficients.substeps; ++step) {
+    const bool emit = step == state.coefficients.substeps - 1;
     std::int32_t row = 1;
     fill_diagonals(row, state.glottis_elements, rows);
     rows[1].diagonal = state.source_resistance + rows[1].diagonal;
@@ -64,22 +71,19 @@ double simulation_step(SimulationState& state, float glottal_area,
     state.radiation_history =
         2.0 * (state.radiation_inductance_term * radiation_row.solution) + state.radiation_history;
     radiation_row.rhs = -state.radiation_history;
+    // The next step's sources move here, where their long divisions and
+    // roots run in the shadow of the chain of the sweep.
+    NoiseDraw next_noise;
+    if (!emit) next_noise = move_sources<arithmetic>(state);
     fill_and_sweep_tract(row, state.tract_elements, rows);
     radiation_row.solution = radiation_row.sweep_sum / radiation_row.continuant;
 
-    // The next step's elements read nothing the back substitution writes
-    // (it uses only the sweep of this step). Prepared here, their long
-    // divisions and roots overlap the chain of the back substitution
-    // instead of delaying the next sweep; every value is the same.
-    const bool emit = step == state.coefficients.substeps - 1;
-    if constexpr (arithmetic == Arithmetic::quick) {
-      if (state.wide_vectors) {
-        continuant_reciprocals_wide(last_row - 1, rows, state.reciprocals.data());
-      } else {
-        continuant_reciprocals(last_row - 1, rows, state.reciprocals.data());
-      }
-    }
-    if (!emit) prepare_step<arithmetic>(state);
+    // The rest of the next step's preparation reads nothing the back
+    // substitution writes (it uses only the sweep of this step). Done here,
+    // its divisions overlap the chain of the back substitution instead of
+    // delaying the next sweep; every value is the same.
+    if constexpr (arithmetic == Arithmetic::quick) form_reciprocals(state, last_row - 1, rows);
+    if (!emit) follow_sources<arithmetic>(state, next_noise);
     if constexpr (arithmetic == Arithmetic::quick) {
       back_substitute_with_reciprocals(last_row - 1, rows, state.reciprocals.data());
     } else {
@@ -362,6 +366,17 @@ void continuant_reciprocals_wide(std::int32_t last_row, std::span<const SystemRo
 }
 #endif
 
+// The reciprocals of rows 1..last_row into state.reciprocals, in the widest
+// form the processor runs.
+void form_reciprocals(SimulationState& state, std::int32_t last_row,
+                      std::span<const SystemRow> rows) {
+  if (state.wide_vectors) {
+    continuant_reciprocals_wide(last_row, rows, state.reciprocals.data());
+  } else {
+    continuant_reciprocals(last_row, rows, state.reciprocals.data());
+  }
+}
+
 // network_back_substitution<quick> with the reciprocals given.
 void back_substitute_with_reciprocals(std::int32_t last_row, std::span<SystemRow> rows,
                                       const double* reciprocals) {
@@ -512,7 +527,7 @@ template <Arithmetic arithmetic>
   SystemRow& radiation_row = rows[static_cast<std::size_t>(last_row)];
   double result = 0.0;
   for (std::int32_t step = 0; step < state.coefficients.substeps; ++step) {
-    prepare_step<arithmetic>(state);
+    follow_sources<arithmetic>(state, move_sources<arithmetic>(state));
     nasal_histories(nasal);
     advance_nasal_port<arithmetic>(nasal, state.coefficients);
     std::int32_t row = 1;
@@ -531,7 +546,12 @@ template <Arithmetic arithmetic>
     radiation_row.diagonal = state.radiation_inductance_term + state.radiation_conductance;
     network_forward_sweep(last_row, rows);
     radiation_row.solution = radiation_row.sweep_sum / radiation_row.continuant;
-    network_back_substitution<arithmetic>(last_row - 1, rows);
+    if constexpr (arithmetic == Arithmetic::quick) {
+      form_reciprocals(state, last_row - 1, rows);
+      back_substitute_with_reciprocals(last_row - 1, rows, state.reciprocals.data());
+    } else {
+      network_back_substitution<arithmetic>(last_row - 1, rows);
+    }
     solve_nasal(nasal, rows[junction].solution);
 
     const double lip_flow = -rows[static_cast<std::size_t>(last_row - 1)].solution;

@@ -274,7 +274,7 @@ struct DecimationFilter {
   /// The ring of the last line_length values, held twice over (slot k and
   /// slot k + line_length alike), so that the window of any position lies
   /// in one piece, with no wrap-around to test.
-  std::array<float, 2 * line_length> delay_line{};
+  std::array<float, 2 * static_cast<std::size_t>(line_length)> delay_line{};
   std::int32_t write_position = 0;
 };
 
@@ -328,8 +328,9 @@ struct SimulationState {
   std::array<ElementRecord, 2> glottis_elements{};  ///< lasting; state cleared per call
   TractElements tract_elements;                     ///< per call, nss + 1 records
   std::vector<SystemRow> system_rows;               ///< per call, 2 nss + 5
-  /// 1 / continuant of each system row, formed for the back substitution.
-  std::array<double, 2 * static_cast<std::size_t>(max_sections) + 5> reciprocals{};
+  /// 1 / continuant of each system row (2 nss + 7 with the nasal junction),
+  /// formed for the back substitution.
+  std::array<double, 2 * static_cast<std::size_t>(max_sections) + 7> reciprocals{};
   bool wide_vectors = false;  ///< the element update and the solve may use wide vectors
 
   double radiation_conductance = 0.0;
