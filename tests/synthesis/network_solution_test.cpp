@@ -389,26 +389,33 @@ double stage_by_stage_sample(SimulationState& state, float glottal_area,
 // random sequence of the stages taken in turn, for a tract that moves and
 // then rests.
 TEST(SimulationStep, GivesExactlyWhatTheStagesTakenInTurnGive) {
-  for (const std::int32_t sections : {1, 5, 17}) {
-    SimulationState step_state = uniform_state(sections, 1.0f, 0.05f);
-    SimulationState stage_state = uniform_state(sections, 1.0f, 0.05f);
-    std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {1.0f, 1.0f});
-    for (int k = 0; k < 200; ++k) {
-      if (k < 120) {
-        for (std::int32_t i = 0; i < sections; ++i) {
-          targets[static_cast<std::size_t>(i)].area =
-              static_cast<float>(1.0 + 0.8 * std::sin(0.05 * k + i));
+  // Both vector forms of the step where the processor has wide vectors;
+  // tracts whose row counts leave one and three rows past the full vectors.
+  std::vector<bool> vector_forms{false};
+  if (wide_section_batch_available()) vector_forms.push_back(true);
+  for (const bool wide : vector_forms) {
+    for (const std::int32_t sections : {1, 2, 5, 17, 40}) {
+      SimulationState step_state = uniform_state(sections, 1.0f, 0.05f);
+      step_state.wide_vectors = wide;
+      SimulationState stage_state = uniform_state(sections, 1.0f, 0.05f);
+      std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {1.0f, 1.0f});
+      for (int k = 0; k < 200; ++k) {
+        if (k < 120) {
+          for (std::int32_t i = 0; i < sections; ++i) {
+            targets[static_cast<std::size_t>(i)].area =
+                static_cast<float>(1.0 + 0.8 * std::sin(0.05 * k + i));
+          }
         }
+        const float glottal_area = k % 50 < 20 ? 0.05f + 0.01f * (k % 50) : 0.05f;
+        const double expected = stage_by_stage_sample(stage_state, glottal_area, targets);
+        ASSERT_EQ(simulation_step(step_state, glottal_area, targets), expected)
+            << sections << " sections, wide " << wide << ", sample " << k;
+        for (std::size_t r = 0; r < stage_state.system_rows.size(); ++r) {
+          ASSERT_EQ(step_state.system_rows[r].solution, stage_state.system_rows[r].solution)
+              << sections << " sections, wide " << wide << ", sample " << k << ", row " << r;
+        }
+        ASSERT_EQ(step_state.random.state(), stage_state.random.state());
       }
-      const float glottal_area = k % 50 < 20 ? 0.05f + 0.01f * (k % 50) : 0.05f;
-      const double expected = stage_by_stage_sample(stage_state, glottal_area, targets);
-      ASSERT_EQ(simulation_step(step_state, glottal_area, targets), expected)
-          << sections << " sections, sample " << k;
-      for (std::size_t r = 0; r < stage_state.system_rows.size(); ++r) {
-        ASSERT_EQ(step_state.system_rows[r].solution, stage_state.system_rows[r].solution)
-            << sections << " sections, sample " << k << ", row " << r;
-      }
-      ASSERT_EQ(step_state.random.state(), stage_state.random.state());
     }
   }
 }
