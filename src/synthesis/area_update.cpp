@@ -1,7 +1,7 @@
 #include "area_update.hpp"
 
-#include <array>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,25 +17,21 @@ constexpr float glottis_length = 0.3f;
 // No vocal-tract section is wider than this.
 constexpr float widest_constriction = 100.0f;
 
-// The areas and lengths of the sections one after the other. Every one of
-// them takes the same increment, sum and floor, so the updates run over this
-// flat array, where neighbouring values share vector instructions.
-using SectionValues = std::array<float, 2 * static_cast<std::size_t>(max_sections)>;
+// The areas and lengths of the sections one after the other, as they lie
+// in a list of sections. Every one of them takes the same increment, sum
+// and floor, so the updates run over this flat view, where neighbouring
+// values share vector instructions.
+static_assert(sizeof(TubeSection) == 2 * sizeof(float) && std::is_standard_layout_v<TubeSection>);
+
+float* writable_section_values(std::span<TubeSection> sections) {
+  return reinterpret_cast<float*>(sections.data());  // NOLINT(*-reinterpret-cast): see above
+}
+
+const float* section_values(std::span<const TubeSection> sections) {
+  return reinterpret_cast<const float*>(sections.data());  // NOLINT(*-reinterpret-cast): see above
+}
 
 std::size_t value_count(std::span<const TubeSection> sections) { return 2 * sections.size(); }
-
-void copy_values(std::span<const TubeSection> sections, SectionValues& values) {
-  for (std::size_t i = 0; i < sections.size(); ++i) {
-    values[2 * i] = sections[i].area;
-    values[2 * i + 1] = sections[i].length;
-  }
-}
-
-void copy_sections(const SectionValues& values, std::span<TubeSection> sections) {
-  for (std::size_t i = 0; i < sections.size(); ++i) {
-    sections[i] = {values[2 * i], values[2 * i + 1]};
-  }
-}
 
 }  // namespace
 
@@ -121,15 +117,10 @@ void compute_increments(SimulationState& state, float glottal_area,
   const auto steps = static_cast<double>(static_cast<float>(state.coefficients.substeps));
   state.glottis_increment = to_float32(
       (static_cast<double>(floor_section_value(glottal_area)) - state.glottis.area) / steps);
-  const std::size_t count = value_count(state.tract_sections);
-  SectionValues now;
-  SectionValues targets;
-  SectionValues increments;
-  copy_values(state.tract_sections, now);
-  copy_values(target_sections.first(state.tract_sections.size()), targets);
-  const bool moving =
-      section_value_increments(now.data(), targets.data(), increments.data(), count, steps);
-  copy_sections(increments, state.section_increments);
+  const std::span<const TubeSection> sections = state.tract_sections;
+  const bool moving = section_value_increments(
+      section_values(sections), section_values(target_sections.first(sections.size())),
+      writable_section_values(state.section_increments), value_count(sections), steps);
   state.tract_resting = !moving;
 }
 
@@ -143,13 +134,10 @@ void advance_sections(SimulationState& state) {
   // and the constriction search then finds what it found before.
   state.sections_unchanged = state.tract_resting;
   if (state.tract_resting) return;
-  const std::size_t count = value_count(state.tract_sections);
-  SectionValues values;
-  SectionValues increments;
-  copy_values(state.tract_sections, values);
-  copy_values(state.section_increments, increments);
-  const bool changed = advance_section_values(values.data(), increments.data(), count);
-  copy_sections(values, state.tract_sections);
+  const bool changed =
+      advance_section_values(writable_section_values(state.tract_sections),
+                             section_values(std::span<const TubeSection>(state.section_increments)),
+                             value_count(state.tract_sections));
   if (!changed) {
     // A section within rounding of its target can keep a nonzero increment
     // that no longer moves it. The same sums give the same sections at the

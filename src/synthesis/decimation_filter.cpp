@@ -33,26 +33,28 @@ void design_decimation_filter(DecimationFilter& filter, std::int32_t substeps) {
 
 double decimation_filter(DecimationFilter& filter, bool emit, float x) {
   constexpr int length = DecimationFilter::line_length;
+  constexpr auto taps = static_cast<std::size_t>(DecimationFilter::tap_count);
   if (filter.write_position == length) filter.write_position = 0;
-  const int position = filter.write_position;
-  filter.delay_line[static_cast<std::size_t>(position)] = x;
+  const auto position = static_cast<std::size_t>(filter.write_position);
+  filter.delay_line[position] = x;
+  filter.delay_line[position + length] = x;
   double result = x;
   if (emit) {
-    double sum = 0.0;
-    int forward_slot = position - 1;
-    int backward_slot = position;
-    for (int j = 0; j < DecimationFilter::tap_count; ++j) {
-      backward_slot = backward_slot - 1;
-      if (backward_slot == -1) backward_slot = length - 1;
-      forward_slot = forward_slot + 1;
-      if (forward_slot == length) forward_slot = 0;
-      sum = sum + (static_cast<double>(filter.delay_line[static_cast<std::size_t>(forward_slot)]) +
-                   filter.delay_line[static_cast<std::size_t>(backward_slot)]) *
-                      filter.taps[static_cast<std::size_t>(j)];
+    // Tap j weighs the pair of slots j after and j + 1 before the newest
+    // value, around the ring: slots position + j and, in the second copy,
+    // position + length - 1 - j. The products, which do not depend on one
+    // another, share vector instructions; the sum takes them in order.
+    const float* forward = &filter.delay_line[position];
+    const float* backward = &filter.delay_line[position + length - 1];
+    std::array<double, taps> products;
+    for (std::size_t j = 0; j < taps; ++j) {
+      products[j] = (static_cast<double>(forward[j]) + *(backward - j)) * filter.taps[j];
     }
+    double sum = 0.0;
+    for (const double product : products) sum = sum + product;
     result = sum;
   }
-  filter.write_position = position + 1;
+  filter.write_position = static_cast<std::int32_t>(position) + 1;
   return result;
 }
 

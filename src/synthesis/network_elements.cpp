@@ -48,6 +48,12 @@ DerivedCoefficients derive_coefficients(int output_rate) {
 
 namespace {
 
+// The half-section series elements of one section.
+struct SectionHalves {
+  double resistance = 0.0;  // half the viscous resistance
+  double inductance = 0.0;  // half the inertance, times 2/T
+};
+
 // The half-section series elements of one section; writes its shunt and
 // wall elements into `node`, the record that holds the section's node.
 template <Arithmetic arithmetic>
@@ -55,7 +61,7 @@ SectionHalves section_elements(ChainKind kind, const DerivedCoefficients& coeffi
                                TubeSection section, ElementRecord& node) {
   const double area = section.area;
   const double length = section.length;
-  SectionHalves halves{section};
+  SectionHalves halves;
   if (kind == ChainKind::glottal) {
     if constexpr (arithmetic == Arithmetic::quick) {
       // The square of a single-precision value is exact in double, so this
@@ -114,15 +120,6 @@ class SeriesSum {
   double previous_inductance_ = 0.0;
 };
 
-// Series fields of records 0..n from the halves of the n sections.
-void sum_series_halves(std::span<const SectionHalves> halves, std::span<ElementRecord> records) {
-  SeriesSum sum;
-  for (std::size_t i = 0; i < halves.size(); ++i) sum.add(halves[i], records[i]);
-  sum.close(records[halves.size()]);
-}
-
-bool same_section(TubeSection a, TubeSection b) { return a.area == b.area && a.length == b.length; }
-
 }  // namespace
 
 namespace {
@@ -130,7 +127,8 @@ namespace {
 // The body of both forms of compute_section_batch; inlined into each, so
 // that the compiler vectorises it for the instruction set of that form.
 [[gnu::always_inline]] inline void section_batch_body(const DerivedCoefficients& coefficients,
-                                                      SectionBatch& batch) {
+                                                      std::span<const TubeSection> sections,
+                                                      TractElements& elements) {
   // Locals, so that the compiler knows the stores below cannot change them.
   const double viscous_factor = coefficients.viscous_factor;
   const double inductance_factor = coefficients.inductance_factor;
@@ -138,31 +136,45 @@ namespace {
   const double wall_resistance_factor = coefficients.wall_resistance_factor;
   const double wall_mass_factor = coefficients.wall_mass_factor;
   const double wall_stiffness_factor = coefficients.wall_stiffness_factor;
+  const TubeSection* section = sections.data();
   // The same operations in the same order as section_elements, one section
   // per vector lane; each lane rounds as the scalar operation does.
-  for (std::size_t j = 0; j < batch.count; ++j) {
-    const double area = batch.area[j];
-    const double length = batch.length[j];
+  for (std::size_t j = 0; j < sections.size(); ++j) {
+    const double area = section[j].area;
+    const double length = section[j].length;
+    const std::size_t node = j + 1;
     // In single precision, as section_elements forms it.
-    const double length_per_area = batch.length[j] / batch.area[j];
-    batch.resistance[j] = length_per_area * viscous_factor / area;
-    batch.inductance[j] = length_per_area * inductance_factor;
-    batch.shunt_capacitance[j] = (area * length) * compliance_factor;
+    const double length_per_area = section[j].length / section[j].area;
+    elements.half_resistance[node] = length_per_area * viscous_factor / area;
+    elements.half_inductance[node] = length_per_area * inductance_factor;
+    elements.shunt_capacitance[node] = (area * length) * compliance_factor;
     const double inverse_surface = 1.0 / (std::sqrt(area) * length);
     const double wall_resistance = wall_resistance_factor * inverse_surface;
     const double wall_inertance = wall_mass_factor * inverse_surface;
     const double wall_stiffness = wall_stiffness_factor * inverse_surface;
-    batch.wall_resistance[j] = wall_resistance;
-    batch.wall_inertance[j] = wall_inertance;
-    batch.wall_stiffness[j] = wall_stiffness;
-    batch.wall_admittance[j] = 1.0 / (wall_stiffness + wall_resistance + wall_inertance);
+    elements.wall_resistance[node] = wall_resistance;
+    elements.wall_inertance[node] = wall_inertance;
+    elements.wall_stiffness[node] = wall_stiffness;
+    elements.wall_admittance[node] = 1.0 / (wall_stiffness + wall_resistance + wall_inertance);
+  }
+}
+
+// The series fields of records 0..n from the halves: each junction joins
+// the outlet half of one section and the inlet half of the next, and the
+// zero halves beyond the ends make the first and the last the half of one
+// section alone (x + 0 is x for these positive values).
+void sum_series_halves(TractElements& elements) {
+  for (std::size_t i = 0; i < elements.records; ++i) {
+    elements.series_resistance[i] = elements.half_resistance[i + 1] + elements.half_resistance[i];
+    elements.series_inductance[i] = elements.half_inductance[i + 1] + elements.half_inductance[i];
   }
 }
 
 }  // namespace
 
-void compute_section_batch(const DerivedCoefficients& coefficients, SectionBatch& batch) {
-  section_batch_body(coefficients, batch);
+void compute_section_batch(const DerivedCoefficients& coefficients,
+                           std::span<const TubeSection> sections, TractElements& elements) {
+  section_batch_body(coefficients, sections, elements);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -170,14 +182,16 @@ void compute_section_batch(const DerivedCoefficients& coefficients, SectionBatch
 // (contraction is off) every lane performs the same IEEE operations as the
 // default form, so both give the same values.
 __attribute__((target("avx2"))) void compute_section_batch_wide(
-    const DerivedCoefficients& coefficients, SectionBatch& batch) {
-  section_batch_body(coefficients, batch);
+    const DerivedCoefficients& coefficients, std::span<const TubeSection> sections,
+    TractElements& elements) {
+  section_batch_body(coefficients, sections, elements);
 }
 
 bool wide_section_batch_available() { return __builtin_cpu_supports("avx2") != 0; }
 #else
-void compute_section_batch_wide(const DerivedCoefficients& coefficients, SectionBatch& batch) {
-  section_batch_body(coefficients, batch);
+void compute_section_batch_wide(const DerivedCoefficients& coefficients,
+                                std::span<const TubeSection> sections, TractElements& elements) {
+  section_batch_body(coefficients, sections, elements);
 }
 
 bool wide_section_batch_available() { return false; }
@@ -198,8 +212,7 @@ void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
 
 template <Arithmetic arithmetic>
 void update_tract_elements(SimulationState& state) {
-  // A state set up by hand rather than by init_simulation has no halves yet.
-  if (state.section_halves.size() != state.tract_sections.size()) forget_section_elements(state);
+  TractElements& elements = state.tract_elements;
   const std::size_t radiation_row = 2 * static_cast<std::size_t>(state.section_count) + 4;
   if (state.sections_unchanged && state.tract_elements_current) {
     // Nothing moved since the last update: only the junction after the
@@ -207,57 +220,41 @@ void update_tract_elements(SimulationState& state) {
     // halves back; the radiation load is the same.
     state.sections_unchanged = false;
     const auto junction = static_cast<std::size_t>(state.constriction.index) + 1;
-    const std::span<const SectionHalves> halves = state.section_halves;
-    state.tract_elements[junction].series_resistance =
-        junction < halves.size() ? halves[junction].resistance + halves[junction - 1].resistance
-                                 : halves[junction - 1].resistance;
+    elements.series_resistance[junction] =
+        elements.half_resistance[junction + 1] + elements.half_resistance[junction];
     state.system_rows[radiation_row].diagonal =
         state.radiation_inductance_term + state.radiation_conductance;
     return;
   }
   state.sections_unchanged = false;
+  const std::span<const TubeSection> sections = state.tract_sections;
   if constexpr (arithmetic == Arithmetic::quick) {
-    // The moved sections are gathered and computed side by side, where the
-    // divisions and roots of several sections share vector instructions.
-    SectionBatch& batch = state.section_batch;
-    batch.count = 0;
-    // Every section is written at the end of the batch, which only a moved
-    // one extends: no branch to mispredict when some sections move and
-    // others rest.
-    for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
-      const TubeSection section = state.tract_sections[i];
-      batch.index[batch.count] = i;
-      batch.area[batch.count] = section.area;
-      batch.length[batch.count] = section.length;
-      batch.count += same_section(state.section_halves[i].computed_for, section) ? 0 : 1;
-    }
+    // Every section, moved or not: a section's elements depend on its area
+    // and length alone, so one that rests gets the values it has, and the
+    // divisions and roots of neighbouring sections share vector
+    // instructions.
     if (state.wide_vectors) {
-      compute_section_batch_wide(state.coefficients, batch);
+      compute_section_batch_wide(state.coefficients, sections, elements);
     } else {
-      compute_section_batch(state.coefficients, batch);
-    }
-    for (std::size_t j = 0; j < batch.count; ++j) {
-      const std::size_t i = batch.index[j];
-      state.section_halves[i] = {state.tract_sections[i], batch.resistance[j], batch.inductance[j]};
-      ElementRecord& node = state.tract_elements[i + 1];
-      node.shunt_capacitance = batch.shunt_capacitance[j];
-      node.wall_resistance = batch.wall_resistance[j];
-      node.wall_inertance = batch.wall_inertance[j];
-      node.wall_stiffness = batch.wall_stiffness[j];
-      node.wall_admittance = batch.wall_admittance[j];
+      compute_section_batch(state.coefficients, sections, elements);
     }
   } else {
-    for (std::size_t i = 0; i < state.tract_sections.size(); ++i) {
-      const TubeSection section = state.tract_sections[i];
-      if (!same_section(state.section_halves[i].computed_for, section)) {
-        state.section_halves[i] = section_elements<arithmetic>(
-            ChainKind::tract, state.coefficients, section, state.tract_elements[i + 1]);
-      }
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      ElementRecord node;
+      const SectionHalves halves =
+          section_elements<arithmetic>(ChainKind::tract, state.coefficients, sections[i], node);
+      elements.half_resistance[i + 1] = halves.resistance;
+      elements.half_inductance[i + 1] = halves.inductance;
+      elements.shunt_capacitance[i + 1] = node.shunt_capacitance;
+      elements.wall_resistance[i + 1] = node.wall_resistance;
+      elements.wall_inertance[i + 1] = node.wall_inertance;
+      elements.wall_stiffness[i + 1] = node.wall_stiffness;
+      elements.wall_admittance[i + 1] = node.wall_admittance;
     }
   }
   // Rebuilt every step: the flow resistances of the last step were written
   // over the sum of the junction after the constriction.
-  sum_series_halves(state.section_halves, state.tract_elements);
+  sum_series_halves(elements);
   const double lip_area = state.tract_sections.back().area;
   state.radiation_conductance = lip_area * state.coefficients.radiation_conductance_factor;
   state.radiation_inductance_term =
@@ -267,12 +264,7 @@ void update_tract_elements(SimulationState& state) {
   state.tract_elements_current = true;
 }
 
-void forget_section_elements(SimulationState& state) {
-  // No section is ever computed from a zero area: the floor keeps it at
-  // 0.001 or more, so this key matches no real section.
-  state.section_halves.assign(state.tract_sections.size(), SectionHalves{});
-  state.tract_elements_current = false;
-}
+void forget_section_elements(SimulationState& state) { state.tract_elements_current = false; }
 
 template void compute_elements<Arithmetic::quick>(ChainKind, const DerivedCoefficients&,
                                                   std::span<const TubeSection>,

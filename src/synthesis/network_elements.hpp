@@ -20,19 +20,22 @@ template <Arithmetic arithmetic = Arithmetic::quick>
 void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
                       std::span<const TubeSection> sections, std::span<ElementRecord> records);
 
-/// Brings the tract elements up to date with the tract sections (only the
-/// sections that moved are computed again; the series sums are rebuilt
-/// every time), then the lip radiation load, which it writes into the
-/// diagonal of the radiation row.
+/// Brings the tract elements up to date with the tract sections (all of
+/// them when any moved; the series sums are rebuilt every time), then the
+/// lip radiation load, which it writes into the diagonal of the radiation
+/// row.
 template <Arithmetic arithmetic = Arithmetic::quick>
 void update_tract_elements(SimulationState& state);
 
-/// The quick tract elements of batch.count sections, from their areas and
-/// lengths: exactly what compute_elements gives them one by one.
-void compute_section_batch(const DerivedCoefficients& coefficients, SectionBatch& batch);
+/// The quick halves and the shunt and wall fields of the tract elements of
+/// `sections`, section i into entry i + 1: exactly what compute_elements
+/// gives them one by one.
+void compute_section_batch(const DerivedCoefficients& coefficients,
+                           std::span<const TubeSection> sections, TractElements& elements);
 
 /// The same with wider vectors; only where wide_section_batch_available().
-void compute_section_batch_wide(const DerivedCoefficients& coefficients, SectionBatch& batch);
+void compute_section_batch_wide(const DerivedCoefficients& coefficients,
+                                std::span<const TubeSection> sections, TractElements& elements);
 
 /// Whether this processor runs compute_section_batch_wide.
 [[nodiscard]] bool wide_section_batch_available();

@@ -16,18 +16,31 @@ namespace tractus::synthesis {
 namespace {
 
 // Everything of one step that the solution of the step before does not
-// enter: the sections move, and the elements, the flow resistances and the
-// noise sources follow them.
+// enter, in two parts. First the glottis and the sections move, the
+// glottis elements follow, and the noise generators step: once the glottis
+// rows of the step before are filled, that step reads none of it.
 template <Arithmetic arithmetic>
-void prepare_step(SimulationState& state) {
+NoiseDraw move_sources(SimulationState& state) {
   advance_glottis(state);
   advance_sections(state);
   compute_elements<arithmetic>(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
                                state.glottis_elements);
+  return draw_noise(state);
+}
+
+// Then the tract elements, the flow resistances and the noise sources,
+// which the sweep of the step before reads.
+template <Arithmetic arithmetic>
+void follow_sources(SimulationState& state, NoiseDraw noise) {
   update_tract_elements<arithmetic>(state);
   const double flow = set_flow_resistances(state);
-  place_noise_sources<arithmetic>(state, flow);
+  place_noise_sources<arithmetic>(state, flow, noise);
 }
+
+void form_reciprocals(SimulationState& state, std::int32_t last_row,
+                      std::span<const SystemRow> rows);
+void back_substitute_with_reciprocals(std::int32_t last_row, std::span<SystemRow> rows,
+                                      const double* reciprocals);
 
 // Kept out of line, so that the step without a nasal branch stays as lean
 // as it was.
@@ -47,8 +60,9 @@ double simulation_step(SimulationState& state, float glottal_area,
   std::span<SystemRow> rows = state.system_rows;
   SystemRow& radiation_row = rows[static_cast<std::size_t>(last_row)];
   double result = 0.0;
-  prepare_step<arithmetic>(state);
+  follow_sources<arithmetic>(state, move_sources<arithmetic>(state));
   for (std::int32_t step = 0; step < state.coefficients.substeps; ++step) {
+    const bool emit = step == state.coefficients.substeps - 1;
     std::int32_t row = 1;
     fill_diagonals(row, state.glottis_elements, rows);
     rows[1].diagonal = state.source_resistance + rows[1].diagonal;
@@ -58,16 +72,24 @@ double simulation_step(SimulationState& state, float glottal_area,
     state.radiation_history =
         2.0 * (state.radiation_inductance_term * radiation_row.solution) + state.radiation_history;
     radiation_row.rhs = -state.radiation_history;
+    // The next step's sources move here, where their long divisions and
+    // roots run in the shadow of the chain of the sweep.
+    NoiseDraw next_noise;
+    if (!emit) next_noise = move_sources<arithmetic>(state);
     fill_and_sweep_tract(row, state.tract_elements, rows);
     radiation_row.solution = radiation_row.sweep_sum / radiation_row.continuant;
 
-    // The next step's elements read nothing the back substitution writes
-    // (it uses only the sweep of this step). Prepared here, their long
-    // divisions and roots overlap the chain of the back substitution
-    // instead of delaying the next sweep; every value is the same.
-    const bool emit = step == state.coefficients.substeps - 1;
-    if (!emit) prepare_step<arithmetic>(state);
-    network_back_substitution<arithmetic>(last_row - 1, rows);
+    // The rest of the next step's preparation reads nothing the back
+    // substitution writes (it uses only the sweep of this step). Done here,
+    // its divisions overlap the chain of the back substitution instead of
+    // delaying the next sweep; every value is the same.
+    if constexpr (arithmetic == Arithmetic::quick) form_reciprocals(state, last_row - 1, rows);
+    if (!emit) follow_sources<arithmetic>(state, next_noise);
+    if constexpr (arithmetic == Arithmetic::quick) {
+      back_substitute_with_reciprocals(last_row - 1, rows, state.reciprocals.data());
+    } else {
+      network_back_substitution<arithmetic>(last_row - 1, rows);
+    }
 
     // The radiated pressure follows the time derivative of the lip flow.
     const double lip_flow = -rows[static_cast<std::size_t>(last_row - 1)].solution;
@@ -170,7 +192,7 @@ double set_flow_resistances(SimulationState& state) {
       glottal_kinetic + state.glottis_elements[1].series_resistance;
   // The junction after the narrowest section carries its whole viscous and
   // kinetic resistance instead of the two half-section resistances.
-  state.tract_elements[static_cast<std::size_t>(state.constriction.index) + 1].series_resistance =
+  state.tract_elements.series_resistance[static_cast<std::size_t>(state.constriction.index) + 1] =
       constriction_kinetic + constriction_viscous;
   return flow;
 }
@@ -179,12 +201,16 @@ namespace {
 
 // The first series row of a chain is the last one of the chain before it:
 // the first chain sets it, a later one adds to it.
-void inlet_diagonal(std::size_t row, const ElementRecord& inlet, std::span<SystemRow> rows) {
+// Each helper takes a record of either chain layout: an ElementRecord, or
+// the TractRecord of an entry of the tract's arrays.
+template <class Record>
+void inlet_diagonal(std::size_t row, const Record& inlet, std::span<SystemRow> rows) {
   const double value = inlet.series_inductance + inlet.series_resistance;
   rows[row].diagonal = row == 1 ? value : rows[row].diagonal + value;
 }
 
-void inlet_history(std::size_t row, ElementRecord& inlet, std::span<SystemRow> rows) {
+template <class Record>
+void inlet_history(std::size_t row, Record&& inlet, std::span<SystemRow> rows) {
   inlet.series_history =
       2.0 * (rows[row].solution * inlet.series_inductance) - inlet.series_history;
   const double value = inlet.series_source + inlet.series_history;
@@ -192,12 +218,14 @@ void inlet_history(std::size_t row, ElementRecord& inlet, std::span<SystemRow> r
 }
 
 // The node row and the series row of the section whose node record r holds.
-void section_diagonals(const ElementRecord& r, SystemRow& node, SystemRow& series) {
+template <class Record>
+void section_diagonals(const Record& r, SystemRow& node, SystemRow& series) {
   node.diagonal = r.shunt_capacitance + r.wall_admittance;
   series.diagonal = r.series_resistance + r.series_inductance;
 }
 
-void section_histories(ElementRecord& r, SystemRow& node, SystemRow& series) {
+template <class Record>
+void section_histories(Record&& r, SystemRow& node, SystemRow& series) {
   const double pressure = node.solution;
   r.shunt_history = 2.0 * (r.shunt_capacitance * pressure) - r.shunt_history;
   const double wall_flow =
@@ -214,7 +242,7 @@ void section_histories(ElementRecord& r, SystemRow& node, SystemRow& series) {
 // whose series branch is split at the nasal junction. (section_histories
 // keeps its own order of the same operations, which the fused sweep of the
 // tract without the junction schedules best.)
-void node_history(ElementRecord& r, SystemRow& node) {
+void node_history(const TractRecord& r, SystemRow& node) {
   const double pressure = node.solution;
   r.shunt_history = 2.0 * (r.shunt_capacitance * pressure) - r.shunt_history;
   const double wall_flow =
@@ -225,7 +253,7 @@ void node_history(ElementRecord& r, SystemRow& node) {
              (r.shunt_source + r.shunt_history);
 }
 
-void series_history(ElementRecord& r, SystemRow& series) {
+void series_history(const TractRecord& r, SystemRow& series) {
   r.series_history = 2.0 * (r.series_inductance * series.solution) - r.series_history;
   series.rhs = r.series_history + r.series_source;
 }
@@ -243,9 +271,12 @@ void sweep_next_row(std::size_t r, std::span<SystemRow> rows) {
 
 }  // namespace
 
-void fill_diagonals(std::int32_t& row, std::span<const ElementRecord> records,
-                    std::span<SystemRow> rows) {
-  const std::size_t sections = records.size() - 1;
+namespace {
+
+// fill_diagonals and advance_histories for either chain layout.
+template <class Records>
+void fill_chain_diagonals(std::int32_t& row, Records& records, std::size_t sections,
+                          std::span<SystemRow> rows) {
   const auto first = static_cast<std::size_t>(row);
   inlet_diagonal(first, records[0], rows);
   for (std::size_t i = 0; i < sections; ++i) {
@@ -254,9 +285,9 @@ void fill_diagonals(std::int32_t& row, std::span<const ElementRecord> records,
   row += 2 * static_cast<std::int32_t>(sections);
 }
 
-void advance_histories(std::int32_t& row, std::span<ElementRecord> records,
-                       std::span<SystemRow> rows) {
-  const std::size_t sections = records.size() - 1;
+template <class Records>
+void advance_chain_histories(std::int32_t& row, Records& records, std::size_t sections,
+                             std::span<SystemRow> rows) {
   const auto first = static_cast<std::size_t>(row);
   inlet_history(first, records[0], rows);
   for (std::size_t i = 0; i < sections; ++i) {
@@ -265,23 +296,42 @@ void advance_histories(std::int32_t& row, std::span<ElementRecord> records,
   row += 2 * static_cast<std::int32_t>(sections);
 }
 
+}  // namespace
+
+void fill_diagonals(std::int32_t& row, std::span<const ElementRecord> records,
+                    std::span<SystemRow> rows) {
+  fill_chain_diagonals(row, records, records.size() - 1, rows);
+}
+
+void fill_diagonals(std::int32_t& row, TractElements& elements, std::span<SystemRow> rows) {
+  fill_chain_diagonals(row, elements, elements.size() - 1, rows);
+}
+
+void advance_histories(std::int32_t& row, std::span<ElementRecord> records,
+                       std::span<SystemRow> rows) {
+  advance_chain_histories(row, records, records.size() - 1, rows);
+}
+
+void advance_histories(std::int32_t& row, TractElements& elements, std::span<SystemRow> rows) {
+  advance_chain_histories(row, elements, elements.size() - 1, rows);
+}
+
 void network_forward_sweep(std::int32_t row_count, std::span<SystemRow> rows) {
   sweep_first_row(rows);
   for (std::size_t r = 1; r < static_cast<std::size_t>(row_count); ++r) sweep_next_row(r, rows);
 }
 
-void fill_and_sweep_tract(std::int32_t row, std::span<ElementRecord> records,
-                          std::span<SystemRow> rows) {
+void fill_and_sweep_tract(std::int32_t row, TractElements& elements, std::span<SystemRow> rows) {
   // The sweep is a chain of dependent multiply-adds. Filling the rows of
   // each section just before the sweep reaches them lets that independent
   // arithmetic run in the shadow of the chain, and the chain is carried in
   // locals rather than reloaded from the rows just stored. Every value is
   // formed by the same operations in the same order as in the separate
   // passes.
-  const std::size_t sections = records.size() - 1;
+  const std::size_t sections = elements.size() - 1;
   const auto first = static_cast<std::size_t>(row);
-  inlet_diagonal(first, records[0], rows);
-  inlet_history(first, records[0], rows);
+  inlet_diagonal(first, elements[0], rows);
+  inlet_history(first, elements[0], rows);
   sweep_first_row(rows);
   for (std::size_t r = 1; r < first; ++r) sweep_next_row(r, rows);
   double previous_continuant = rows[first - 1].continuant;
@@ -298,8 +348,8 @@ void fill_and_sweep_tract(std::int32_t row, std::span<ElementRecord> records,
   for (std::size_t i = 0; i < sections; ++i) {
     SystemRow& node = rows[first + 2 * i + 1];
     SystemRow& series = rows[first + 2 * i + 2];
-    section_diagonals(records[i + 1], node, series);
-    section_histories(records[i + 1], node, series);
+    section_diagonals(elements[i + 1], node, series);
+    section_histories(elements[i + 1], node, series);
     sweep(node);
     sweep(series);
   }
@@ -329,16 +379,16 @@ double back_substitute_row(std::size_t r, double next_solution, std::span<System
   return next_solution;
 }
 
-// The quick solutions of rows r and r - 1 from that of row r + 1; returns
-// that of row r - 1. Row r - 1 is formed from row r + 1 directly,
+// The quick solutions of rows r and r - 1 from that of row r + 1, given the
+// reciprocals of the continuants of the two rows; returns that of row
+// r - 1. Row r - 1 is formed from row r + 1 directly,
 //   x[r-1] = (offset[r-1] - offset[r] factor[r-1]) + x[r+1] factor[r] factor[r-1],
 // so that the chain takes one multiply and one addition per two rows, not
 // per row; this changes the solution only in its last bits.
-double back_substitute_two_rows(std::size_t r, double next_solution, std::span<SystemRow> rows) {
-  const double reciprocal = 1.0 / rows[r].continuant;
+double back_substitute_two_rows(std::size_t r, double next_solution, double reciprocal,
+                                double lower_reciprocal, std::span<SystemRow> rows) {
   const double offset = rows[r].sweep_sum * reciprocal;
   const double factor = rows[r - 1].continuant * reciprocal;
-  const double lower_reciprocal = 1.0 / rows[r - 1].continuant;
   const double lower_offset = rows[r - 1].sweep_sum * lower_reciprocal;
   const double lower_factor = rows[r - 2].continuant * lower_reciprocal;
   rows[r].solution = offset - next_solution * factor;
@@ -346,6 +396,64 @@ double back_substitute_two_rows(std::size_t r, double next_solution, std::span<S
       (lower_offset - offset * lower_factor) + next_solution * (factor * lower_factor);
   rows[r - 1].solution = solution;
   return solution;
+}
+
+// The body of both forms of continuant_reciprocals; inlined into each, so
+// that the compiler vectorises it for the instruction set of that form.
+[[gnu::always_inline]] inline void reciprocals_body(std::int32_t last_row,
+                                                    std::span<const SystemRow> rows,
+                                                    double* __restrict reciprocals) {
+  const SystemRow* __restrict row = rows.data();
+  for (std::size_t r = 1; r <= static_cast<std::size_t>(last_row); ++r) {
+    reciprocals[r] = 1.0 / row[r].continuant;
+  }
+}
+
+// The reciprocals of the continuants of rows 1..last_row, as the quick back
+// substitution forms them one by one (1.0 / continuant). The divisions are
+// the costliest operations of the back substitution and depend only on
+// the sweep: taken side by side, several rows share one instruction.
+void continuant_reciprocals(std::int32_t last_row, std::span<const SystemRow> rows,
+                            double* reciprocals) {
+  reciprocals_body(last_row, rows, reciprocals);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four rows per instruction; each lane divides as the scalar form does.
+__attribute__((target("avx2"))) void continuant_reciprocals_wide(std::int32_t last_row,
+                                                                 std::span<const SystemRow> rows,
+                                                                 double* reciprocals) {
+  reciprocals_body(last_row, rows, reciprocals);
+}
+#else
+void continuant_reciprocals_wide(std::int32_t last_row, std::span<const SystemRow> rows,
+                                 double* reciprocals) {
+  reciprocals_body(last_row, rows, reciprocals);
+}
+#endif
+
+// The reciprocals of rows 1..last_row into state.reciprocals, in the widest
+// form the processor runs.
+void form_reciprocals(SimulationState& state, std::int32_t last_row,
+                      std::span<const SystemRow> rows) {
+  if (state.wide_vectors) {
+    continuant_reciprocals_wide(last_row, rows, state.reciprocals.data());
+  } else {
+    continuant_reciprocals(last_row, rows, state.reciprocals.data());
+  }
+}
+
+// network_back_substitution<quick> with the reciprocals given.
+void back_substitute_with_reciprocals(std::int32_t last_row, std::span<SystemRow> rows,
+                                      const double* reciprocals) {
+  double next_solution = rows[static_cast<std::size_t>(last_row) + 1].solution;
+  auto r = static_cast<std::size_t>(last_row);
+  for (; r >= 2; r -= 2) {
+    next_solution =
+        back_substitute_two_rows(r, next_solution, reciprocals[r], reciprocals[r - 1], rows);
+  }
+  for (; r >= 1; --r)
+    next_solution = back_substitute_row<Arithmetic::quick>(r, next_solution, rows);
 }
 
 }  // namespace
@@ -357,7 +465,10 @@ void network_back_substitution(std::int32_t last_row, std::span<SystemRow> rows)
   double next_solution = rows[static_cast<std::size_t>(last_row) + 1].solution;
   auto r = static_cast<std::size_t>(last_row);
   if constexpr (arithmetic == Arithmetic::quick) {
-    for (; r >= 2; r -= 2) next_solution = back_substitute_two_rows(r, next_solution, rows);
+    for (; r >= 2; r -= 2) {
+      next_solution = back_substitute_two_rows(r, next_solution, 1.0 / rows[r].continuant,
+                                               1.0 / rows[r - 1].continuant, rows);
+    }
   }
   for (; r >= 1; --r) next_solution = back_substitute_row<arithmetic>(r, next_solution, rows);
 }
@@ -372,19 +483,22 @@ void split_junction_rows(SimulationState& state, std::size_t front_row, std::siz
                          std::span<SystemRow> rows) {
   NasalBranch& nasal = state.nasal;
   const auto coupling = static_cast<std::size_t>(nasal.coupling);
-  const ElementRecord& junction = state.tract_elements[coupling];
-  const SectionHalves& front = state.section_halves[coupling - 1];
-  const SectionHalves& back = state.section_halves[coupling];
+  const TractElements& elements = state.tract_elements;
+  // The halves of sections coupling - 1 and coupling.
+  const double front_half_resistance = elements.half_resistance[coupling];
+  const double front_inductance = elements.half_inductance[coupling];
+  const double back_half_resistance = elements.half_resistance[coupling + 1];
+  const double back_inductance = elements.half_inductance[coupling + 1];
   const bool constriction_behind =
       static_cast<std::size_t>(nasal.resistance_behind) + 1 == coupling;
   const double front_resistance =
-      constriction_behind ? junction.series_resistance : front.resistance;
-  const double back_resistance = constriction_behind ? 0.0 : back.resistance;
-  rows[front_row].diagonal = front_resistance + front.inductance;
-  rows[back_row].diagonal = back_resistance + back.inductance;
-  nasal.front_history = 2.0 * (front.inductance * rows[front_row].solution) - nasal.front_history;
-  nasal.back_history = 2.0 * (back.inductance * rows[back_row].solution) - nasal.back_history;
-  rows[front_row].rhs = nasal.front_history + junction.series_source;
+      constriction_behind ? elements.series_resistance[coupling] : front_half_resistance;
+  const double back_resistance = constriction_behind ? 0.0 : back_half_resistance;
+  rows[front_row].diagonal = front_resistance + front_inductance;
+  rows[back_row].diagonal = back_resistance + back_inductance;
+  nasal.front_history = 2.0 * (front_inductance * rows[front_row].solution) - nasal.front_history;
+  nasal.back_history = 2.0 * (back_inductance * rows[back_row].solution) - nasal.back_history;
+  rows[front_row].rhs = nasal.front_history + elements.series_source[coupling];
   rows[back_row].rhs = nasal.back_history;
 }
 
@@ -392,7 +506,7 @@ void split_junction_rows(SimulationState& state, std::size_t front_row, std::siz
 // junction node and its two series rows in the place of the series row
 // after section coupling - 1; returns the junction row.
 std::size_t fill_split_tract(SimulationState& state, std::span<SystemRow> rows) {
-  std::span<ElementRecord> records = state.tract_elements;
+  TractElements& records = state.tract_elements;
   const auto coupling = static_cast<std::size_t>(state.nasal.coupling);
   const std::size_t sections = records.size() - 1;
   inlet_diagonal(3, records[0], rows);
@@ -400,7 +514,7 @@ std::size_t fill_split_tract(SimulationState& state, std::span<SystemRow> rows) 
   for (std::size_t i = 0; i < sections; ++i) {
     // Rows in front of the junction lie two further on.
     const std::size_t node = 4 + 2 * i + (i >= coupling ? 2 : 0);
-    ElementRecord& r = records[i + 1];
+    const TractRecord r = records[i + 1];
     rows[node].diagonal = r.shunt_capacitance + r.wall_admittance;
     node_history(r, rows[node]);
     if (i + 1 == coupling) {
@@ -481,7 +595,7 @@ template <Arithmetic arithmetic>
   SystemRow& radiation_row = rows[static_cast<std::size_t>(last_row)];
   double result = 0.0;
   for (std::int32_t step = 0; step < state.coefficients.substeps; ++step) {
-    prepare_step<arithmetic>(state);
+    follow_sources<arithmetic>(state, move_sources<arithmetic>(state));
     nasal_histories(nasal);
     advance_nasal_port<arithmetic>(nasal, state.coefficients);
     std::int32_t row = 1;
@@ -500,7 +614,12 @@ template <Arithmetic arithmetic>
     radiation_row.diagonal = state.radiation_inductance_term + state.radiation_conductance;
     network_forward_sweep(last_row, rows);
     radiation_row.solution = radiation_row.sweep_sum / radiation_row.continuant;
-    network_back_substitution<arithmetic>(last_row - 1, rows);
+    if constexpr (arithmetic == Arithmetic::quick) {
+      form_reciprocals(state, last_row - 1, rows);
+      back_substitute_with_reciprocals(last_row - 1, rows, state.reciprocals.data());
+    } else {
+      network_back_substitution<arithmetic>(last_row - 1, rows);
+    }
     solve_nasal(nasal, rows[junction].solution);
 
     const double lip_flow = -rows[static_cast<std::size_t>(last_row - 1)].solution;

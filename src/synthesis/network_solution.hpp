@@ -24,18 +24,19 @@ double set_flow_resistances(SimulationState& state);
 /// `row` advances by twice the section count.
 void fill_diagonals(std::int32_t& row, std::span<const ElementRecord> records,
                     std::span<SystemRow> rows);
+void fill_diagonals(std::int32_t& row, TractElements& elements, std::span<SystemRow> rows);
 
 /// Advances the trapezoidal histories of one chain from the previous
 /// solution and writes its right-hand sides; `row` advances as above.
 void advance_histories(std::int32_t& row, std::span<ElementRecord> records,
                        std::span<SystemRow> rows);
+void advance_histories(std::int32_t& row, TractElements& elements, std::span<SystemRow> rows);
 
 /// The tract chain from `row` on: diagonals, histories and right-hand sides
 /// as fill_diagonals and advance_histories give them, with the forward
 /// sweep carried along from row 1 to the radiation row (whose diagonal and
 /// right-hand side must be set). The glottis chain must be filled already.
-void fill_and_sweep_tract(std::int32_t row, std::span<ElementRecord> records,
-                          std::span<SystemRow> rows);
+void fill_and_sweep_tract(std::int32_t row, TractElements& elements, std::span<SystemRow> rows);
 
 /// Forward pass over rows 1..row_count.
 void network_forward_sweep(std::int32_t row_count, std::span<SystemRow> rows);

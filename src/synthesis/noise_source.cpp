@@ -117,8 +117,19 @@ double noise_sample(bool warm_up, NoiseGenerator& generator, RandomSequence& ran
   return value;
 }
 
+NoiseDraw draw_noise(SimulationState& state) {
+  // Both values are drawn first, in the order of the sequence, so that the
+  // two filter chains, which do not depend on each other, run side by side.
+  const std::int32_t constriction_draw = state.random.next();
+  const std::int32_t glottal_draw = state.random.next();
+  NoiseDraw noise;
+  noise.constriction = shaped_noise(state.constriction_noise, constriction_draw, state.noise_shape);
+  noise.glottal = shaped_noise(state.glottal_noise, glottal_draw, state.noise_shape);
+  return noise;
+}
+
 template <Arithmetic arithmetic>
-void place_noise_sources(SimulationState& state, double quasi_static_flow) {
+void place_noise_sources(SimulationState& state, double quasi_static_flow, NoiseDraw noise) {
   const double flow_cubed = quasi_static_flow * quasi_static_flow * quasi_static_flow;
   // The constriction's share of the flow, less than all of it when the nose
   // bypasses the constriction.
@@ -127,30 +138,29 @@ void place_noise_sources(SimulationState& state, double quasi_static_flow) {
   const double oral_flow_cubed = oral_flow * oral_flow * oral_flow;
   // The scale is 1 at 10 kHz, where the product is noise_gain exactly.
   const double gain = static_cast<double>(noise_gain) * state.noise_shape.scale;
-
-  // Both values are drawn first, in the order of the sequence, so that the
-  // two filter chains, which do not depend on each other, run side by side.
-  const std::int32_t constriction_draw = state.random.next();
-  const std::int32_t glottal_draw = state.random.next();
-  const double constriction_noise =
-      shaped_noise(state.constriction_noise, constriction_draw, state.noise_shape);
-  const double glottal_noise = shaped_noise(state.glottal_noise, glottal_draw, state.noise_shape);
   // Formed in 64 bits: an offset near the 32-bit limit must not wrap.
   const std::int64_t index = state.constriction.index;
   std::int64_t position = index + state.noise_offset + 1;
   if (position > state.section_count) position = index + 1;
-  state.tract_elements[static_cast<std::size_t>(position)].series_source =
-      (constriction_noise * gain) *
+  state.tract_elements.series_source[static_cast<std::size_t>(position)] =
+      (noise.constriction * gain) *
       (oral_flow_cubed / power_two_and_a_half<arithmetic>(state.constriction.area));
 
   state.glottis_elements[1].series_source =
-      ((flow_cubed / power_two_and_a_half<arithmetic>(state.glottis.area)) * glottal_noise) * gain *
+      ((flow_cubed / power_two_and_a_half<arithmetic>(state.glottis.area)) * noise.glottal) * gain *
       glottal_source_weight;
+}
+
+template <Arithmetic arithmetic>
+void place_noise_sources(SimulationState& state, double quasi_static_flow) {
+  place_noise_sources<arithmetic>(state, quasi_static_flow, draw_noise(state));
 }
 
 template double power_two_and_a_half<Arithmetic::quick>(float);
 template double power_two_and_a_half<Arithmetic::plain>(float);
 template void place_noise_sources<Arithmetic::quick>(SimulationState&, double);
 template void place_noise_sources<Arithmetic::plain>(SimulationState&, double);
+template void place_noise_sources<Arithmetic::quick>(SimulationState&, double, NoiseDraw);
+template void place_noise_sources<Arithmetic::plain>(SimulationState&, double, NoiseDraw);
 
 }  // namespace tractus::synthesis

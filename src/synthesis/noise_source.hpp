@@ -27,9 +27,22 @@ double noise_sample(bool warm_up, NoiseGenerator& generator, RandomSequence& ran
 template <Arithmetic arithmetic = Arithmetic::quick>
 [[nodiscard]] double power_two_and_a_half(float area);
 
-/// Draws one value from each generator (constriction first) and writes the
-/// two noise pressure sources, scaled by U^3 and the local area, into the
-/// network records. U is the quasi-static flow of the step, cm^3/s.
+/// One value of each generator for one network step.
+struct NoiseDraw {
+  double constriction = 0.0;
+  double glottal = 0.0;
+};
+
+/// Draws one value from each generator, constriction first.
+[[nodiscard]] NoiseDraw draw_noise(SimulationState& state);
+
+/// Writes the two noise pressure sources of the drawn values, scaled by U^3
+/// and the local area, into the network records. U is the quasi-static flow
+/// of the step, cm^3/s.
+template <Arithmetic arithmetic = Arithmetic::quick>
+void place_noise_sources(SimulationState& state, double quasi_static_flow, NoiseDraw noise);
+
+/// draw_noise, then place_noise_sources with the values drawn.
 template <Arithmetic arithmetic = Arithmetic::quick>
 void place_noise_sources(SimulationState& state, double quasi_static_flow);
 

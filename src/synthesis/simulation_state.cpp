@@ -25,12 +25,13 @@ void init_simulation(SimulationState& state, std::int32_t section_count, float g
 
   state.tract_sections.assign(sections, TubeSection{});
   state.section_increments.assign(sections, TubeSection{});
-  state.tract_elements.assign(sections + 1, ElementRecord{});
+  // All zero, the pads of the halves beyond the last section included.
+  state.tract_elements = TractElements{};
+  state.tract_elements.records = sections + 1;
   state.system_rows.assign(2 * sections + 5, SystemRow{});
   forget_section_elements(state);
 
   reset_element_states(state.glottis_elements);
-  reset_element_states(state.tract_elements);
   state.radiation_history = 0.0;
   reset_row_solutions(state.system_rows);
   release_nasal_branch(state.nasal);
@@ -50,8 +51,7 @@ void init_simulation(SimulationState& state, std::int32_t section_count, float g
 void release_simulation(SimulationState& state) {
   state.tract_sections.clear();
   state.section_increments.clear();
-  state.tract_elements.clear();
-  state.section_halves.clear();
+  state.tract_elements.records = 0;
   state.system_rows.clear();
   release_nasal_branch(state.nasal);
 }

@@ -122,30 +122,73 @@ struct ElementRecord {
   double wall_admittance = 0.0;         ///< element: 1 / (sum of the three wall elements)
 };
 
-/// The half-section series elements of one tract section and the section
-/// they were computed from. The elements of a section depend only on its
-/// area and length, so a section that has not moved since the last step
-/// keeps them (and the shunt and wall fields of its record).
-struct SectionHalves {
-  TubeSection computed_for{};
-  double resistance = 0.0;  ///< half the viscous resistance
-  double inductance = 0.0;  ///< half the inertance, times 2/T
+/// The fields of ElementRecord as references into the arrays of the tract
+/// elements: the hot loops and the tests read and write a record of the
+/// tract through it as they do an ElementRecord.
+struct TractRecord {
+  double& series_resistance;
+  double& series_inductance;
+  double& series_history;
+  double& series_source;
+  double& shunt_capacitance;
+  double& shunt_history;
+  double& shunt_source;
+  double& wall_resistance;
+  double& wall_inertance;
+  double& wall_inertance_history;
+  double& wall_stiffness;
+  double& wall_stiffness_history;
+  double& wall_admittance;
 };
 
-/// Tract sections whose elements are computed together, one array per
-/// quantity so that neighbouring sections fill the lanes of one vector.
-struct SectionBatch {
-  std::size_t count = 0;
-  std::array<std::size_t, max_sections> index{};  ///< the section of each entry
-  std::array<float, max_sections> area{};
-  std::array<float, max_sections> length{};
-  std::array<double, max_sections> resistance{};  ///< half the viscous resistance
-  std::array<double, max_sections> inductance{};  ///< half the inertance, times 2/T
-  std::array<double, max_sections> shunt_capacitance{};
-  std::array<double, max_sections> wall_resistance{};
-  std::array<double, max_sections> wall_inertance{};
-  std::array<double, max_sections> wall_stiffness{};
-  std::array<double, max_sections> wall_admittance{};
+/// The records of the tract chain, one array per field of ElementRecord:
+/// entry i of each is that field of record i. The vector code of the
+/// element update writes its lanes straight into these arrays and the
+/// sweep reads them, with nothing gathered or scattered in between. Every
+/// array has the room of the longest tract, so that all of them lie at
+/// fixed distances from one another and a loop reaches every field of a
+/// section through one pointer and one index.
+struct TractElements {
+  static constexpr std::size_t capacity = static_cast<std::size_t>(max_sections) + 2;
+  using Field = std::array<double, capacity>;
+
+  std::size_t records = 0;  ///< in use: nss + 1, none once released
+  Field series_resistance{};
+  Field series_inductance{};
+  Field series_history{};
+  Field series_source{};
+  Field shunt_capacitance{};
+  Field shunt_history{};
+  Field shunt_source{};
+  Field wall_resistance{};
+  Field wall_inertance{};
+  Field wall_inertance_history{};
+  Field wall_stiffness{};
+  Field wall_stiffness_history{};
+  Field wall_admittance{};
+  /// The half-section series elements of section i at entry i + 1 (the
+  /// record of its node), zero at entry 0 and after the last section: the
+  /// series sum of junction i is then half[i + 1] + half[i] for every i.
+  Field half_resistance{};  ///< half the viscous resistance
+  Field half_inductance{};  ///< half the inertance, times 2/T
+
+  [[nodiscard]] std::size_t size() const { return records; }
+  [[nodiscard]] bool empty() const { return records == 0; }
+  [[nodiscard]] TractRecord operator[](std::size_t i) {
+    return {series_resistance[i],      series_inductance[i], series_history[i],
+            series_source[i],          shunt_capacitance[i], shunt_history[i],
+            shunt_source[i],           wall_resistance[i],   wall_inertance[i],
+            wall_inertance_history[i], wall_stiffness[i],    wall_stiffness_history[i],
+            wall_admittance[i]};
+  }
+  /// A copy of record i.
+  [[nodiscard]] ElementRecord record(std::size_t i) const {
+    return {series_resistance[i],      series_inductance[i], series_history[i],
+            series_source[i],          shunt_capacitance[i], shunt_history[i],
+            shunt_source[i],           wall_resistance[i],   wall_inertance[i],
+            wall_inertance_history[i], wall_stiffness[i],    wall_stiffness_history[i],
+            wall_admittance[i]};
+  }
 };
 
 /// One row of the tridiagonal network system.
@@ -228,7 +271,10 @@ struct DecimationFilter {
   static constexpr int tap_count = 51;
   static constexpr int line_length = 101;
   std::array<float, tap_count> taps{};
-  std::array<float, line_length> delay_line{};
+  /// The ring of the last line_length values, held twice over (slot k and
+  /// slot k + line_length alike), so that the window of any position lies
+  /// in one piece, with no wrap-around to test.
+  std::array<float, 2 * static_cast<std::size_t>(line_length)> delay_line{};
   std::int32_t write_position = 0;
 };
 
@@ -288,11 +334,12 @@ struct SimulationState {
   bool tract_elements_current = false;
 
   std::array<ElementRecord, 2> glottis_elements{};  ///< lasting; state cleared per call
-  std::vector<ElementRecord> tract_elements;        ///< per call, nss + 1
-  std::vector<SectionHalves> section_halves;        ///< per call, nss; none valid at first
+  TractElements tract_elements;                     ///< per call, nss + 1 records
   std::vector<SystemRow> system_rows;               ///< per call, 2 nss + 5
-  SectionBatch section_batch;                       ///< working storage of the element update
-  bool wide_vectors = false;  ///< the element update may use the wide batch form
+  /// 1 / continuant of each system row (2 nss + 7 with the nasal junction),
+  /// formed for the back substitution.
+  std::array<double, 2 * static_cast<std::size_t>(max_sections) + 7> reciprocals{};
+  bool wide_vectors = false;  ///< the element update and the solve may use wide vectors
 
   double radiation_conductance = 0.0;
   double radiation_inductance_term = 0.0;

@@ -128,7 +128,7 @@ TEST(UpdateTractElements, PutsTheLipRadiationLoadIntoTheLastRow) {
   state.coefficients = derive_coefficients();
   state.section_count = 3;
   state.tract_sections = {{1.0f, 1.0f}, {2.0f, 1.0f}, {4.0f, 1.0f}};
-  state.tract_elements.assign(4, {});
+  state.tract_elements.records = 4;
   state.system_rows.assign(11, {});
   update_tract_elements(state);
   const double g = 4.0 * state.coefficients.radiation_conductance_factor;
@@ -139,7 +139,7 @@ TEST(UpdateTractElements, PutsTheLipRadiationLoadIntoTheLastRow) {
   // The radiation resistance of a piston in a baffle, 128 rho c / (9 pi^2 A).
   const double pi = pi_f;
   EXPECT_NEAR(1.0 / g, 128.0 * 0.00114 * 35000.0 / (9.0 * pi * pi * 4.0), 1e-3);
-  EXPECT_GT(state.tract_elements[3].series_resistance, 0.0);
+  EXPECT_GT(state.tract_elements.series_resistance[3], 0.0);
 }
 
 }  // namespace
@@ -177,9 +177,11 @@ namespace {
 // The batch computes the sections side by side in vector lanes, in both
 // forms this processor runs; every value must be exactly the one
 // compute_elements gives the section on its own, for every batch size (so
-// that sections left over after the full vectors are taken too).
+// that sections left over after the full vectors are taken too), and the
+// zero half beyond the last section must stay zero.
 TEST(ComputeSectionBatch, GivesExactlyWhatComputeElementsGives) {
-  using BatchForm = void (*)(const DerivedCoefficients&, SectionBatch&);
+  using BatchForm =
+      void (*)(const DerivedCoefficients&, std::span<const TubeSection>, TractElements&);
   std::vector<std::pair<const char*, BatchForm>> forms{{"default", compute_section_batch}};
   if (wide_section_batch_available()) forms.emplace_back("wide", compute_section_batch_wide);
   const DerivedCoefficients c = derive_coefficients();
@@ -189,25 +191,24 @@ TEST(ComputeSectionBatch, GivesExactlyWhatComputeElementsGives) {
                                           {40.0f, 0.02f},   {0.001f, 5.0f}};
   for (const auto& [name, form] : forms) {
     for (std::size_t count = 1; count <= sections.size(); ++count) {
-      SectionBatch batch;
-      batch.count = count;
-      for (std::size_t j = 0; j < count; ++j) {
-        batch.area[j] = sections[j].area;
-        batch.length[j] = sections[j].length;
-      }
-      form(c, batch);
+      TractElements elements;
+      form(c, std::span(sections).first(count), elements);
+      EXPECT_EQ(elements.half_resistance[0], 0.0);
+      EXPECT_EQ(elements.half_resistance[count + 1], 0.0) << name << " form, count " << count;
+      EXPECT_EQ(elements.half_inductance[count + 1], 0.0) << name << " form, count " << count;
       for (std::size_t j = 0; j < count; ++j) {
         std::vector<ElementRecord> records(2);
         compute_elements(ChainKind::tract, c, std::span(&sections[j], 1), records);
         const ElementRecord& node = records[1];
+        const std::size_t entry = j + 1;
         SCOPED_TRACE(::testing::Message() << name << " form, count " << count << ", section " << j);
-        EXPECT_EQ(batch.resistance[j], records[0].series_resistance);
-        EXPECT_EQ(batch.inductance[j], records[0].series_inductance);
-        EXPECT_EQ(batch.shunt_capacitance[j], node.shunt_capacitance);
-        EXPECT_EQ(batch.wall_resistance[j], node.wall_resistance);
-        EXPECT_EQ(batch.wall_inertance[j], node.wall_inertance);
-        EXPECT_EQ(batch.wall_stiffness[j], node.wall_stiffness);
-        EXPECT_EQ(batch.wall_admittance[j], node.wall_admittance);
+        EXPECT_EQ(elements.half_resistance[entry], records[0].series_resistance);
+        EXPECT_EQ(elements.half_inductance[entry], records[0].series_inductance);
+        EXPECT_EQ(elements.shunt_capacitance[entry], node.shunt_capacitance);
+        EXPECT_EQ(elements.wall_resistance[entry], node.wall_resistance);
+        EXPECT_EQ(elements.wall_inertance[entry], node.wall_inertance);
+        EXPECT_EQ(elements.wall_stiffness[entry], node.wall_stiffness);
+        EXPECT_EQ(elements.wall_admittance[entry], node.wall_admittance);
       }
     }
   }

@@ -107,7 +107,7 @@ TEST(SetFlowResistances, FlowBalancesTheLungPressure) {
   EXPECT_NEAR(kinetic * flow * flow + viscous * flow, lung_pressure_cgs(), 1e-9);
   EXPECT_NEAR(state.glottis_elements[1].series_resistance,
               outlet_before + flow * c.kinetic_factor * ig, 1e-9);
-  EXPECT_NEAR(state.tract_elements[3].series_resistance,
+  EXPECT_NEAR(state.tract_elements.series_resistance[3],
               flow * c.kinetic_factor * ic + constriction_viscous, 1e-9);
 }
 
@@ -122,7 +122,7 @@ TEST(SimulationStep, SourceResistanceAndLipEndConstriction) {
                    state.source_resistance + (inlet.series_inductance + inlet.series_resistance));
   // The lip-end junction carries the whole resistance of the last section.
   const double viscous = 2.0 * (1.0 * state.coefficients.viscous_factor / (0.5 * 0.5));
-  EXPECT_GT(state.tract_elements[4].series_resistance, viscous);
+  EXPECT_GT(state.tract_elements.series_resistance[4], viscous);
 }
 
 TEST(SimulationStep, DrawsTwoRandomValuesPerSimulationStep) {
@@ -239,7 +239,7 @@ TEST(FillAndSweepTract, GivesExactlyWhatTheSeparatePassesGive) {
   row = 1;
   advance_histories(row, state.glottis_elements, state.system_rows);
 
-  std::vector<ElementRecord> separate_records = state.tract_elements;
+  TractElements separate_records = state.tract_elements;
   std::vector<SystemRow> separate_rows = state.system_rows;
   std::int32_t separate_row = row;
   fill_diagonals(separate_row, separate_records, separate_rows);
@@ -257,8 +257,8 @@ TEST(FillAndSweepTract, GivesExactlyWhatTheSeparatePassesGive) {
     EXPECT_EQ(fused.continuant, expected.continuant) << "row " << r;
   }
   for (std::size_t j = 0; j < separate_records.size(); ++j) {
-    const ElementRecord& fused = state.tract_elements[j];
-    const ElementRecord& expected = separate_records[j];
+    const ElementRecord fused = state.tract_elements.record(j);
+    const ElementRecord expected = separate_records.record(j);
     EXPECT_EQ(fused.series_history, expected.series_history) << "record " << j;
     EXPECT_EQ(fused.shunt_history, expected.shunt_history) << "record " << j;
     EXPECT_EQ(fused.wall_inertance_history, expected.wall_inertance_history) << "record " << j;
@@ -305,8 +305,8 @@ TEST(SimulationStep, RestingTractGivesExactlyWhatFreshElementsGive) {
     advance_sections(fresh);
     update_tract_elements(fresh);
     for (std::size_t j = 0; j < fresh.tract_elements.size(); ++j) {
-      EXPECT_EQ(resting.tract_elements[j].series_resistance,
-                fresh.tract_elements[j].series_resistance)
+      EXPECT_EQ(resting.tract_elements.series_resistance[j],
+                fresh.tract_elements.series_resistance[j])
           << "narrowest " << narrowest << ", record " << j;
     }
   }
@@ -330,8 +330,8 @@ TEST(UpdateTractElements, TakesAMoveMadeBeforeTheLatestRestingAdvance) {
   std::vector<ElementRecord> expected(5);
   compute_elements(ChainKind::tract, state.coefficients, moved_sections, expected);
   for (std::size_t j = 0; j < expected.size(); ++j) {
-    EXPECT_EQ(state.tract_elements[j].series_resistance, expected[j].series_resistance) << j;
-    EXPECT_EQ(state.tract_elements[j].shunt_capacitance, expected[j].shunt_capacitance) << j;
+    EXPECT_EQ(state.tract_elements.series_resistance[j], expected[j].series_resistance) << j;
+    EXPECT_EQ(state.tract_elements.shunt_capacitance[j], expected[j].shunt_capacitance) << j;
   }
 }
 
@@ -366,7 +366,7 @@ double stage_by_stage_sample(SimulationState& state, float glottal_area,
     state.radiation_history =
         2.0 * (state.radiation_inductance_term * radiation_row.solution) + state.radiation_history;
     radiation_row.rhs = -state.radiation_history;
-    std::span<ElementRecord> tract = state.tract_elements;
+    TractElements& tract = state.tract_elements;
     fill_diagonals(row, tract, rows);
     row = 1 + 2;
     advance_histories(row, tract, rows);
@@ -389,26 +389,33 @@ double stage_by_stage_sample(SimulationState& state, float glottal_area,
 // random sequence of the stages taken in turn, for a tract that moves and
 // then rests.
 TEST(SimulationStep, GivesExactlyWhatTheStagesTakenInTurnGive) {
-  for (const std::int32_t sections : {1, 5, 17}) {
-    SimulationState step_state = uniform_state(sections, 1.0f, 0.05f);
-    SimulationState stage_state = uniform_state(sections, 1.0f, 0.05f);
-    std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {1.0f, 1.0f});
-    for (int k = 0; k < 200; ++k) {
-      if (k < 120) {
-        for (std::int32_t i = 0; i < sections; ++i) {
-          targets[static_cast<std::size_t>(i)].area =
-              static_cast<float>(1.0 + 0.8 * std::sin(0.05 * k + i));
+  // Both vector forms of the step where the processor has wide vectors;
+  // tracts whose row counts leave one and three rows past the full vectors.
+  std::vector<bool> vector_forms{false};
+  if (wide_section_batch_available()) vector_forms.push_back(true);
+  for (const bool wide : vector_forms) {
+    for (const std::int32_t sections : {1, 2, 5, 17, 40}) {
+      SimulationState step_state = uniform_state(sections, 1.0f, 0.05f);
+      step_state.wide_vectors = wide;
+      SimulationState stage_state = uniform_state(sections, 1.0f, 0.05f);
+      std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {1.0f, 1.0f});
+      for (int k = 0; k < 200; ++k) {
+        if (k < 120) {
+          for (std::int32_t i = 0; i < sections; ++i) {
+            targets[static_cast<std::size_t>(i)].area =
+                static_cast<float>(1.0 + 0.8 * std::sin(0.05 * k + i));
+          }
         }
+        const float glottal_area = k % 50 < 20 ? 0.05f + 0.01f * (k % 50) : 0.05f;
+        const double expected = stage_by_stage_sample(stage_state, glottal_area, targets);
+        ASSERT_EQ(simulation_step(step_state, glottal_area, targets), expected)
+            << sections << " sections, wide " << wide << ", sample " << k;
+        for (std::size_t r = 0; r < stage_state.system_rows.size(); ++r) {
+          ASSERT_EQ(step_state.system_rows[r].solution, stage_state.system_rows[r].solution)
+              << sections << " sections, wide " << wide << ", sample " << k << ", row " << r;
+        }
+        ASSERT_EQ(step_state.random.state(), stage_state.random.state());
       }
-      const float glottal_area = k % 50 < 20 ? 0.05f + 0.01f * (k % 50) : 0.05f;
-      const double expected = stage_by_stage_sample(stage_state, glottal_area, targets);
-      ASSERT_EQ(simulation_step(step_state, glottal_area, targets), expected)
-          << sections << " sections, sample " << k;
-      for (std::size_t r = 0; r < stage_state.system_rows.size(); ++r) {
-        ASSERT_EQ(step_state.system_rows[r].solution, stage_state.system_rows[r].solution)
-            << sections << " sections, sample " << k << ", row " << r;
-      }
-      ASSERT_EQ(step_state.random.state(), stage_state.random.state());
     }
   }
 }

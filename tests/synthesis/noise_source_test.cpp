@@ -73,7 +73,7 @@ TEST(NoiseSample, IsZeroMeanShapedNoise) {
 SimulationState noise_state(std::int32_t sections, std::int32_t index, std::int32_t offset) {
   SimulationState state;
   state.section_count = sections;
-  state.tract_elements.assign(static_cast<std::size_t>(sections) + 1, {});
+  state.tract_elements.records = static_cast<std::size_t>(sections) + 1;
   state.constriction = {index, 0.5f, 1.0f};
   state.glottis = {0.2f, 0.3f};
   state.noise_offset = offset;
@@ -95,9 +95,9 @@ TEST_P(PlaceNoiseSources, PutsTheConstrictionSourceDownstream) {
   place_noise_sources(state, 300.0);
   for (std::size_t j = 0; j < state.tract_elements.size(); ++j) {
     if (j == c.record) {
-      EXPECT_NE(state.tract_elements[j].series_source, 0.0);
+      EXPECT_NE(state.tract_elements.series_source[j], 0.0);
     } else {
-      EXPECT_EQ(state.tract_elements[j].series_source, 0.0) << "record " << j;
+      EXPECT_EQ(state.tract_elements.series_source[j], 0.0) << "record " << j;
     }
   }
 }
@@ -124,7 +124,7 @@ TEST(PlaceNoiseSources, ScalesWithTheCubeOfTheFlowAndDrawsConstrictionFirst) {
   place_noise_sources(state, flow);
   const double flow_cubed = flow * flow * flow;
   const double gain = static_cast<double>(noise_gain);
-  EXPECT_DOUBLE_EQ(state.tract_elements[5].series_source,
+  EXPECT_DOUBLE_EQ(state.tract_elements.series_source[5],
                    constriction_value * gain * flow_cubed / std::pow(0.5, 2.5));
   EXPECT_DOUBLE_EQ(state.glottis_elements[1].series_source,
                    glottal_value * gain * 0.1 * flow_cubed / std::pow(double{0.2f}, 2.5));

@@ -60,7 +60,9 @@ TEST(InitSimulation, StartsEveryCallFromTheSameNetworkState) {
     EXPECT_EQ(record.wall_inertance_history, 0.0);
     EXPECT_EQ(record.wall_stiffness_history, 0.0);
   }
-  for (const ElementRecord& record : state.tract_elements) EXPECT_EQ(record.series_history, 0.0);
+  for (std::size_t j = 0; j < state.tract_elements.size(); ++j) {
+    EXPECT_EQ(state.tract_elements.series_history[j], 0.0) << "record " << j;
+  }
   for (const SystemRow& row : state.system_rows) EXPECT_EQ(row.solution, 0.0);
   EXPECT_EQ(state.radiation_history, 0.0);
   EXPECT_EQ(state.previous_lip_flow, 0.0);
