@@ -3,6 +3,7 @@
 // user's request to stop a long call.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -99,6 +100,13 @@ class Interrupted final : public std::exception {
 /// nothing is pending. MATLAB offers no supported way to see a pending
 /// Ctrl-C, so there it does nothing.
 void stop_if_interrupted();
+
+/// A signal as the column of doubles the host returns.
+inline mxArray* signal_column(const std::vector<float>& signal) {
+  mxArray* column = mxCreateDoubleMatrix(static_cast<mwSize>(signal.size()), 1, mxREAL);
+  std::copy(signal.begin(), signal.end(), mxGetPr(column));
+  return column;
+}
 
 /// A refused argument whose error carries the identifier the friendly
 /// functions give theirs, so that one catch serves both.

@@ -1,7 +1,6 @@
 // Host entry of the vocal-tract synthesis:
 //   SIG = tollvex(nss,TAg0,TAgP,TF0,TAF1,TAF2,dx)
 // Checks and converts the arguments, runs the synthesis, creates the signal.
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,8 +41,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const std::vector<float> signal = process_synthesiser().synthesise(
       input,
       [](const tractus::synthesis::SynthesisProgress&) { tractus::mex::stop_if_interrupted(); });
-  plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(signal.size()), 1, mxREAL);
-  std::copy(signal.begin(), signal.end(), mxGetPr(plhs[0]));
+  plhs[0] = tractus::mex::signal_column(signal);
   return {};
 }
 

@@ -183,8 +183,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const utterance::ScoreMatrices matrices(
       score, utterance::nasal_tract_for(score, speaker.model.data_folders));
   const std::vector<float> signal = tractus::synthesis::Synthesiser().synthesise(matrices.input());
-  plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(signal.size()), 1, mxREAL);
-  std::copy(signal.begin(), signal.end(), mxGetPr(plhs[0]));
+  plhs[0] = tractus::mex::signal_column(signal);
   if (nlhs == 2) plhs[1] = score_struct(score);
   return {};
 }

@@ -3,7 +3,6 @@
 // The seven inputs of tollvex and a 3 x N velum track of port areas; the
 // nasal tract is data/area/Nt.are of the current folder or the MEX file's.
 // Checks and converts the arguments, runs the synthesis, creates the signal.
-#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,8 +53,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const std::vector<float> signal = tractus::synthesis::Synthesiser().synthesise(
       input,
       [](const tractus::synthesis::SynthesisProgress&) { tractus::mex::stop_if_interrupted(); });
-  plhs[0] = mxCreateDoubleMatrix(static_cast<mwSize>(signal.size()), 1, mxREAL);
-  std::copy(signal.begin(), signal.end(), mxGetPr(plhs[0]));
+  plhs[0] = tractus::mex::signal_column(signal);
   return {};
 }
 
