@@ -5,17 +5,18 @@
 #include <filesystem>
 #include <string>
 
+#include "tractus/score.hpp"
 #include "tractus/speech.hpp"
 #include "tractus/synthesis.hpp"
 
 namespace tractus::utterance {
 namespace {
 
-// About 30 s of speech with every class of sound but the nasals.
+// About 30 s of speech with every class of sound.
 std::string ten_seconds() {
   const std::string phrase =
-      "HH AH0 L OW1 _ DH AH0 S K AY1 IH1 Z B L UW1 AE1 D W AY1 D _ "
-      "CH IH1 P S AH0 D JH AE1 ZH ER1 V EY1 F OY1 L R AW1 T IY1 G AA1 TH _ ";
+      "HH AH0 L OW1 _ DH AH0 S K AY1 IH1 Z B L UW1 AE1 N D W AY1 D _ "
+      "CH IH1 P S AH0 D JH AE1 M ZH ER1 V EY1 F OY1 L R AW1 NG T IY1 G AA1~ TH _ ";
   std::string text;
   for (int i = 0; i < 4; ++i) text += phrase;
   return text;
@@ -34,14 +35,15 @@ void BM_speech_score(benchmark::State& state) {
 BENCHMARK(BM_speech_score)->Unit(benchmark::kMillisecond);
 
 // Text to signal on a new speaker: data files read, targets analysed, the
-// score built and synthesised.
+// score built and synthesised with the nasal tract its nasals open.
 void BM_say_text(benchmark::State& state) {
   const std::string text = ten_seconds();
   double speech_s = 0.0;
   for (auto _ : state) {
     Speaker speaker({std::filesystem::path(TRACTUS_SOURCE_DIR)});
     const Score score = speaker.score(text);
-    const ScoreMatrices matrices(score);
+    const ScoreMatrices matrices(
+        score, nasal_tract_for(score, {std::filesystem::path(TRACTUS_SOURCE_DIR)}));
     benchmark::DoNotOptimize(synthesis::Synthesiser().synthesise(matrices.input()));
     speech_s = seconds_of(score);
   }
