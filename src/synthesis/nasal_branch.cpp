@@ -68,15 +68,16 @@ void init_nasal_branch(SimulationState& state, std::span<const TubeSection> nost
   nasal.previous_flow = 0.0;
   nasal.oral_flow_share = 1.0;
   nasal.resistance_behind = 0;
+  nasal.narrowest = 0;
+  nasal.kinetic_resistance = 0.0;
   // The junction node and the split of the series branch it sits in.
   state.system_rows.resize(state.system_rows.size() + 2, SystemRow{});
 }
 
-double nasal_narrowest_area(const NasalBranch& nasal) {
-  return std::min_element(
-             nasal.sections.begin(), nasal.sections.end(),
-             [](const TubeSection& a, const TubeSection& b) { return a.area < b.area; })
-      ->area;
+std::size_t nasal_narrowest_section(const NasalBranch& nasal) {
+  const auto narrower = [](const TubeSection& a, const TubeSection& b) { return a.area < b.area; };
+  const auto narrowest = std::min_element(nasal.sections.begin(), nasal.sections.end(), narrower);
+  return static_cast<std::size_t>(narrowest - nasal.sections.begin());
 }
 
 void release_nasal_branch(NasalBranch& nasal) {

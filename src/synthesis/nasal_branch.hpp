@@ -21,8 +21,9 @@ namespace tractus::synthesis {
 void init_nasal_branch(SimulationState& state, std::span<const TubeSection> nostrils_first,
                        float port_area);
 
-/// The narrowest area of the branch, port included, cm^2.
-[[nodiscard]] double nasal_narrowest_area(const NasalBranch& nasal);
+/// The narrowest section of the branch, port included (the first of equal
+/// ones, counted from the port).
+[[nodiscard]] std::size_t nasal_narrowest_section(const NasalBranch& nasal);
 
 /// Empties the branch (its storage is kept) and turns it off.
 void release_nasal_branch(NasalBranch& nasal);

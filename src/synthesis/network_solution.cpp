@@ -117,12 +117,13 @@ std::size_t narrowest_section(std::span<const TubeSection> sections, std::size_t
 }
 
 // set_flow_resistances with the nasal branch on. In front of the junction
-// the flow passes the mouth's narrowest section and the nose side by side
+// the flow passes the mouth's narrowest section and the nose's side by side
 // (the orifices add their areas); the steady flow passes the glottis, then
 // the narrowest section behind the junction or that pair, whichever is
-// narrower. Both constrictions carry the kinetic resistance of the flow
-// through them, so nothing jumps when the narrowest section of the tract
-// crosses the junction.
+// narrower. Every constriction carries the kinetic resistance of the flow
+// through it, so nothing jumps when the narrowest section of the tract
+// crosses the junction, and the two orifices of the pair together resist
+// as one of their summed area.
 double set_nasal_flow_resistances(SimulationState& state) {
   const DerivedCoefficients& c = state.coefficients;
   NasalBranch& nasal = state.nasal;
@@ -132,7 +133,9 @@ double set_nasal_flow_resistances(SimulationState& state) {
   const std::size_t front = narrowest_section(sections, coupling, sections.size());
   const double behind_area = sections[behind].area;
   const double front_area = sections[front].area;
-  const double front_open_area = front_area + nasal_narrowest_area(nasal);
+  const std::size_t nose = nasal_narrowest_section(nasal);
+  const double nose_area = nasal.sections[nose].area;
+  const double front_open_area = front_area + nose_area;
   const double oral_share = front_area / front_open_area;
   const bool front_limits = front_open_area < behind_area;
   const double limit_area = front_limits ? front_open_area : behind_area;
@@ -159,6 +162,8 @@ double set_nasal_flow_resistances(SimulationState& state) {
   };
   constriction_resistance(behind, flow);
   constriction_resistance(front, flow * oral_share);
+  nasal.narrowest = static_cast<std::int32_t>(nose);
+  nasal.kinetic_resistance = flow * (1.0 - oral_share) * c.kinetic_factor / (nose_area * nose_area);
   nasal.resistance_behind = static_cast<std::int32_t>(behind);
   // The noise source of the tract's constriction follows the flow through it.
   nasal.oral_flow_share = state.constriction.index >= nasal.coupling ? oral_share : 1.0;
@@ -562,6 +567,7 @@ void eliminate_nasal(NasalBranch& nasal) {
     // A conductance has no history: it adds to the diagonal alone.
     rows[2 * i + 1].diagonal += nasal.heat_conductance[i];
   }
+  rows[2 * static_cast<std::size_t>(nasal.narrowest) + 2].diagonal += nasal.kinetic_resistance;
   SystemRow& nostrils = rows.back();
   nostrils.diagonal = nasal.radiation_inductance_term + nasal.radiation_conductance;
   nostrils.continuant = 1.0 / nostrils.diagonal;

@@ -307,6 +307,10 @@ struct NasalBranch {
   /// The narrowest tract section behind the junction, whose junction in
   /// front carries its kinetic resistance.
   std::int32_t resistance_behind = 0;
+  /// The narrowest nasal section, whose junction toward the nostrils
+  /// carries the kinetic resistance of the flow through the nose.
+  std::int32_t narrowest = 0;
+  double kinetic_resistance = 0.0;
 };
 
 /// Everything the network simulation keeps. The pieces marked "lasting"

@@ -567,10 +567,16 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
       }
       case PhonemeClass::nasal: {
         // The mouth closes as for a stop while the voice goes on through
-        // the nose.
+        // the nose. The closure lies in front of the velopharyngeal port:
+        // the tract behind it, the nose's way to the glottis, keeps its
+        // shape.
         const Constriction& c = *entry.constriction;
-        add_shape(t, end, constricted(context(i), c, c.area_cm2, dx, settings.speaker_size), -1,
-                  transition);
+        const std::vector<double> around = context(i);
+        std::vector<double> closed = constricted(around, c, c.area_cm2, dx, settings.speaker_size);
+        const auto behind_port =
+            static_cast<std::ptrdiff_t>(synthesis::nasal_coupling_sections(settings.sections));
+        std::copy(around.begin(), around.begin() + behind_port, closed.begin());
+        add_shape(t, end, closed, -1, transition);
         add_glottis(t, end, voiced);
         break;
       }

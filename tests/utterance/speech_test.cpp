@@ -342,6 +342,23 @@ TEST(BuildSpeechScore, ANasalOpensThePortOverItsClosureAndKeepsTheVoice) {
   EXPECT_TRUE(score_of("AA P AA S IY").velum.empty());
 }
 
+// A nasal's closure lies in front of the port: the tract behind it, through
+// which the voice reaches the nose, keeps the context's areas (a velar
+// closure's edge would otherwise narrow the section behind the port).
+TEST(BuildSpeechScore, ANasalClosureLeavesTheTractBehindThePortOpen) {
+  const double middle = table().timing(PhonemeClass::vowel).duration_ms +
+                        0.5 * table().timing(PhonemeClass::nasal).duration_ms;
+  const auto behind_port = static_cast<std::size_t>(synthesis::nasal_coupling_sections(17));
+  for (const char* symbol : {"M", "N", "NG"}) {
+    const Score score = score_of(std::string("AA ") + symbol + " AA");
+    const std::vector<double>& areas = areas_at(score, middle);
+    EXPECT_EQ(*std::min_element(areas.begin(), areas.end()), 0.012) << symbol;
+    for (std::size_t j = 0; j < behind_port; ++j) {
+      EXPECT_DOUBLE_EQ(areas[j], 4.0) << symbol << " section " << j;  // the context, AA
+    }
+  }
+}
+
 TEST(BuildSpeechScore, ANasalisedVowelHoldsThePortOpen) {
   const std::vector<SpokenPhoneme> read = read_phonemes("aa~ EY1~ AA", table(), {"neutral"});
   EXPECT_TRUE(read[0].nasalised);
