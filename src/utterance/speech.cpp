@@ -121,6 +121,17 @@ std::vector<AreaBreakpoint> area_columns(const std::vector<Held<Shape>>& pieces)
   return columns;
 }
 
+// The breakpoints of a scalar track between its pieces: a half cosine
+// from each value to the next, centred on the boundary.
+void add_transitions(const std::vector<Held<double>>& pieces, std::vector<Breakpoint>& track) {
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    if (pieces[i].value == pieces[i - 1].value) continue;
+    const double h = half_transition(pieces, i);
+    track.push_back({pieces[i].start - h, pieces[i - 1].value, line_kind});
+    track.push_back({pieces[i].start + h, pieces[i].value, half_cosine_kind});
+  }
+}
+
 // A scalar track that rises from 0 over `onset_ms` at the start and falls to
 // 0 over as long at the end.
 std::vector<Breakpoint> voicing_track(const std::vector<Held<double>>& pieces, double onset_ms) {
@@ -130,12 +141,7 @@ std::vector<Breakpoint> voicing_track(const std::vector<Held<double>>& pieces, d
       std::min(onset_ms, largest_transition_share * piece_length(pieces.size() - 1));
   std::vector<Breakpoint> track{{0.0, 0.0, line_kind},
                                 {onset, pieces.front().value, half_cosine_kind}};
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    if (pieces[i].value == pieces[i - 1].value) continue;
-    const double h = half_transition(pieces, i);
-    track.push_back({pieces[i].start - h, pieces[i - 1].value, line_kind});
-    track.push_back({pieces[i].start + h, pieces[i].value, half_cosine_kind});
-  }
+  add_transitions(pieces, track);
   const double end = pieces.back().end;
   track.push_back({end - offset, pieces.back().value, line_kind});
   track.push_back({end, 0.0, half_cosine_kind});
@@ -149,12 +155,7 @@ std::vector<Breakpoint> port_track(const std::vector<Held<double>>& pieces) {
   if (std::none_of(pieces.begin(), pieces.end(), [](const Held<double>& p) { return p.value > 0; }))
     return {};
   std::vector<Breakpoint> track{{0.0, pieces.front().value, line_kind}};
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    if (pieces[i].value == pieces[i - 1].value) continue;
-    const double h = half_transition(pieces, i);
-    track.push_back({pieces[i].start - h, pieces[i - 1].value, line_kind});
-    track.push_back({pieces[i].start + h, pieces[i].value, half_cosine_kind});
-  }
+  add_transitions(pieces, track);
   track.push_back({pieces.back().end, pieces.back().value, line_kind});
   return track;
 }
