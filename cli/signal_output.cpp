@@ -28,11 +28,12 @@ std::string with_score_place(std::string reason) {
     std::string_view name;
     std::string_view in_score;
   };
-  static constexpr std::array<Matrix, 5> matrices{{{"TAg0", "TAg0"},
+  static constexpr std::array<Matrix, 6> matrices{{{"TAg0", "TAg0"},
                                                    {"TAgP", "TAgP"},
                                                    {"TF0", "TF0"},
                                                    {"TAF1", "area_functions"},
-                                                   {"TAF2", "area_functions"}}};
+                                                   {"TAF2", "area_functions"},
+                                                   {"velum", "velum"}}};
   for (const Matrix& matrix : matrices) {
     const std::string label = std::string(matrix.name) + " column ";
     if (reason.rfind(label, 0) != 0) continue;

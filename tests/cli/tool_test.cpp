@@ -685,6 +685,7 @@ TEST_F(Tool, SynthAndSayCoupleTheNasalTractOfTheDataFolder) {
   const ToolRun refused = run({"synth", negative_score.string(), "-o", file("out.wav").string()});
   EXPECT_EQ(refused.status, 4);
   EXPECT_THAT(refused.err, HasSubstr("velum column 4: port area is not a finite number"));
+  EXPECT_THAT(refused.err, HasSubstr("(velum column 4 is velum[3] of the score)"));
   EXPECT_FALSE(fs::exists(folder_ / "out.wav"));
 
   const ToolRun said = run(
