@@ -27,15 +27,8 @@ void setup_uniform_tube(bool nasal_on, AcousticWorkspace& workspace) {
 
 template <Arithmetic arithmetic>
 void evaluate_uniform_tube(benchmark::State& state, bool nasal_on) {
-  AcousticConfig config;
-  config.nasal_tract = nasal_on ? 1 : 0;
-  config.nasal_coupling_area = 0.5f;
-  std::array<TubeSection, area_function_size> tube{};
-  for (TubeSection& s : tube) s = {5.0f, 17.5f / 17.0f};
-  const std::vector<TubeSection> nose{{0.6f, 2.5f}, {1.2f, 2.5f}, {1.8f, 2.5f}, {1.0f, 2.5f}};
-  const RadiationTable no_table;  // the piston load needs none
   AcousticWorkspace workspace;
-  setup_acoustics(config, tube, nose, no_table, workspace);
+  setup_uniform_tube(nasal_on, workspace);
   float f = 40.0f;
   for (auto _ : state) {
     benchmark::DoNotOptimize(evaluate_transfer_with<arithmetic>(workspace, f));

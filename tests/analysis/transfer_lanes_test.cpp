@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -61,14 +62,22 @@ std::string name_of(const Setting& s) {
          std::to_string(s.nasal_tract);
 }
 
-void set_up(const Setting& s, AcousticWorkspace& workspace) {
+AcousticConfig config_of(const Setting& s) {
   AcousticConfig config;
   config.wall = s.wall;
   config.nasal_tract = s.nasal_tract;
   config.Rad_boundary = s.Rad_boundary;
   config.nasal_coupling_area = 0.4f;
-  const auto tract = s.irregular ? testing::irregular_tract() : testing::uniform_tube();
-  setup_acoustics(config, tract, testing::small_nose(), project_radiation_table(), workspace);
+  return config;
+}
+
+std::array<TubeSection, area_function_size> tract_of(const Setting& s) {
+  return s.irregular ? testing::irregular_tract() : testing::uniform_tube();
+}
+
+void set_up(const Setting& s, AcousticWorkspace& workspace) {
+  setup_acoustics(config_of(s), tract_of(s), testing::small_nose(), project_radiation_table(),
+                  workspace);
 }
 
 TEST(TransferLanes, EveryLaneGivesTheBitsOfTheOneFrequencyEvaluation) {
@@ -143,16 +152,11 @@ TEST(SearchFormantsInBatches, GivesTheResultsOfTheSearchOnePointAtATime) {
 TEST(FindFormants, GivesTheResultsOfTheSearchOnePointAtATime) {
   for (const Setting& setting : every_setting()) {
     SCOPED_TRACE(name_of(setting));
-    AcousticConfig config;
-    config.wall = setting.wall;
-    config.nasal_tract = setting.nasal_tract;
-    config.Rad_boundary = setting.Rad_boundary;
-    config.nasal_coupling_area = 0.4f;
-    const auto tract = setting.irregular ? testing::irregular_tract() : testing::uniform_tube();
+    const AcousticConfig config = config_of(setting);
     AcousticWorkspace workspace;
     FormantSearch found;
-    find_formants(config, tract, testing::small_nose(), project_radiation_table(), workspace,
-                  found);
+    find_formants(config, tract_of(setting), testing::small_nose(), project_radiation_table(),
+                  workspace, found);
     set_up(setting, workspace);
     FormantSearch one_by_one;
     search_formants([&workspace](float f) { return level_of(evaluate_transfer(workspace, f)); },
