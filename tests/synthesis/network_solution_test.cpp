@@ -384,7 +384,8 @@ double stage_by_stage_sample(SimulationState& state, float glottal_area,
     compute_elements(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
                      state.glottis_elements);
     update_tract_elements(state);
-    place_noise_sources(state, set_flow_resistances(state));
+    const NoiseDraw noise = draw_noise(state);
+    place_noise_sources(state, set_flow_resistances(state), noise);
     std::int32_t row = 1;
     fill_diagonals(row, state.glottis_elements, rows);
     rows[1].diagonal = state.source_resistance + rows[1].diagonal;

@@ -92,7 +92,7 @@ class PlaceNoiseSources : public ::testing::TestWithParam<PlacementCase> {};
 TEST_P(PlaceNoiseSources, PutsTheConstrictionSourceDownstream) {
   const PlacementCase c = GetParam();
   SimulationState state = noise_state(c.sections, c.index, c.offset);
-  place_noise_sources(state, 300.0);
+  place_noise_sources(state, 300.0, draw_noise(state));
   for (std::size_t j = 0; j < state.tract_elements.size(); ++j) {
     if (j == c.record) {
       EXPECT_NE(state.tract_elements.series_source[j], 0.0);
@@ -121,7 +121,7 @@ TEST(PlaceNoiseSources, ScalesWithTheCubeOfTheFlowAndDrawsConstrictionFirst) {
   const double glottal_value = noise_sample(false, glottal, random);
 
   const double flow = 250.0;
-  place_noise_sources(state, flow);
+  place_noise_sources(state, flow, draw_noise(state));
   const double flow_cubed = flow * flow * flow;
   const double gain = static_cast<double>(noise_gain);
   EXPECT_DOUBLE_EQ(state.tract_elements.series_source[5],
