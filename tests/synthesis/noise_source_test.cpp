@@ -131,6 +131,27 @@ TEST(PlaceNoiseSources, ScalesWithTheCubeOfTheFlowAndDrawsConstrictionFirst) {
   EXPECT_EQ(state.random.state(), random.state());
 }
 
+// When the nose bypasses the constriction, the constriction's source follows
+// the cube of the flow through it; the glottis still passes all of it. A
+// share left over from a nasal call counts for nothing once the branch is off.
+TEST(PlaceNoiseSources, TheConstrictionSourceFollowsTheOralShareOfTheFlow) {
+  const NoiseDraw noise{0.3, -0.2};
+  SimulationState whole = noise_state(10, 3, 1);
+  place_noise_sources(whole, 250.0, noise);
+  SimulationState shared = noise_state(10, 3, 1);
+  shared.nasal.on = true;
+  shared.nasal.oral_flow_share = 0.5;
+  place_noise_sources(shared, 250.0, noise);
+  EXPECT_DOUBLE_EQ(shared.tract_elements.series_source[5],
+                   0.125 * whole.tract_elements.series_source[5]);
+  EXPECT_EQ(shared.glottis_elements[1].series_source, whole.glottis_elements[1].series_source);
+
+  SimulationState after_nasal = noise_state(10, 3, 1);
+  after_nasal.nasal.oral_flow_share = 0.5;
+  place_noise_sources(after_nasal, 250.0, noise);
+  EXPECT_EQ(after_nasal.tract_elements.series_source[5], whole.tract_elements.series_source[5]);
+}
+
 }  // namespace
 }  // namespace tractus::synthesis
 
