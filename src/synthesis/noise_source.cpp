@@ -151,15 +151,8 @@ void place_noise_sources(SimulationState& state, double quasi_static_flow, Noise
       glottal_source_weight;
 }
 
-template <Arithmetic arithmetic>
-void place_noise_sources(SimulationState& state, double quasi_static_flow) {
-  place_noise_sources<arithmetic>(state, quasi_static_flow, draw_noise(state));
-}
-
 template double power_two_and_a_half<Arithmetic::quick>(float);
 template double power_two_and_a_half<Arithmetic::plain>(float);
-template void place_noise_sources<Arithmetic::quick>(SimulationState&, double);
-template void place_noise_sources<Arithmetic::plain>(SimulationState&, double);
 template void place_noise_sources<Arithmetic::quick>(SimulationState&, double, NoiseDraw);
 template void place_noise_sources<Arithmetic::plain>(SimulationState&, double, NoiseDraw);
 

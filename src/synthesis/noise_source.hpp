@@ -42,8 +42,4 @@ struct NoiseDraw {
 template <Arithmetic arithmetic = Arithmetic::quick>
 void place_noise_sources(SimulationState& state, double quasi_static_flow, NoiseDraw noise);
 
-/// draw_noise, then place_noise_sources with the values drawn.
-template <Arithmetic arithmetic = Arithmetic::quick>
-void place_noise_sources(SimulationState& state, double quasi_static_flow);
-
 }  // namespace tractus::synthesis

@@ -15,6 +15,7 @@
 #include "noise_source.hpp"
 #include "simulation_state.hpp"
 #include "synthesis_constants.hpp"
+#include "tube_elements.hpp"
 
 namespace tractus::synthesis {
 namespace {
@@ -165,6 +166,53 @@ TEST(SimulationStep, SteadyTractSettlesToAConstantFlow) {
 // flow). The network also has the viscous resistance of every section and
 // the nose's heat loss, which the quasi-static flow leaves out: they take a
 // few percent.
+// The heat loss of a nasal section is the analysis' nasal shunt
+// conductance, k_heat sqrt(A) l times the nasal loss factor, at the one
+// frequency the network takes it at.
+TEST(NasalBranch, HeatLossIsTheAnalysisNasalConductanceAtItsFrequency) {
+  SimulationState state = uniform_state(17, 3.0f, 0.1f);
+  const std::vector<TubeSection> nostrils_first{
+      {0.8f, 2.0f}, {2.5f, 3.0f}, {3.0f, 3.0f}, {1.5f, 2.0f}};
+  init_nasal_branch(state, nostrils_first, 0.5f);
+  advance_nasal_port(state.nasal, state.coefficients);
+  const analysis::AcousticConfig config;
+  const double k_heat = analysis::derive_constants(config).k_heat;
+  ASSERT_EQ(state.nasal.heat_conductance.size(), state.nasal.sections.size());
+  for (std::size_t i = 0; i < state.nasal.sections.size(); ++i) {
+    const TubeSection s = state.nasal.sections[i];
+    const double expected = static_cast<double>(config.nasal_loss_factor) * k_heat *
+                            std::sqrt(static_cast<double>(s.area)) * s.length *
+                            std::sqrt(nasal_loss_frequency_hz);
+    EXPECT_NEAR(state.nasal.heat_conductance[i], expected, 1e-6 * expected) << "section " << i;
+  }
+}
+
+// The constriction's noise source takes the share of the flow that passes
+// it: in front of the junction the nose's narrowest passage (here the port)
+// takes its part by area; behind the junction all the flow passes.
+TEST(SetFlowResistances, SharesTheFlowInFrontOfTheJunctionWithTheNose) {
+  constexpr std::int32_t sections = 17;
+  const std::vector<TubeSection> nostrils_first{
+      {0.8f, 2.0f}, {2.5f, 3.0f}, {3.0f, 3.0f}, {1.5f, 2.0f}};
+  struct Case {
+    std::int32_t narrow;
+    double share;
+  };
+  const std::int32_t coupling = nasal_coupling_sections(sections);
+  for (const Case c : {Case{sections - 2, 0.2 / (0.2 + 0.5)}, Case{coupling, 0.2 / (0.2 + 0.5)},
+                       Case{coupling - 1, 1.0}, Case{2, 1.0}}) {
+    SimulationState state = uniform_state(sections, 3.0f, 0.1f);
+    init_nasal_branch(state, nostrils_first, 0.5f);
+    state.tract_sections[static_cast<std::size_t>(c.narrow)].area = 0.2f;
+    find_constriction(state.tract_sections, state.constriction);
+    compute_elements(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
+                     state.glottis_elements);
+    update_tract_elements(state);
+    (void)set_flow_resistances(state);
+    EXPECT_NEAR(state.nasal.oral_flow_share, c.share, 1e-7) << "narrow section " << c.narrow;
+  }
+}
+
 TEST(SimulationStep, SteadyFlowThroughTheNoseIsTheQuasiStaticFlow) {
   constexpr std::int32_t sections = 17;
   constexpr float glottal_area = 0.1f;
@@ -384,7 +432,8 @@ double stage_by_stage_sample(SimulationState& state, float glottal_area,
     compute_elements(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
                      state.glottis_elements);
     update_tract_elements(state);
-    place_noise_sources(state, set_flow_resistances(state));
+    const NoiseDraw noise = draw_noise(state);
+    place_noise_sources(state, set_flow_resistances(state), noise);
     std::int32_t row = 1;
     fill_diagonals(row, state.glottis_elements, rows);
     rows[1].diagonal = state.source_resistance + rows[1].diagonal;

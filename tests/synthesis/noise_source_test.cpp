@@ -92,7 +92,7 @@ class PlaceNoiseSources : public ::testing::TestWithParam<PlacementCase> {};
 TEST_P(PlaceNoiseSources, PutsTheConstrictionSourceDownstream) {
   const PlacementCase c = GetParam();
   SimulationState state = noise_state(c.sections, c.index, c.offset);
-  place_noise_sources(state, 300.0);
+  place_noise_sources(state, 300.0, draw_noise(state));
   for (std::size_t j = 0; j < state.tract_elements.size(); ++j) {
     if (j == c.record) {
       EXPECT_NE(state.tract_elements.series_source[j], 0.0);
@@ -121,7 +121,7 @@ TEST(PlaceNoiseSources, ScalesWithTheCubeOfTheFlowAndDrawsConstrictionFirst) {
   const double glottal_value = noise_sample(false, glottal, random);
 
   const double flow = 250.0;
-  place_noise_sources(state, flow);
+  place_noise_sources(state, flow, draw_noise(state));
   const double flow_cubed = flow * flow * flow;
   const double gain = static_cast<double>(noise_gain);
   EXPECT_DOUBLE_EQ(state.tract_elements.series_source[5],
@@ -129,6 +129,27 @@ TEST(PlaceNoiseSources, ScalesWithTheCubeOfTheFlowAndDrawsConstrictionFirst) {
   EXPECT_DOUBLE_EQ(state.glottis_elements[1].series_source,
                    glottal_value * gain * 0.1 * flow_cubed / std::pow(double{0.2f}, 2.5));
   EXPECT_EQ(state.random.state(), random.state());
+}
+
+// When the nose bypasses the constriction, the constriction's source follows
+// the cube of the flow through it; the glottis still passes all of it. A
+// share left over from a nasal call counts for nothing once the branch is off.
+TEST(PlaceNoiseSources, TheConstrictionSourceFollowsTheOralShareOfTheFlow) {
+  const NoiseDraw noise{0.3, -0.2};
+  SimulationState whole = noise_state(10, 3, 1);
+  place_noise_sources(whole, 250.0, noise);
+  SimulationState shared = noise_state(10, 3, 1);
+  shared.nasal.on = true;
+  shared.nasal.oral_flow_share = 0.5;
+  place_noise_sources(shared, 250.0, noise);
+  EXPECT_DOUBLE_EQ(shared.tract_elements.series_source[5],
+                   0.125 * whole.tract_elements.series_source[5]);
+  EXPECT_EQ(shared.glottis_elements[1].series_source, whole.glottis_elements[1].series_source);
+
+  SimulationState after_nasal = noise_state(10, 3, 1);
+  after_nasal.nasal.oral_flow_share = 0.5;
+  place_noise_sources(after_nasal, 250.0, noise);
+  EXPECT_EQ(after_nasal.tract_elements.series_source[5], whole.tract_elements.series_source[5]);
 }
 
 }  // namespace
