@@ -13,10 +13,6 @@
 
 namespace {
 
-tractus::synthesis::MatrixView view_of(const mxArray* input) {
-  return {mxGetPr(input), mxGetM(input), mxGetN(input)};
-}
-
 constexpr const char* usage =
     "usage: SIG = tractus_synthesise_nasal(nss,TAg0,TAgP,TF0,TAF1,TAF2,dx,velum)";
 
@@ -33,10 +29,9 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     return "velum must be a real 3 x N matrix of breakpoints (time ms, port area cm^2, kind)";
   }
 
-  tractus::synthesis::SynthesisInput input{view_of(prhs[0]), view_of(prhs[1]), view_of(prhs[2]),
-                                           view_of(prhs[3]), view_of(prhs[4]), view_of(prhs[5]),
-                                           view_of(prhs[6])};
-  input.velum = mxIsEmpty(velum) ? tractus::synthesis::MatrixView{} : view_of(velum);
+  tractus::synthesis::SynthesisInput input = tractus::mex::synthesis_input(prhs);
+  input.velum =
+      mxIsEmpty(velum) ? tractus::synthesis::MatrixView{} : tractus::mex::matrix_view(velum);
   // The nasal tract is read only when the port opens.
   tractus::utterance::Score port;
   for (std::size_t j = 0; j < input.velum.columns; ++j) {
