@@ -33,12 +33,8 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   input.velum =
       mxIsEmpty(velum) ? tractus::synthesis::MatrixView{} : tractus::mex::matrix_view(velum);
   // The nasal tract is read only when the port opens.
-  tractus::utterance::Score port;
-  for (std::size_t j = 0; j < input.velum.columns; ++j) {
-    port.velum.push_back({input.velum.at(0, j), input.velum.at(1, j), input.velum.at(2, j)});
-  }
   const std::vector<tractus::TubeSection> nose =
-      tractus::utterance::nasal_tract_for(port, {{}, tractus::mex::mex_file_folder()});
+      tractus::utterance::nasal_tract_for(input.velum, {{}, tractus::mex::mex_file_folder()});
   input.nasal_sections = nose;
   const tractus::CallCheck values = tractus::synthesis::check_input(input);
   if (!values.passed) return values.reason;
