@@ -1,6 +1,6 @@
-// What both MEX adapters need from the host: console and process-output
-// sinks, the shape of an input matrix, the folder of the MEX file, and the
-// user's request to stop a long call.
+// What the MEX adapters need from the host: console and process-output
+// sinks, the shape of an input matrix and its view for the synthesis, the
+// folder of the MEX file, and the user's request to stop a long call.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "octave/quit.h"
 #endif
 #include "tractus/call_check.hpp"
+#include "tractus/synthesis.hpp"
 #include "tractus/text_sink.hpp"
 
 // The host looks the entry up by name; everything else stays inside the file.
@@ -100,6 +101,19 @@ class Interrupted final : public std::exception {
 /// nothing is pending. MATLAB offers no supported way to see a pending
 /// Ctrl-C, so there it does nothing.
 void stop_if_interrupted();
+
+/// A real double input, its shape checked, as the synthesis reads it.
+inline synthesis::MatrixView matrix_view(const mxArray* input) {
+  return {mxGetPr(input), mxGetM(input), mxGetN(input)};
+}
+
+/// The seven inputs of the synthesis (nss, TAg0, TAgP, TF0, TAF1, TAF2, dx),
+/// their shapes checked, as the synthesis reads them.
+inline synthesis::SynthesisInput synthesis_input(const mxArray* inputs[]) {
+  return {matrix_view(inputs[0]), matrix_view(inputs[1]), matrix_view(inputs[2]),
+          matrix_view(inputs[3]), matrix_view(inputs[4]), matrix_view(inputs[5]),
+          matrix_view(inputs[6])};
+}
 
 /// A signal as the column of doubles the host returns.
 inline mxArray* signal_column(const std::vector<float>& signal) {

@@ -17,10 +17,6 @@ tractus::synthesis::Synthesiser& process_synthesiser() {
   return instance;
 }
 
-tractus::synthesis::MatrixView view_of(const mxArray* input) {
-  return {mxGetPr(input), mxGetM(input), mxGetN(input)};
-}
-
 // Runs the call; returns the error message to end it with, or an empty string.
 std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const std::vector<tractus::ArgumentShape> shapes = tractus::mex::shapes_of(nrhs, prhs);
@@ -30,9 +26,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     return check.error;
   }
 
-  const tractus::synthesis::SynthesisInput input{
-      view_of(prhs[0]), view_of(prhs[1]), view_of(prhs[2]), view_of(prhs[3]),
-      view_of(prhs[4]), view_of(prhs[5]), view_of(prhs[6])};
+  const tractus::synthesis::SynthesisInput input = tractus::mex::synthesis_input(prhs);
   const tractus::CallCheck values = tractus::synthesis::check_input(input);
   if (!values.passed) return values.error;
 

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host_bridge.hpp"
+#include "tractus/score.hpp"
 #include "tractus/speakers.hpp"
 #include "tractus/speech.hpp"
 #include "tractus/synthesis.hpp"
@@ -34,12 +36,22 @@ std::vector<std::filesystem::path> speech_folders(const utterance::SpeakerModel&
 }
 
 // A speaker's model and its speech: the data files read once, each vowel
-// target analysed once.
+// target analysed once, the nasal tract read at the first score that opens
+// the port.
 struct SpeakerSpeech {
   utterance::SpeakerModel model;
   utterance::Speaker speech;
+  std::optional<std::vector<tractus::TubeSection>> nose;
   explicit SpeakerSpeech(utterance::SpeakerModel found)
       : model(std::move(found)), speech(speech_folders(model)) {}
+
+  // The nasal tract that a synthesis of `score` needs: none while the port
+  // stays closed.
+  std::vector<tractus::TubeSection> nasal_tract_for(const utterance::Score& score) {
+    if (!utterance::opens_port(score)) return {};
+    if (!nose) nose = utterance::load_nasal_tract(model.data_folders);
+    return *nose;
+  }
 };
 
 // The speakers of the process, each made at its first call; one whose data
@@ -180,8 +192,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   tractus::NullSink trace;
   const utterance::Score score =
       speaker.speech.score(text_of(prhs[0]), settings, trace, process_output);
-  const utterance::ScoreMatrices matrices(
-      score, utterance::nasal_tract_for(score, speaker.model.data_folders));
+  const utterance::ScoreMatrices matrices(score, speaker.nasal_tract_for(score));
   const std::vector<float> signal = tractus::synthesis::Synthesiser().synthesise(matrices.input());
   plhs[0] = tractus::mex::signal_column(signal);
   if (nlhs == 2) plhs[1] = score_struct(score);

@@ -13,10 +13,6 @@
 
 namespace {
 
-tractus::synthesis::MatrixView view_of(const mxArray* input) {
-  return {mxGetPr(input), mxGetM(input), mxGetN(input)};
-}
-
 constexpr const char* usage =
     "usage: SIG = tractus_synthesise_nasal(nss,TAg0,TAgP,TF0,TAF1,TAF2,dx,velum)";
 
@@ -33,17 +29,12 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     return "velum must be a real 3 x N matrix of breakpoints (time ms, port area cm^2, kind)";
   }
 
-  tractus::synthesis::SynthesisInput input{view_of(prhs[0]), view_of(prhs[1]), view_of(prhs[2]),
-                                           view_of(prhs[3]), view_of(prhs[4]), view_of(prhs[5]),
-                                           view_of(prhs[6])};
-  input.velum = mxIsEmpty(velum) ? tractus::synthesis::MatrixView{} : view_of(velum);
+  tractus::synthesis::SynthesisInput input = tractus::mex::synthesis_input(prhs);
+  input.velum =
+      mxIsEmpty(velum) ? tractus::synthesis::MatrixView{} : tractus::mex::matrix_view(velum);
   // The nasal tract is read only when the port opens.
-  tractus::utterance::Score port;
-  for (std::size_t j = 0; j < input.velum.columns; ++j) {
-    port.velum.push_back({input.velum.at(0, j), input.velum.at(1, j), input.velum.at(2, j)});
-  }
   const std::vector<tractus::TubeSection> nose =
-      tractus::utterance::nasal_tract_for(port, {{}, tractus::mex::mex_file_folder()});
+      tractus::utterance::nasal_tract_for(input.velum, {{}, tractus::mex::mex_file_folder()});
   input.nasal_sections = nose;
   const tractus::CallCheck values = tractus::synthesis::check_input(input);
   if (!values.passed) return values.reason;

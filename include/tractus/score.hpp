@@ -70,6 +70,11 @@ class NasalTractFileError : public std::runtime_error {
 [[nodiscard]] std::vector<TubeSection> nasal_tract_for(
     const Score& score, const std::vector<std::filesystem::path>& data_folders);
 
+/// The same for a velum track as a synthesis call gives it, 3 x N like
+/// TAg0; a track of another shape opens nothing (the synthesis refuses it).
+[[nodiscard]] std::vector<TubeSection> nasal_tract_for(
+    const synthesis::MatrixView& velum, const std::vector<std::filesystem::path>& data_folders);
+
 /// The matrices of a synthesis call, owned, built from a score.
 class ScoreMatrices {
  public:

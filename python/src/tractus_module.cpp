@@ -357,13 +357,9 @@ class PythonSynthesiser {
     if (!velum.is_none()) {
       velum_array = velum.cast<FortranArray>();
       arguments.input.velum = view_of(velum_array, "velum");
-      tractus::utterance::Score port;
-      for (std::size_t j = 0; j < arguments.input.velum.columns; ++j) {
-        const auto& v = arguments.input.velum;
-        if (v.rows == 3) port.velum.push_back({v.at(0, j), v.at(1, j), v.at(2, j)});
-      }
       try {
-        nose = tractus::utterance::nasal_tract_for(port, {std::filesystem::path(model_dir)});
+        nose = tractus::utterance::nasal_tract_for(arguments.input.velum,
+                                                   {std::filesystem::path(model_dir)});
       } catch (const tractus::utterance::NasalTractFileError& error) {
         throw py::value_error(error.what());
       }

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "fit_on_data.hpp"
 #include "messages.hpp"
 #include "tractus/input_policy.hpp"
 #include "tractus/inversion.hpp"
@@ -424,6 +425,8 @@ Parameters starting_point(int index, const FitSettings& settings) {
   return point;
 }
 
+}  // namespace
+
 void check_fit(const Formants& targets_hz, const FitSettings& settings) {
   for (int i = 0; i < fitted_formant_count; ++i) {
     const double target = targets_hz[i];
@@ -475,16 +478,20 @@ void check_fit(const Formants& targets_hz, const FitSettings& settings) {
       analysis::nasal_area_problem("the nasal coupling area", settings.nasal_coupling_area));
 }
 
-}  // namespace
-
 FitResult fit_formants(const std::vector<std::filesystem::path>& data_folders,
                        const Formants& targets_hz, const FitSettings& settings) {
   check_fit(targets_hz, settings);
   // The files an analysis would read for these switches, read once; their
   // messages are of no use to a fit.
   NullSink discard;
-  Objective objective(analysis::AnalysisData(data_folders, settings.tractcfg, discard), targets_hz,
-                      settings);
+  return fit_on_data(analysis::AnalysisData(data_folders, settings.tractcfg, discard), targets_hz,
+                     settings);
+}
+
+FitResult fit_on_data(const analysis::AnalysisData& data, const Formants& targets_hz,
+                      const FitSettings& settings) {
+  check_fit(targets_hz, settings);
+  Objective objective(data, targets_hz, settings);
 
   const int reserve = std::min(polish_reserve, settings.max_evaluations / 4);
   const int point_analyses = objective.analyses_per_point();

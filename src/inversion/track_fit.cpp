@@ -16,8 +16,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "fit_on_data.hpp"
+#include "tractus/analysis.hpp"
 #include "tractus/input_policy.hpp"
 #include "tractus/inversion.hpp"
+#include "tractus/text_sink.hpp"
 
 namespace tractus::inversion {
 
@@ -190,12 +193,21 @@ TrackFitResult fit_track(const std::vector<std::filesystem::path>& data_folders,
   TrackFitResult track;
   track.frames.resize(count);
   for (const FormantFrame& frame : frames) track.times_s.push_back(frame.time_s);
-  const auto fit_frame = [&](std::size_t k, const FitSettings& frame_settings) {
+  const auto refused_as_frame = [](std::size_t k, auto&& call) {
     try {
-      return fit_formants(data_folders, frames[k].formants_hz, frame_settings);
+      return call();
     } catch (const std::invalid_argument& refusal) {
       throw std::invalid_argument(frame_refusal(k, refusal.what()));
     }
+  };
+  // Every frame is fitted with the switches of the first, so the files are
+  // read once for the track, after the first frame's settings pass.
+  refused_as_frame(0, [&] { check_fit(frames[0].formants_hz, settings.first_frame); });
+  NullSink discard;
+  const analysis::AnalysisData data(data_folders, settings.first_frame.tractcfg, discard);
+  const auto fit_frame = [&](std::size_t k, const FitSettings& frame_settings) {
+    return refused_as_frame(
+        k, [&] { return fit_on_data(data, frames[k].formants_hz, frame_settings); });
   };
   for (const std::size_t k : anchors) track.frames[k] = fit_frame(k, settings.first_frame);
   for (std::size_t a = 0; a + 1 < anchors.size(); ++a) {

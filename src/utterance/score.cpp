@@ -44,6 +44,15 @@ std::vector<TubeSection> nasal_tract_for(const Score& score,
   return opens_port(score) ? load_nasal_tract(data_folders) : std::vector<TubeSection>{};
 }
 
+std::vector<TubeSection> nasal_tract_for(const synthesis::MatrixView& velum,
+                                         const std::vector<std::filesystem::path>& data_folders) {
+  bool opens = false;
+  if (velum.rows == 3) {
+    for (std::size_t j = 0; j < velum.columns && !opens; ++j) opens = velum.at(1, j) > 0.0;
+  }
+  return opens ? load_nasal_tract(data_folders) : std::vector<TubeSection>{};
+}
+
 ScoreMatrices::ScoreMatrices(const Score& score, std::vector<TubeSection> nasal_sections)
     : nss_(score.nss),
       TAg0_(track_matrix(score.TAg0)),

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 namespace tractus::utterance {
 namespace {
 
@@ -37,6 +40,23 @@ TEST(ScoreMatrices, LayOutTheSynthesisInputs) {
   EXPECT_EQ(input.TAF2.at(0, 0), 1.5);
   EXPECT_EQ(input.TAF2.at(1, 1), 4.0);
   EXPECT_TRUE(synthesis::check_input(input).passed) << synthesis::check_input(input).reason;
+}
+
+// A velum track of a synthesis call reads the nasal tract only when it
+// opens the port: from a folder without one, that refuses the call.
+TEST(NasalTractFor, AVelumTrackReadsTheNoseOnlyWhenItOpensThePort) {
+  const std::vector<std::filesystem::path> project{TRACTUS_SOURCE_DIR};
+  const std::vector<std::filesystem::path> nowhere{"no such folder"};
+  const double closed[] = {0, 0, 1, 100, 0, 1};
+  const double opened[] = {0, 0, 1, 100, 0.3, 1};
+  const double two_rows[] = {0, 0.3, 100, 0.3};  // not a track: refused by the synthesis
+  EXPECT_TRUE(nasal_tract_for(synthesis::MatrixView{}, nowhere).empty());
+  EXPECT_TRUE(nasal_tract_for({closed, 3, 2}, nowhere).empty());
+  EXPECT_TRUE(nasal_tract_for({two_rows, 2, 2}, nowhere).empty());
+  EXPECT_THROW(static_cast<void>(nasal_tract_for({opened, 3, 2}, nowhere)), NasalTractFileError);
+  const std::vector<TubeSection> nose = nasal_tract_for({opened, 3, 2}, project);
+  EXPECT_FALSE(nose.empty());
+  EXPECT_EQ(nose.size(), load_nasal_tract(project).size());
 }
 
 }  // namespace
