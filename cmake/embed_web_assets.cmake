@@ -28,7 +28,7 @@ foreach(asset IN LISTS ASSETS)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.new"
-  "// Written by cmake/embed_web_assets.cmake from cli/web/.\n"
+  "// Written by cmake/embed_web_assets.cmake from cli/server/web/.\n"
   "#include \"web_assets.hpp\"\n\n"
   "namespace tractus::cli {\n\nnamespace {\n\n${arrays}\n}  // namespace\n\n"
   "std::span<const WebAsset> web_assets() {\n"
