@@ -42,7 +42,7 @@ def test_each_speaker_has_its_own_model_presets_and_size(speaker):
 
 def test_each_speakers_presets_reach_its_own_targets():
     for speaker in tractus.speakers:
-        folder = tractus._model_dir(None, speaker)
+        folder = tractus._arguments._model_dir(None, speaker)
         with open(os.path.join(folder, "data", "vowel_targets.json"), encoding="utf-8") as file:
             targets = json.load(file)
         presets = tractus.presets(speaker=speaker)
