@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "tractus/recording.hpp"
+
+TEST(RecordingAnalysis, Placeholder) { SUCCEED(); }
