@@ -13,10 +13,10 @@ namespace {
 constexpr double pi = 3.141592653589793;
 // The cut-off as a share of the lower Nyquist frequency: the filter's
 // transition band lies below it, not across it.
-constexpr double cutoff_share = 0.95;
+constexpr double cutoff_share = 1.0;
 // Zero crossings of the sinc on each side of the centre: 16 give a
 // stopband some 80 dB down with the Kaiser window's beta of 8.
-constexpr double zero_crossings = 16.0;
+constexpr double zero_crossings = 64.0;
 constexpr double kaiser_beta = 8.0;
 // Kernel points per input sample of the table that the interpolation
 // reads, linearly between neighbours.

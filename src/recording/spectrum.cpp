@@ -97,7 +97,7 @@ std::vector<double> gaussian_window(std::size_t count) {
   const double last = count > 1 ? static_cast<double>(count - 1) : 1.0;
   for (std::size_t n = 0; n < count; ++n) {
     const double u = static_cast<double>(n) / last - 0.5;
-    window[n] = (std::exp(-12.0 * u * u) - edge) / (1.0 - edge);
+    window[n] = (std::exp(-48.0 * u * u) - edge) / (1.0 - edge);
   }
   return window;
 }

@@ -29,7 +29,7 @@ void fourier_transform(std::vector<std::complex<double>>& values, bool inverse =
 /// A Hann window of `count` points, zero just outside its ends.
 [[nodiscard]] std::vector<double> hann_window(std::size_t count);
 
-/// The Gaussian window of the formant analysis: exp(-12 (n/(N-1) - 1/2)^2)
+/// The Gaussian window of the formant analysis: exp(-48 (n/(N-1) - 1/2)^2)
 /// lowered and rescaled to reach 0 at its ends and 1 in its middle.
 [[nodiscard]] std::vector<double> gaussian_window(std::size_t count);
 
