@@ -33,7 +33,7 @@ enum class SpeakerChoice { automatic, male, female, child };
 inline constexpr double male_f0_below_hz = 165.0;
 /// ...else "child" at or above this median F0 and at most this size,
 /// else "female".
-inline constexpr double child_f0_from_hz = 250.0;
+inline constexpr double child_f0_from_hz = 200.0;
 inline constexpr double child_size_at_most = 0.8;
 
 /// Where the models of talkers of several sizes live below a data folder:
@@ -49,7 +49,7 @@ struct CopySettings {
   /// by the copy to the model's size.
   inversion::TrackFitSettings fit = default_fit();
   /// Representative vowels the size fit uses, at most (1..20).
-  int size_vowels = 5;
+  int size_vowels = 4;
   /// The fit of each representative vowel with each model.
   inversion::FitSettings size_fit = default_size_fit();
   /// Threads of the size fit (0: one per core).

@@ -20,17 +20,21 @@ constexpr double constriction_area_cm2 = 0.15;
 constexpr double constriction_extent_cm = 1.5;
 // Sections from the constriction to where its noise enters.
 constexpr int constriction_noise_offset = 1;
-// The pulses follow the level of the voice within these factors of the
-// speaker's pulse area: a copy neither falls silent in a soft stretch nor
-// overdrives the glottis in a loud one.
+// The pulses follow the level of the voice, the speaker's pulse area where
+// the voice is as loud as in the loudest tenth of the voiced frames, down to
+// a quarter of it in a soft stretch: a copy does not fall silent there, and
+// a glottis opened wider than the speaker's would raise F1.
+constexpr double loud_voice_share = 0.9;
 constexpr double softest_pulse_share = 0.25;
-constexpr double loudest_pulse_share = 1.5;
+constexpr double loudest_pulse_share = 1.0;
 
-double median(std::vector<double> values) {
+// The level that `share` of the values lie below.
+double quantile(std::vector<double> values, double share) {
   if (values.empty()) return 0.0;
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
+  const auto at =
+      values.begin() + static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), at, values.end());
+  return *at;
 }
 
 // The F0 of every frame: the recording's where voiced, in between the
@@ -117,7 +121,7 @@ utterance::Score copy_score(std::vector<CopyFrame>& frames, double duration_s,
   for (const CopyFrame& frame : frames) {
     if (frame.label == FrameLabel::voiced) voiced_levels.push_back(frame.intensity_db);
   }
-  const double usual_level = median(voiced_levels);
+  const double loud_level = quantile(voiced_levels, loud_voice_share);
   const std::vector<double> f0 = continuous_f0(frames);
 
   for (std::size_t k = 0; k < frames.size(); ++k) {
@@ -127,7 +131,7 @@ utterance::Score copy_score(std::vector<CopyFrame>& frames, double duration_s,
     column.areas = areas[k];
     switch (frame.label) {
       case FrameLabel::voiced: {
-        const double share = std::clamp(std::pow(10.0, (frame.intensity_db - usual_level) / 20.0),
+        const double share = std::clamp(std::pow(10.0, (frame.intensity_db - loud_level) / 20.0),
                                         softest_pulse_share, loudest_pulse_share);
         frame.slow_area_cm2 = voice.slow_area_cm2;
         frame.pulse_area_cm2 = voice.pulse_area_cm2 * share;

@@ -2,6 +2,7 @@
 // speaker and its model, the fit of the voiced frames, and the score.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "copy_score.hpp"
@@ -24,7 +25,29 @@ using recording::FrameLabel;
 // The size fit runs on at most this many of the models, spread over their
 // sizes (every 0.04 of the models every 0.02 from the child to the man):
 // the parabola through the costs places the size between them.
-constexpr std::size_t most_size_models = 6;
+constexpr std::size_t most_size_models = 5;
+
+// A voiced frame is fitted where its formants are those of a vowel or a
+// sonorant: F1-F3 found with bandwidths of resonances (the first two below
+// 500 Hz), F1 below a quarter of the formant ceiling (1250 Hz for a man),
+// and a voice within 30 dB of the loudest. A frame of weak voicing under
+// frication or a burst measures formants of the noise; it takes the
+// articulation of the fitted frames around it.
+constexpr double fitted_bandwidth_below_hz = 500.0;
+constexpr double fitted_f1_share_of_ceiling = 0.25;
+constexpr double fitted_range_db = 30.0;
+
+bool fit_worthy(const recording::RecordingFrame& frame, double loudest_voiced_db,
+                double ceiling_hz) {
+  if (frame.label != FrameLabel::voiced) return false;
+  for (int i = 0; i < inversion::fitted_formant_count; ++i) {
+    if (!std::isfinite(frame.formants_hz[i])) return false;
+  }
+  return frame.bandwidths_hz[0] < fitted_bandwidth_below_hz &&
+         frame.bandwidths_hz[1] < fitted_bandwidth_below_hz &&
+         frame.formants_hz[0] < fitted_f1_share_of_ceiling * ceiling_hz &&
+         frame.intensity_db >= loudest_voiced_db - fitted_range_db;
+}
 
 void check_settings(const CopySettings& settings) {
   if (settings.sections < 1 || settings.sections > synthesis::max_sections) {
@@ -92,18 +115,18 @@ ChosenSpeaker found_speaker(const recording::RecordingAnalysis& analysis,
 inversion::TrackFitSettings CopySettings::default_fit() {
   inversion::TrackFitSettings fit;
   fit.first_frame.start_count = 2;
-  fit.first_frame.max_evaluations = 400;
-  fit.frame_evaluations = 40;
+  fit.first_frame.max_evaluations = 300;
+  fit.frame_evaluations = 30;
   fit.refinement_passes = 1;
-  fit.refinement_evaluations = 30;
-  fit.jump_evaluations = 120;
+  fit.refinement_evaluations = 25;
+  fit.jump_evaluations = 80;
   return fit;
 }
 
 inversion::FitSettings CopySettings::default_size_fit() {
   inversion::FitSettings fit;
   fit.start_count = 2;
-  fit.max_evaluations = 250;
+  fit.max_evaluations = 200;
   return fit;
 }
 
@@ -169,16 +192,17 @@ CopyResult copy_recording(const recording::RecordingAnalysis& analysis,
   result.warnings = analysis.warnings;
   result.formant_ceiling_hz = analysis.formant_ceiling_hz;
 
-  // The frames to fit: voiced, with F1-F3.
+  // The frames to fit (see fit_worthy).
+  double loudest_voiced = -std::numeric_limits<double>::infinity();
+  for (const recording::RecordingFrame& frame : analysis.frames) {
+    if (frame.label == FrameLabel::voiced)
+      loudest_voiced = std::max(loudest_voiced, frame.intensity_db);
+  }
   std::vector<inversion::FormantFrame> targets;
   std::vector<std::size_t> fitted_index;
   for (std::size_t k = 0; k < analysis.frames.size(); ++k) {
     const recording::RecordingFrame& frame = analysis.frames[k];
-    if (frame.label != FrameLabel::voiced) continue;
-    if (!(std::isfinite(frame.formants_hz[0]) && std::isfinite(frame.formants_hz[1]) &&
-          std::isfinite(frame.formants_hz[2]))) {
-      continue;
-    }
+    if (!fit_worthy(frame, loudest_voiced, analysis.formant_ceiling_hz)) continue;
     targets.push_back(
         {frame.time_s, {frame.formants_hz[0], frame.formants_hz[1], frame.formants_hz[2]}});
     fitted_index.push_back(k);
