@@ -74,9 +74,10 @@ CONFIDENT_BANDWIDTH_HZ = 400.0
 CONFIDENT_RANGE_DB = 25.0
 
 
-def agreement(ours, praat):
+def agreement(ours, praat, formant_share=0.05, f0_share=0.02):
     """Median relative differences of F0 (frames voiced in both) and of
-    F1-F3 (frames where both are confident), with the frame counts."""
+    F1-F3 (frames where both are confident), the shares of those frames
+    within `f0_share` and `formant_share`, and the frame counts."""
     loudest = max(frame["intensity_db"] for frame in ours)
     f0 = []
     formants = {1: [], 2: [], 3: []}
@@ -93,6 +94,8 @@ def agreement(ours, praat):
                     ours_bw < CONFIDENT_BANDWIDTH_HZ and theirs_bw < CONFIDENT_BANDWIDTH_HZ:
                 formants[i].append(abs(ours_hz / theirs_hz - 1))
     median = lambda values: float(np.median(values)) if values else float("nan")
-    return {"f0": median(f0), "f0_frames": len(f0),
+    within = lambda values, share: float(np.mean(np.array(values) <= share)) if values else 0.0
+    return {"f0": median(f0), "f0_within": within(f0, f0_share), "f0_frames": len(f0),
             "formants": {i: median(v) for i, v in formants.items()},
+            "formants_within": {i: within(v, formant_share) for i, v in formants.items()},
             "formant_frames": {i: len(v) for i, v in formants.items()}}
