@@ -71,6 +71,7 @@ std::vector<inversion::VowelFormants> representative_vowels(
   // Points in (log F1, log F2), started at the quantiles of F2/F1, which
   // spreads them from the open back vowels to the close front ones.
   std::vector<std::array<double, 2>> points;
+  points.reserve(frames.size());
   for (const Formants& f : frames) points.push_back({std::log(f[0]), std::log(f[1])});
   std::vector<std::size_t> order(frames.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
@@ -103,7 +104,10 @@ std::vector<inversion::VowelFormants> representative_vowels(
         sum[1] += points[k][1];
         ++count;
       }
-      if (count > 0) centres[g] = {sum[0] / count, sum[1] / count};
+      if (count > 0) {
+        const auto members = static_cast<double>(count);
+        centres[g] = {sum[0] / members, sum[1] / members};
+      }
     }
   }
   std::vector<inversion::VowelFormants> vowels;

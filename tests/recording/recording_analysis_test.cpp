@@ -232,8 +232,9 @@ TEST(RecordingAnalysis, RefusesWithTheReasonAndTheNextCallStillWorks) {
 }
 
 TEST(RecordingAnalysis, TheLengthLimitIsCheckedBeforeAnySampleIsRead) {
-  EXPECT_EQ(recording_refusal(8000 * 600, 8000), "");
-  EXPECT_EQ(recording_refusal(8000 * 600 + 8, 8000),
+  constexpr std::size_t ten_minutes = std::size_t{8000} * 600;
+  EXPECT_EQ(recording_refusal(ten_minutes, 8000), "");
+  EXPECT_EQ(recording_refusal(ten_minutes + 8, 8000),
             "the recording may last at most 600 s, it lasts 600.001 s");
   EXPECT_EQ(recording_refusal(800, 16000), "");
   EXPECT_EQ(recording_refusal(799, 16000),
