@@ -34,7 +34,7 @@ inline constexpr double male_f0_below_hz = 165.0;
 /// ...else "child" at or above this median F0 and at most this size,
 /// else "female".
 inline constexpr double child_f0_from_hz = 200.0;
-inline constexpr double child_size_at_most = 0.8;
+inline constexpr double child_size_at_most = 0.83;
 
 /// Where the models of talkers of several sizes live below a data folder:
 /// one folder each, holding data/speaker.json and the model files.

@@ -64,7 +64,7 @@ TEST(SpeakerEstimate, NamesTheSpeakerByF0AndSize) {
     const char* speaker;
   } cases[] = {
       {110.0, 1.0, "male"},    {160.0, 0.8, "male"},    {170.0, 0.95, "female"},
-      {190.0, 0.75, "female"}, {260.0, 0.85, "female"}, {210.0, 0.78, "child"},
+      {190.0, 0.75, "female"}, {260.0, 0.85, "female"}, {210.0, 0.82, "child"},
       {300.0, 0.72, "child"},
   };
   for (const auto& c : cases) {
