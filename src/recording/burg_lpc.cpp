@@ -32,10 +32,10 @@ std::vector<double> burg_coefficients(std::span<const double> frame, int order) 
   const std::size_t n = frame.size();
   const auto m = static_cast<std::size_t>(order);
   std::vector<double> a(m, 0.0);
-  if (n <= m) return a;
+  if (n <= m) return {};
   double energy = 0.0;
   for (const double value : frame) energy += value * value;
-  if (!(energy > 0.0)) return a;
+  if (!(energy > 0.0)) return {};
   // Forward and backward prediction errors of the current order.
   std::vector<double> forward(frame.begin(), frame.end());
   std::vector<double> backward(frame.begin(), frame.end());
@@ -47,7 +47,12 @@ std::vector<double> burg_coefficients(std::span<const double> frame, int order) 
       numerator += forward[j] * backward[j - 1];
       denominator += forward[j] * forward[j] + backward[j - 1] * backward[j - 1];
     }
-    if (!(denominator > 0.0)) break;
+    // The errors vanish: the frame is predicted exactly by the order so
+    // far, and higher orders would only add roots at the origin.
+    if (!(denominator > 0.0)) {
+      a.resize(i);
+      break;
+    }
     const double reflection = 2.0 * numerator / denominator;
     // The predictor of order i + 1 by Levinson's recursion.
     previous = a;

@@ -9,8 +9,8 @@ namespace tractus::recording {
 
 /// The predictor a[1..order] of `frame`, x[n] ~ sum_k a[k] x[n - k], whose
 /// reflection coefficients minimise the forward and backward prediction
-/// errors together (Burg). Fewer coefficients (all 0) where the frame has
-/// no energy.
+/// errors together (Burg). None for a frame without energy or not longer
+/// than the order, fewer where a lower order predicts it exactly.
 [[nodiscard]] std::vector<double> burg_coefficients(std::span<const double> frame, int order);
 
 /// The roots of z^m - a1 z^(m-1) - ... - am, by simultaneous (Aberth)
