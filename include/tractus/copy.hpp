@@ -16,6 +16,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tractus/inversion.hpp"
@@ -77,8 +78,9 @@ struct CopyProgress {
 /// the caller of `copy_recording`, and nothing is left behind.
 using CopyProgressCallback = std::function<void(const CopyProgress&)>;
 
-/// A copy refused: the recording (see recording::RecordingError, which
-/// this is not), a setting, or a recording with nothing a copy can speak.
+/// A copy refused: a setting out of range, or a recording with nothing a
+/// copy can speak. (A recording its analysis refuses throws
+/// recording::RecordingError.)
 class CopyError : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
@@ -131,8 +133,8 @@ struct CopyResult {
 
 /// Copies `samples` (mono, full scale +-1) at `rate_hz` with the data of
 /// `data_folders` (the speakers of data/speakers, the size models of
-/// data/sizes and the phoneme table's glottal gestures). Deterministic for
-/// a given thread count... and for any: the size fit is. Throws
+/// data/sizes and the phoneme table's glottal gestures). Deterministic: the
+/// same samples and settings give the same copy, with any thread count. Throws
 /// recording::RecordingError for a recording refused by its analysis
 /// (rate, length, samples, silence only), CopyError for a recording with
 /// no voiced frame to fit or a setting out of range, and the data files'
