@@ -22,6 +22,8 @@ inline std::string sections_out_of_range(int sections, int most) {
 inline std::string size_vowels_out_of_range(int count) {
   return "the size fit's vowels must be within 1..20, they are " + std::to_string(count);
 }
+inline constexpr const char* frames_out_of_order =
+    "the analysis' frames must rise in time and lie within the recording";
 inline constexpr const char* nothing_voiced =
     "the recording has no voiced frame with F1-F3 to fit the articulation to";
 inline std::string smaller_than_models(double size) {

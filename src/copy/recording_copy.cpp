@@ -58,6 +58,18 @@ void check_settings(const CopySettings& settings) {
   }
 }
 
+// An analysis made elsewhere than by analyse_recording: its frames rise and
+// lie within the recording, so that the score's breakpoints rise too.
+void check_frames(const recording::RecordingAnalysis& analysis) {
+  double before = 0.0;
+  for (const recording::RecordingFrame& frame : analysis.frames) {
+    if (!(frame.time_s > before && frame.time_s < analysis.duration_s)) {
+      throw CopyError(messages::frames_out_of_order);
+    }
+    before = frame.time_s;
+  }
+}
+
 // The model the copy fits with, and the speaker whose voice it speaks with.
 struct ChosenSpeaker {
   utterance::SpeakerModel voice;
@@ -185,6 +197,7 @@ CopyResult copy_recording(const recording::RecordingAnalysis& analysis,
                           const std::vector<fs::path>& data_folders, const CopySettings& settings,
                           const CopyProgressCallback& progress) {
   check_settings(settings);
+  check_frames(analysis);
   const auto report = [&](CopyStage stage, std::size_t done, std::size_t total) {
     if (progress) progress({stage, done, total});
   };

@@ -245,6 +245,28 @@ TEST(RecordingCopy, RefusesWhatItCannotCopyAndTheNextCallStillWorks) {
   }
 }
 
+TEST(RecordingCopy, RefusesAnAnalysisWhoseFramesDoNotRiseWithinTheRecording) {
+  recording::RecordingAnalysis analysis =
+      recording::analyse_recording(spoken("AY1 W UH1 D"), recording_rate);
+  recording::RecordingAnalysis swapped = analysis;
+  std::swap(swapped.frames[3], swapped.frames[4]);
+  recording::RecordingAnalysis beyond = analysis;
+  beyond.duration_s = analysis.frames.back().time_s;
+  for (const recording::RecordingAnalysis& bad : {swapped, beyond}) {
+    EXPECT_THROW(
+        {
+          try {
+            (void)copy_recording(bad, data_folders(), one_thread());
+          } catch (const CopyError& error) {
+            EXPECT_STREQ(error.what(),
+                         "the analysis' frames must rise in time and lie within the recording");
+            throw;
+          }
+        },
+        CopyError);
+  }
+}
+
 TEST(RecordingCopy, AClippedRecordingIsCopiedWithAWarning) {
   std::vector<float> loud = spoken("AY1 W UH1 D");
   for (float& value : loud) value = std::clamp(3.0f * value, -1.0f, 1.0f);
