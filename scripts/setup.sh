@@ -20,6 +20,9 @@ tractus_packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octa
   python3-setuptools python3-wheel python3-venv python3-pip
   python3-matplotlib gnuplot-nox fonts-freefont-otf clang libfuzzer-14-dev libclang-rt-14-dev clang-format
   clang-tidy cppcheck valgrind libcpp-httplib-dev chromium nodejs praat)
+# Recordings of real speakers (read speech, digits, commands) that the
+# analysis of recordings is checked on against Praat.
+tractus_packages+=(pocketsphinx-testdata)
 # Debian's nodejs leaves npm to a package of its own; a Node.js that brings
 # its own npm conflicts with that package.
 command -v npm >/dev/null 2>&1 || tractus_packages+=(npm)

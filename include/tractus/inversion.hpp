@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -167,6 +169,10 @@ struct TrackFitSettings {
   int frame_evaluations = 100;      ///< analyses a frame in the first pass; at least 1
   int refinement_passes = 1;        ///< passes after the first; at least 0
   int refinement_evaluations = 60;  ///< analyses a frame in each of them; at least 1
+  /// Analyses of the search again of a frame the first pass leaves far from
+  /// its targets, at most; 0 skips that search. By default those of a first
+  /// frame (`first_frame.max_evaluations`).
+  std::optional<int> jump_evaluations;
 };
 
 /// The parameters of every frame, in the order of the frames. A frame's
@@ -186,5 +192,24 @@ struct TrackFitResult {
 [[nodiscard]] TrackFitResult fit_track(const std::vector<std::filesystem::path>& data_folders,
                                        std::span<const FormantFrame> frames,
                                        const TrackFitSettings& settings = {});
+
+/// How far a track fit has come: a step is the fit of one frame, an anchor
+/// or a frame of a pass.
+struct TrackFitProgress {
+  std::size_t steps_done = 0;
+  std::size_t total_steps = 0;  ///< the anchors, then every frame once a pass
+};
+
+/// Receives progress reports during a track fit. It may throw to end the
+/// fit (a front end does so when the user interrupts): the exception
+/// reaches the caller of `fit_track`, and nothing else is left behind.
+using TrackFitProgressCallback = std::function<void(const TrackFitProgress&)>;
+
+/// The same fit, reporting to `progress` after every step; the result is
+/// the same as without reports.
+[[nodiscard]] TrackFitResult fit_track(const std::vector<std::filesystem::path>& data_folders,
+                                       std::span<const FormantFrame> frames,
+                                       const TrackFitSettings& settings,
+                                       const TrackFitProgressCallback& progress);
 
 }  // namespace tractus::inversion

@@ -69,6 +69,9 @@ void check_track(std::span<const FormantFrame> frames, const TrackFitSettings& s
   if (settings.frame_evaluations < 1 || settings.refinement_evaluations < 1) {
     throw std::invalid_argument("a frame needs at least 1 analysis a pass");
   }
+  if (settings.jump_evaluations && *settings.jump_evaluations < 0) {
+    throw std::invalid_argument("the analyses of a jump's search must be at least 0");
+  }
   if (settings.refinement_passes < 0) {
     throw std::invalid_argument("the refinement passes must be at least 0");
   }
@@ -184,6 +187,12 @@ std::vector<std::string> fit_warnings(const FitResult& fit) {
 
 TrackFitResult fit_track(const std::vector<std::filesystem::path>& data_folders,
                          std::span<const FormantFrame> frames, const TrackFitSettings& settings) {
+  return fit_track(data_folders, frames, settings, {});
+}
+
+TrackFitResult fit_track(const std::vector<std::filesystem::path>& data_folders,
+                         std::span<const FormantFrame> frames, const TrackFitSettings& settings,
+                         const TrackFitProgressCallback& progress) {
   check_track(frames, settings);
   const std::size_t count = frames.size();
   std::vector<LogFormants> formants;
@@ -209,7 +218,17 @@ TrackFitResult fit_track(const std::vector<std::filesystem::path>& data_folders,
     return refused_as_frame(
         k, [&] { return fit_on_data(data, frames[k].formants_hz, frame_settings); });
   };
-  for (const std::size_t k : anchors) track.frames[k] = fit_frame(k, settings.first_frame);
+  const std::size_t passes =
+      count == 1 ? 0 : static_cast<std::size_t>(settings.refinement_passes) + 1;
+  TrackFitProgress done{0, anchors.size() + passes * count};
+  const auto step_done = [&] {
+    ++done.steps_done;
+    if (progress) progress(done);
+  };
+  for (const std::size_t k : anchors) {
+    track.frames[k] = fit_frame(k, settings.first_frame);
+    step_done();
+  }
   for (std::size_t a = 0; a + 1 < anchors.size(); ++a) {
     const std::size_t from = anchors[a];
     const std::size_t to = anchors[a + 1];
@@ -241,8 +260,11 @@ TrackFitResult fit_track(const std::vector<std::filesystem::path>& data_folders,
       // A frame that the short search leaves far from its targets (a jump
       // in the track) gets the search of a first frame, still pulled toward
       // its neighbours, and keeps the closer of the two.
-      if (pass == 0 && largest_miss(fit) > warned_miss) {
+      const int jump_evaluations =
+          settings.jump_evaluations.value_or(settings.first_frame.max_evaluations);
+      if (pass == 0 && jump_evaluations > 0 && largest_miss(fit) > warned_miss) {
         FitSettings wide = settings.first_frame;
+        wide.max_evaluations = jump_evaluations;
         wide.prior = frame_settings.prior;
         wide.prior_weights = frame_settings.prior_weights;
         wide.plausibility_weight = frame_settings.plausibility_weight;
@@ -252,6 +274,7 @@ TrackFitResult fit_track(const std::vector<std::filesystem::path>& data_folders,
       }
       fit.evaluations += track.frames[k].evaluations;
       track.frames[k] = fit;
+      step_done();
     }
   }
   return track;

@@ -1,8 +1,8 @@
 // Uses the installed libraries as another project would: a refused analysis
 // call, an analysis, a short fit and a two-row batch against the installed
-// data files, an utterance of the installed neutral preset, and a short
-// synthesis. The data folder is the one the installed package names
-// (tractus_DATA_DIR), unless given as `consume <folder that holds data/>`;
+// data files, an utterance of the installed neutral preset, the analysis of
+// a recorded tone and its copy, and a short synthesis. The data folder is the one the
+// installed package names (tractus_DATA_DIR), unless given as `consume <folder that holds data/>`;
 // exits non-zero when any of them does not behave.
 #include <array>
 #include <cmath>
@@ -14,8 +14,10 @@
 
 #include "tractus/analysis.hpp"
 #include "tractus/batch.hpp"
+#include "tractus/copy.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/recording.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/utterance.hpp"
 
@@ -95,6 +97,35 @@ bool analysis_fit_and_batch_work(const std::filesystem::path& data_folder) {
   return true;
 }
 
+// A tone is voiced at its frequency in every frame.
+bool recording_analysis_and_copy_work(const std::filesystem::path& data_folder) {
+  std::vector<float> tone(3200);
+  for (std::size_t n = 0; n < tone.size(); ++n) {
+    tone[n] = static_cast<float>(
+        0.1 * std::sin(2.0 * 3.141592653589793 * 220.0 * static_cast<double>(n) / 16000.0));
+  }
+  const tractus::recording::RecordingAnalysis analysis =
+      tractus::recording::analyse_recording(tone, 16000);
+  const tractus::recording::RecordingFrame& middle = analysis.frames[analysis.frames.size() / 2];
+  if (analysis.frames.size() != 20 || middle.label != tractus::recording::FrameLabel::voiced ||
+      !(std::abs(middle.f0_hz - 220.0) < 1.0)) {
+    std::printf("the tone's analysis gave %zu frames, F0 %g Hz in the middle\n",
+                analysis.frames.size(), middle.f0_hz);
+    return false;
+  }
+  // Its copy speaks the male voice frame for frame.
+  tractus::copy::CopySettings settings;
+  settings.speaker = tractus::copy::SpeakerChoice::male;
+  const tractus::copy::CopyResult copy =
+      tractus::copy::copy_recording(analysis, {data_folder}, settings);
+  if (copy.speaker != "male" || copy.score.area_functions.size() != analysis.frames.size()) {
+    std::printf("the copy of the tone has %zu area functions for %zu frames\n",
+                copy.score.area_functions.size(), analysis.frames.size());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,11 +141,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    if (!analysis_fit_and_batch_work(data_folder)) {
+    if (!analysis_fit_and_batch_work(data_folder) ||
+        !recording_analysis_and_copy_work(data_folder)) {
       return 1;
     }
   } catch (const std::exception& error) {
-    std::printf("the analysis, the utterance, the fit or the batch failed: %s\n", error.what());
+    std::printf(
+        "the analysis, the utterance, the fit, the batch, the recording or the copy failed: %s\n",
+        error.what());
     return 1;
   }
 

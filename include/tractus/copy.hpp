@@ -1,0 +1,159 @@
+// A copy of a recording: the recording's tracks (recording.hpp) turned into
+// a score of the synthesis that speaks it again. The speaker (male, female
+// or child) and the size of the talker's tract are found from the
+// recording; the articulatory parameters of every voiced frame are fitted
+// to its formants by the two-sided track fit; an unvoiced frame narrows the
+// tract where its noise's spectrum says and opens the glottis; a silent
+// frame closes it. F0 and intensity become TF0 and TAgP.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tractus/inversion.hpp"
+#include "tractus/recording.hpp"
+#include "tractus/score.hpp"
+#include "tractus/size_fit.hpp"
+
+namespace tractus::copy {
+
+/// The speaker whose voice and model the copy uses: found from the
+/// recording, or the one named.
+enum class SpeakerChoice { automatic, male, female, child };
+
+/// The speaker found from a recording: "male" below this median F0 (Hz)...
+inline constexpr double male_f0_below_hz = 165.0;
+/// ...else "child" at or above this median F0 and at most this size,
+/// else "female".
+inline constexpr double child_f0_from_hz = 200.0;
+inline constexpr double child_size_at_most = 0.83;
+
+/// Where the models of talkers of several sizes live below a data folder:
+/// one folder each, holding data/speaker.json and the model files.
+inline constexpr std::string_view size_models_folder = "data/sizes";
+
+/// What a copy uses and how it fits.
+struct CopySettings {
+  SpeakerChoice speaker = SpeakerChoice::automatic;
+  int sections = 17;  ///< tube sections of the score, 1..synthesis::max_sections
+  recording::RecordingSettings analysis;
+  /// The fit of the voiced frames. Its first frame's `speaker_size` is set
+  /// by the copy to the model's size.
+  inversion::TrackFitSettings fit = default_fit();
+  /// Representative vowels the size fit uses, at most (1..20).
+  int size_vowels = 4;
+  /// The fit of each representative vowel with each model.
+  inversion::FitSettings size_fit = default_size_fit();
+  /// Threads of the size fit (0: one per core).
+  std::size_t threads = 0;
+
+  /// The track fit of a copy: a first-frame fit of 3 starts and 600
+  /// analyses, 40 analyses a frame in the first pass, 30 in one more pass.
+  [[nodiscard]] static inversion::TrackFitSettings default_fit();
+  /// The fits of the size estimate: 2 starts, 300 analyses.
+  [[nodiscard]] static inversion::FitSettings default_size_fit();
+};
+
+/// The stages of a copy, in order.
+enum class CopyStage { analysis, speaker, fit, score };
+
+/// How far a copy has come: the stage, and the steps of it done.
+struct CopyProgress {
+  CopyStage stage = CopyStage::analysis;
+  std::size_t steps_done = 0;
+  std::size_t total_steps = 0;
+};
+
+/// Receives progress reports during a copy. It may throw to end the call
+/// (a front end does so when the user interrupts): the exception reaches
+/// the caller of `copy_recording`, and nothing is left behind.
+using CopyProgressCallback = std::function<void(const CopyProgress&)>;
+
+/// A copy refused: a setting out of range, or a recording with nothing a
+/// copy can speak. (A recording its analysis refuses throws
+/// recording::RecordingError.)
+class CopyError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+/// One 10 ms frame of the copy beside the recording's. Values a frame does
+/// not have are NaN.
+struct CopyFrame {
+  double time_s = 0.0;
+  recording::FrameLabel label = recording::FrameLabel::silence;
+  double f0_hz = std::numeric_limits<double>::quiet_NaN();              ///< the recording's
+  double intensity_db = 0.0;                                            ///< the recording's
+  double noise_centroid_hz = std::numeric_limits<double>::quiet_NaN();  ///< the recording's
+  std::array<double, recording::tracked_formant_count> recording_formants_hz{};
+  /// Voiced frames: F1-F3 of the fitted articulation.
+  std::array<double, inversion::fitted_formant_count> copy_formants_hz{};
+  /// The fitted parameters of a voiced frame; elsewhere the articulation
+  /// the frame's context gives it (between the voiced frames around it).
+  inversion::Parameters parameters{};
+  /// Unvoiced frames with an oral constriction: its centre, cm from the
+  /// glottis; NaN where the noise is the glottis' own (aspiration).
+  double constriction_cm = std::numeric_limits<double>::quiet_NaN();
+  double slow_area_cm2 = 0.0;   ///< TAg0 of the frame
+  double pulse_area_cm2 = 0.0;  ///< TAgP of the frame
+};
+
+struct CopyResult {
+  /// The score that speaks the copy; `tractus synth` renders it. It lasts
+  /// as long as the recording.
+  utterance::Score score;
+  std::string speaker;      ///< "male", "female" or "child"
+  double size = 1.0;        ///< the talker's size found (or the speaker's)
+  double model_size = 1.0;  ///< the size of the model the parameters are of
+  /// The data folders of that model: an analysis with them draws the
+  /// frames' parameters.
+  std::vector<std::filesystem::path> model_folders;
+  double formant_ceiling_hz = 0.0;  ///< of the recording's analysis
+  std::vector<CopyFrame> frames;
+  /// What a user should know, one sentence each: a clipped recording, a
+  /// talker outside the models' sizes.
+  std::vector<std::string> warnings;
+};
+
+/// The models of talkers of several sizes below the first of
+/// `data_folders` that has a folder `data/sizes` with any, by rising size;
+/// none when no folder has one. Throws utterance::SpeakerFileError for a
+/// model whose speaker file is malformed.
+[[nodiscard]] std::vector<inversion::SizedModel> find_size_models(
+    const std::vector<std::filesystem::path>& data_folders);
+
+/// Copies `samples` (mono, full scale +-1) at `rate_hz` with the data of
+/// `data_folders` (the speakers of data/speakers, the size models of
+/// data/sizes and the phoneme table's glottal gestures). Deterministic: the
+/// same samples and settings give the same copy, with any thread count. Throws
+/// recording::RecordingError for a recording refused by its analysis
+/// (rate, length, samples, silence only), CopyError for a recording with
+/// no voiced frame to fit or a setting out of range, and the data files'
+/// errors (utterance::SpeakerFileError, utterance::PhonemesFileError,
+/// analysis::AnalysisError). What `progress` throws ends the call.
+[[nodiscard]] CopyResult copy_recording(std::span<const float> samples, int rate_hz,
+                                        const std::vector<std::filesystem::path>& data_folders,
+                                        const CopySettings& settings = {},
+                                        const CopyProgressCallback& progress = {});
+
+/// The same from a recording already analysed.
+[[nodiscard]] CopyResult copy_recording(const recording::RecordingAnalysis& analysis,
+                                        const std::vector<std::filesystem::path>& data_folders,
+                                        const CopySettings& settings = {},
+                                        const CopyProgressCallback& progress = {});
+
+/// The name of a speaker choice: "auto", "male", "female", "child".
+[[nodiscard]] const char* speaker_choice_name(SpeakerChoice choice);
+/// The choice of a name; nothing for another name.
+[[nodiscard]] std::optional<SpeakerChoice> speaker_choice(std::string_view name);
+
+}  // namespace tractus::copy
