@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -116,8 +117,8 @@ struct SpokenPhrase {
   PhraseBoundary boundary = PhraseBoundary::statement;
   std::size_t first_word = 0;
   std::size_t word_count = 0;
-  /// The pause phoneme after it, or phonemes.size() after the last phrase.
-  std::size_t pause_phoneme = 0;
+  /// The pause phoneme after it; none after the last phrase.
+  std::optional<std::size_t> pause_phoneme;
 };
 
 /// Everything build_speech_score needs, and what a label writer needs to

@@ -114,7 +114,11 @@ std::vector<F0Breakpoint> intonation_contour(const SpokenText& spoken, const Pro
     const double line_end = line(t1);
     level = line_end + tune.reset * (top - line_end);
   }
-  return contour.in_hz(settings.f0_end_hz);
+  // The contour ends where the last phoneme does, to the last bit, so that
+  // the score builder adds no breakpoint of its own there.
+  std::vector<F0Breakpoint> breakpoints = contour.in_hz(settings.f0_end_hz);
+  breakpoints.back().time_ms = spoken.starts_ms.back();
+  return breakpoints;
 }
 
 }  // namespace tractus::utterance

@@ -9,9 +9,10 @@ namespace tractus::utterance::abbreviations {
 
 struct Abbreviation {
   std::string_view written;  ///< lower case, without its full stop; "e.g" for "e.g."
-  /// Said before a name (a word in capitals follows): "Dr. Smith" doctor,
-  /// "St. Louis" saint; the full stop then ends no sentence. Empty: the
-  /// abbreviation is no title and reads as `otherwise` there too.
+  /// Said before a name (a word in capitals follows, and none comes
+  /// before unless both readings are one): "Dr. Smith" doctor, "St. Louis"
+  /// saint; the full stop then ends no sentence. Empty: the abbreviation is
+  /// no title and reads as `otherwise` there too.
   std::string_view before_name;
   std::string_view otherwise;  ///< "Elm Dr." drive, "Main St." street
 };

@@ -31,7 +31,7 @@ inline std::string invalid_utf8(unsigned byte, std::size_t byte_offset,
 inline std::string code_point(char32_t c) {
   constexpr std::string_view hex = "0123456789ABCDEF";
   std::string digits;
-  for (int shift = c > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) digits += hex[(c >> shift) & 0xF];
+  for (; c > 0 || digits.size() < 4; c >>= 4) digits.insert(digits.begin(), hex[c & 0xF]);
   return "U+" + digits;
 }
 inline std::string control_character(char32_t c, std::size_t character_offset) {

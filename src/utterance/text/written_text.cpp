@@ -185,7 +185,8 @@ class TextWriter {
 
   // A word of the abbreviation table with its full stop: Dr. Smith, Elm St.
   bool read_abbreviation() {
-    const TextToken& token = tokens_[next_];
+    const std::size_t token_index = next_;
+    const TextToken& token = tokens_[token_index];
     if (!is_mark(attached(1), ".")) return false;
     const std::string written = lower(token.text);
     const TextSpan span = joined(token.span, at(1)->span);
@@ -198,8 +199,13 @@ class TextWriter {
     }
     const auto abbreviation = abbreviations::find(written);
     if (!abbreviation) return false;
+    // After a capitalized word, as in "Main St. Then", the abbreviation
+    // ends an address rather than starts a name.
+    const bool after_name = token_index > 0 && tokens_[token_index - 1].kind == TokenKind::word &&
+                            is_upper(tokens_[token_index - 1].text.front());
     next_ += 2;
-    if (!abbreviation->before_name.empty() && starts_name(after)) {
+    if (!abbreviation->before_name.empty() && starts_name(after) &&
+        (abbreviation->before_name == abbreviation->otherwise || !after_name)) {
       add_phrase_words(abbreviation->before_name, span);
       return true;
     }
