@@ -56,7 +56,7 @@ enum class TextProblem {
 /// first character being character 1.
 class TextError : public std::invalid_argument {
  public:
-  TextError(const std::string& message, TextProblem problem, TextSpan where)
+  TextError(const std::string& message, TextProblem problem, const TextSpan& where)
       : std::invalid_argument(message), problem_(problem), where_(where) {}
   [[nodiscard]] TextProblem problem() const { return problem_; }
   /// The characters at fault (for an empty text, a span of nothing at 0).

@@ -146,7 +146,7 @@ TEST(WrittenText, PunctuationGivesThePhraseBoundaries) {
 TEST(WrittenText, TheWordsOfANumberShareItsSpanAndOthersKeepTheirOwn) {
   const std::vector<WrittenPhrase> phrases = write_out_text("It was $21.50 in Dr. Who's time");
   const std::vector<WrittenWord>& words = phrases.at(0).words;
-  ASSERT_GE(words.size(), 9u);
+  ASSERT_GE(words.size(), 10u);
   EXPECT_EQ(words[0].span, (TextSpan{0, 2, 0, 2}));
   // twenty one dollars and fifty cents: "$21.50", bytes 7..12.
   for (std::size_t i = 2; i < 8; ++i) EXPECT_EQ(words[i].span, (TextSpan{7, 6, 7, 6})) << i;

@@ -25,8 +25,10 @@ constexpr std::size_t index_of(std::string_view symbol) {
   return first * 27 + second;
 }
 
-constexpr std::array<unsigned char, 26 * 27> phone_table = [] {
-  std::array<unsigned char, 26 * 27> table{};
+constexpr std::size_t symbol_indices = std::size_t{26} * 27;
+
+constexpr std::array<unsigned char, symbol_indices> phone_table = [] {
+  std::array<unsigned char, symbol_indices> table{};
   for (std::string_view v : vowels) table[index_of(v)] = vowel;
   for (std::string_view c : consonants) table[index_of(c)] = consonant;
   return table;
