@@ -22,8 +22,8 @@ namespace tractus::utterance {
 inline constexpr std::string_view dictionary_file = "data/english/cmudict.txt";
 inline constexpr std::string_view letter_to_sound_file = "data/english/letter_to_sound.txt";
 
-/// The longest text read, in bytes of UTF-8 (about 2700 words, a quarter of
-/// an hour of speech).
+/// The longest text read, in bytes of UTF-8: about 2700 words, some 20
+/// minutes of speech at the prosody's rate.
 inline constexpr std::size_t max_text_bytes = 16384;
 /// The longest word read, in letters (the dictionary's longest has 28).
 inline constexpr std::size_t max_word_letters = 50;
