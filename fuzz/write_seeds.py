@@ -106,7 +106,29 @@ def synthesis_seeds():
     write("synthesis", "nan_time", nan_time)
 
 
+def english_seeds():
+    write("english_data", "dictionary", "# words\nabc EY1 B IY2 S IY0\ndon't D OW1 N T\nhello HH AH0 L OW1\n")
+    write("english_data", "dictionary_out_of_order", "b B IY1\na EY1\n")
+    write("english_data", "rules",
+          "context 1\noutputs 4\n#\n_\nAH0\nEY0\ntree a 4\n1 2 b:1\n-1 1\n2 2 2:3\n-1 3\n")
+    write("english_data", "rules_two_phones",
+          "context 2\noutputs 3\n#\nK+S\nAE1\ntree x 1\n-1 1\ntree a 2\n4 2 1:1\n-1 2\n")
+    texts = {
+        "hello": "Hello, world.",
+        "question": "Is it here?",
+        "numbers": "On the 3rd of May 1999 it cost $4.50, 50% of 1,000,000 -- or 3.5?",
+        "abbreviations": "Dr. Smith met Mr. Jones on Elm St. at 9 a.m., e.g. the U.S.A.!",
+        "unknown_words": "Zwendle blorft quaxxor's XQZ brrr (ooglimax); well-known.",
+        "accents": "Caf\u00e9 Dvo\u0159\u00e1k \u201cStra\u00dfe\u201d \u2014 na\u00efve\u2026",
+        "paragraphs": "One.\n\nTwo\tthree\r\nfour",
+        "refused": "a#b",
+    }
+    for name, text in texts.items():
+        write("text_reader", name, text)
+
+
 model_variants()
+english_seeds()
 nasal_variants()
 radiation_variants()
 synthesis_seeds()

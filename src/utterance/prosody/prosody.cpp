@@ -1,0 +1,72 @@
+// Prosody in two steps: the phonemes timed, then the F0 contour over them.
+#include "tractus/prosody.hpp"
+
+#include <array>
+#include <charconv>
+
+#include "intonation.hpp"
+#include "messages.hpp"
+#include "prosody_timing.hpp"
+
+namespace tractus::utterance {
+
+namespace {
+
+// The shortest text that reads back as the same double.
+std::string exact(double x) {
+  std::array<char, 32> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), x).ptr;
+  return {digits.data(), end};
+}
+
+void check_settings(const ProsodySettings& settings) {
+  if (!(settings.tempo >= 0.25 && settings.tempo <= 4.0)) {
+    throw SpeechError(std::string(messages::tempo_range));
+  }
+  for (const double hz : {settings.f0_start_hz, settings.f0_end_hz}) {
+    if (!(hz >= lowest_f0_hz && hz <= highest_f0_hz)) {
+      throw SpeechError(std::string(messages::voice_f0_range));
+    }
+  }
+}
+
+}  // namespace
+
+ProsodySettings prosody_settings_of(const SpeakerModel& speaker) {
+  ProsodySettings settings;
+  settings.f0_start_hz = speaker.voice.f0_start_hz;
+  settings.f0_end_hz = speaker.voice.f0_end_hz;
+  settings.speaker = speaker.name;
+  return settings;
+}
+
+SpokenText apply_prosody(const std::vector<ReadPhrase>& phrases, const PhonemeTable& table,
+                         const ProsodyModel& model, const ProsodySettings& settings) {
+  check_settings(settings);
+  const double range_scale = model.range_scale(settings.speaker);
+  SpokenText spoken = time_phonemes(phrases, table, model, settings.tempo);
+  spoken.f0 = intonation_contour(spoken, model, settings, range_scale);
+  return spoken;
+}
+
+std::string timed_phoneme_string(const SpokenText& spoken) {
+  std::string text;
+  for (const SpokenPhoneme& phoneme : spoken.phonemes) {
+    if (!text.empty()) text += ' ';
+    text += phoneme.symbol;
+    if (phoneme.stress >= 0) text += static_cast<char>('0' + phoneme.stress);
+    text += ':' + exact(*phoneme.duration_ms);
+  }
+  return text;
+}
+
+std::string f0_contour_string(const SpokenText& spoken) {
+  std::string text;
+  for (const F0Breakpoint& point : spoken.f0) {
+    if (!text.empty()) text += ',';
+    text += exact(point.time_ms) + ':' + exact(point.hz);
+  }
+  return text;
+}
+
+}  // namespace tractus::utterance
