@@ -131,22 +131,28 @@ class BrowserCore {
   }
 
   /// JSON text: [{"name", "p3cfg": [8 values], "formants_hz": [...]}] in
-  /// file order; {"error": reason} for a speaker not found.
+  /// file order; {"error": reason} for a speaker not found. The last
+  /// analysis stays as it was.
   [[nodiscard]] std::string presets(const std::string& name) {
     SpeakerCore* speaker = find(name);
     if (speaker == nullptr) return nlohmann::json{{"error", unknown(name)}}.dump();
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    analysis::AnalysisInput input{analysis::default_tractcfg, page_phycons, {}};
-    for (const std::string& preset : speaker->preset_names) {
-      input.p3cfg = speaker->presets.find(preset);
-      speaker->evaluator.evaluate(input, result_);
-      nlohmann::ordered_json formants = nlohmann::ordered_json::array();
-      for (const float frequency : result_.formant_freqs) {
-        formants.push_back(static_cast<double>(frequency));
+    try {
+      nlohmann::ordered_json list = nlohmann::ordered_json::array();
+      analysis::AnalysisInput input{analysis::default_tractcfg, page_phycons, {}};
+      analysis::AnalysisResult result;
+      for (const std::string& preset : speaker->preset_names) {
+        input.p3cfg = speaker->presets.find(preset);
+        speaker->evaluator.evaluate(input, result);
+        nlohmann::ordered_json formants = nlohmann::ordered_json::array();
+        for (const float frequency : result.formant_freqs) {
+          formants.push_back(static_cast<double>(frequency));
+        }
+        list.push_back({{"name", preset}, {"p3cfg", input.p3cfg}, {"formants_hz", formants}});
       }
-      list.push_back({{"name", preset}, {"p3cfg", input.p3cfg}, {"formants_hz", formants}});
+      return list.dump();
+    } catch (const std::exception& error) {
+      return nlohmann::json{{"error", error.what()}}.dump();
     }
-    return list.dump();
   }
 
   /// Analyses the shape `p3cfg` (7 parameters and the nasal coupling area)
@@ -172,6 +178,8 @@ class BrowserCore {
       return refusal.explanation();
     } catch (const std::bad_alloc&) {
       return "out of memory";
+    } catch (const std::exception& error) {
+      return error.what();
     }
     lips_ = {result_.lip_half_width, result_.lip_half_height};
     analysed_ = true;
@@ -182,7 +190,8 @@ class BrowserCore {
   /// the last call was refused): area_function [area, length] per section,
   /// glottis first; transfer_frequencies and transfer_levels; formants,
   /// bandwidths and amplitudes; inner and outer outline [x, y] per point,
-  /// larynx to lips; lips [half width, half height].
+  /// larynx to lips; lips [half width, half height]; and the constants
+  /// phycons of the analysis (double precision).
   [[nodiscard]] val result() const {
     if (!analysed_) return val::null();
     const auto floats = [](const auto& values) {
@@ -203,6 +212,7 @@ class BrowserCore {
     views.set("inner_outline", pairs(result_.inner_outline.data(), points));
     views.set("outer_outline", pairs(result_.outer_outline.data(), points));
     views.set("lips", floats(lips_));
+    views.set("phycons", floats(page_phycons));
     return views;
   }
 

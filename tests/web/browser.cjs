@@ -148,6 +148,39 @@ async function waitForDrawing(page, timeout = 10000) {
   }, { timeout });
 }
 
+// The picture of an outline point on the screen.
+const pointOnScreen = (page, line, index) => page.evaluate((which, k) => {
+  const svg = document.getElementById('outline-plot');
+  const point = window.tractusPage.analysis.outline[which][k];
+  const [x, y] = window.tractusPage.outlineMap.toPicture(point);
+  const screen = new DOMPoint(x, y).matrixTransform(svg.getScreenCTM());
+  return { x: screen.x, y: screen.y, model: point };
+}, line, index);
+
+// Drags outline point `index` of `line` by (dx, dy) pixels in `moves` steps,
+// a frame apart; returns the frames drawn meanwhile and what moved.
+async function dragOutline(page, line, index, dx, dy, moves = 12) {
+  const start = await pointOnScreen(page, line, index);
+  const framesBefore = await page.evaluate(() => window.tractusPage.framesDrawn);
+  const before = await sliderValues(page);
+  await page.$eval('#outline-plot', (svg) => { delete svg.dataset.grabbed; });
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  await page.waitForFunction(() => document.getElementById('outline-plot').dataset.grabbed !== undefined, { timeout: 5000 });
+  for (let step = 1; step <= moves; step++) {
+    await page.mouse.move(start.x + (dx * step) / moves, start.y + (dy * step) / moves);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  }
+  await page.mouse.up();
+  await waitForDrawing(page);
+  const after = await sliderValues(page);
+  const end = await pointOnScreen(page, line, index);
+  const moved = after.map((value, k) => (Math.abs(value - before[k]) > 1e-9 ? `P${k + 1}` : null)).filter(Boolean);
+  const grabbed = await page.$eval('#outline-plot', (svg) => ({ index: Number(svg.dataset.grabbed), moves: svg.dataset.moves }));
+  const frames = (await page.evaluate(() => window.tractusPage.framesDrawn)) - framesBefore;
+  return { moved, frames, grabbed, travelled: [end.x - start.x, end.y - start.y], after };
+}
+
 // Runs `main` under a deadline, and reports its end.
 function runTest(name, seconds, main) {
   const deadline = setTimeout(() => { console.error(`${name} took over ${seconds} s`); process.exit(1); }, seconds * 1000);
@@ -156,4 +189,4 @@ function runTest(name, seconds, main) {
 }
 
 module.exports = { readOptions, median, toolAnalysis, toolShapeAnalysis, startServer, startStaticServer,
-  launchBrowser, watchProblems, refuseDownloads, shownFormants, sliderValues, waitForDrawing, runTest };
+  launchBrowser, watchProblems, refuseDownloads, shownFormants, sliderValues, waitForDrawing, dragOutline, runTest };

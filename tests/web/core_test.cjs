@@ -20,7 +20,7 @@
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { readOptions, toolAnalysis, toolShapeAnalysis, startStaticServer, launchBrowser, watchProblems,
-  shownFormants, sliderValues, waitForDrawing, runTest } = require('./browser.cjs');
+  shownFormants, waitForDrawing, dragOutline, runTest } = require('./browser.cjs');
 
 const options = readOptions(['tool', 'chromium', 'data', 'page']);
 const speakers = ['male', 'female', 'child'];
@@ -100,46 +100,23 @@ async function checkAgainstTheTool(page) {
   assert.match(refusals[2], /radiation must be 0 .* not 5/);
   assert.match(refusals[3], /speaker 'nobody'.*available: child, female, male/);
   assert.equal(refusals[4], '', 'after the refusals a good shape is analysed');
-}
 
-// The picture of an outline point on the screen.
-const pointOnScreen = (page, line, index) => page.evaluate((which, k) => {
-  const svg = document.getElementById('outline-plot');
-  const point = window.tractusPage.analysis.outline[which][k];
-  const [x, y] = window.tractusPage.outlineMap.toPicture(point);
-  const screen = new DOMPoint(x, y).matrixTransform(svg.getScreenCTM());
-  return { x: screen.x, y: screen.y, model: point };
-}, line, index);
-
-// Drags outline point `index` of `line` by (dx, dy) pixels in `moves` steps,
-// a frame apart; returns the frames drawn meanwhile and what moved.
-async function drag(page, line, index, dx, dy, moves = 12) {
-  const start = await pointOnScreen(page, line, index);
-  const framesBefore = await page.evaluate(() => window.tractusPage.framesDrawn);
-  const before = await sliderValues(page);
-  await page.$eval('#outline-plot', (svg) => { delete svg.dataset.grabbed; });
-  await page.mouse.move(start.x, start.y);
-  await page.mouse.down();
-  await page.waitForFunction(() => document.getElementById('outline-plot').dataset.grabbed !== undefined, { timeout: 5000 });
-  for (let step = 1; step <= moves; step++) {
-    await page.mouse.move(start.x + (dx * step) / moves, start.y + (dy * step) / moves);
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-  }
-  await page.mouse.up();
-  await waitForDrawing(page);
-  const after = await sliderValues(page);
-  const end = await pointOnScreen(page, line, index);
-  const moved = after.map((value, k) => (Math.abs(value - before[k]) > 1e-9 ? `P${k + 1}` : null)).filter(Boolean);
-  const grabbed = await page.$eval('#outline-plot', (svg) => ({ index: Number(svg.dataset.grabbed), moves: svg.dataset.moves }));
-  const frames = (await page.evaluate(() => window.tractusPage.framesDrawn)) - framesBefore;
-  return { moved, frames, grabbed, travelled: [end.x - start.x, end.y - start.y], after };
+  // The presets' analyses leave the last result as it was.
+  const [before, after] = await page.evaluate(() => {
+    const core = window.tractusPage.core.core;
+    core.analyse('female', [1, 1, 0, 0], [1, -1, 0.5, 0, 0, 0, 0, 0]);
+    const first = Array.from(core.result().formants);
+    core.presets('child');
+    return [first, Array.from(core.result().formants)];
+  });
+  assert.deepEqual(after, before, 'listing the presets keeps the last analysis');
 }
 
 async function checkDragging(page) {
   const points = await page.evaluate(() => window.tractusPage.analysis.outline.inner.length);
   // The tongue's back, raised 40 px: the tongue parameters answer, the
   // lips and the larynx stay.
-  const tongue = await drag(page, 'inner', 12, 0, -40);
+  const tongue = await dragOutline(page, 'inner', 12, 0, -40);
   console.log(`tongue dragged up 40 px: ${tongue.moved.join(' ')} moved (${tongue.grabbed.moves}), ` +
     `the point went ${tongue.travelled.map((v) => v.toFixed(0)).join(', ')} px in ${tongue.frames} frames`);
   assert.equal(tongue.grabbed.index, 12, 'the tongue point was grabbed');
@@ -152,7 +129,7 @@ async function checkDragging(page) {
     'the formants shown are the tool\'s for the dragged shape');
 
   // The lower lip, pulled down: the lips (and the jaw) open.
-  const lip = await drag(page, 'inner', points - 1, 0, 30);
+  const lip = await dragOutline(page, 'inner', points - 1, 0, 30);
   console.log(`lower lip dragged down 30 px: ${lip.moved.join(' ')} moved, the lip went ` +
     `${lip.travelled.map((v) => v.toFixed(0)).join(', ')} px`);
   assert.ok(lip.moved.some((p) => ['P1', 'P5', 'P6'].includes(p)), 'the lips or the jaw moved');

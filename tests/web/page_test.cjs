@@ -16,7 +16,7 @@
 const assert = require('node:assert/strict');
 const http = require('node:http');
 const { readOptions, median, toolAnalysis, toolShapeAnalysis, startServer, launchBrowser, watchProblems,
-  shownFormants, sliderValues, waitForDrawing, runTest } = require('./browser.cjs');
+  shownFormants, sliderValues, waitForDrawing, dragOutline, runTest } = require('./browser.cjs');
 
 const options = readOptions(['tool', 'chromium', 'data']);
 const blockCore = options['block-core'] === 'yes';
@@ -136,6 +136,14 @@ async function main() {
     const preset = await sliderValues(page);
     assert.deepEqual(preset, toolAnalysis(options, '--preset', 'AA').p3cfg, 'the menu sets the sliders to the preset');
     assert.deepEqual(await shownFormants(page), analysedFormants(preset), 'the formants shown for AA');
+
+    // The tongue dragged up on the outline: its parameters follow, wherever
+    // the analyses come from.
+    const dragged = await dragOutline(page, 'inner', 12, 0, -40);
+    assert.ok(dragged.moved.some((p) => ['P2', 'P3', 'P4'].includes(p)) && dragged.travelled[1] < -15,
+      `the tongue followed the pointer (${dragged.moved}, ${dragged.travelled})`);
+    assert.deepEqual(await shownFormants(page), analysedFormants(dragged.after), 'the formants shown for the dragged shape');
+    console.log(`the tongue dragged up on the outline: ${dragged.moved.join(' ')} moved`);
 
     // The female speaker: her presets in the menu, her model in the drawing.
     await page.select('#speaker', 'female');

@@ -45,6 +45,7 @@ class BrowserCoreSource {
     const sections = pairs(views.area_function);
     return {
       tractcfg: [...shape.tractcfg],
+      phycons: Array.from(views.phycons),
       p3cfg: [...shape.p3cfg],
       area_function: { areas_cm2: sections.map((s) => s[0]), lengths_cm: sections.map((s) => s[1]) },
       transfer_function: { frequencies_hz: Array.from(views.transfer_frequencies),
