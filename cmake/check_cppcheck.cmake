@@ -8,8 +8,27 @@ if(NOT EXISTS ${BUILD_DIR}/compile_commands.json)
 endif()
 # Results are kept per file, so a second run reads only what changed.
 file(MAKE_DIRECTORY ${BUILD_DIR}/cppcheck)
+# Sources the build writes (the page's files as byte arrays, megabytes of
+# them with the browser core, which cppcheck reads for many minutes) are no
+# code of ours: the project it checks leaves them out.
+file(READ ${BUILD_DIR}/compile_commands.json commands)
+string(JSON count LENGTH "${commands}")
+string(REGEX REPLACE "([][.+*?^$(){}|\\])" "\\\1" build_pattern "${BUILD_DIR}")
+set(checked "")
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+  string(JSON source GET "${commands}" ${index} file)
+  if(NOT source MATCHES "^${build_pattern}/")
+    string(JSON entry GET "${commands}" ${index})
+    if(checked)
+      string(APPEND checked ",\n")
+    endif()
+    string(APPEND checked "${entry}")
+  endif()
+endforeach()
+file(WRITE ${BUILD_DIR}/cppcheck/compile_commands.json "[\n${checked}\n]\n")
 execute_process(
-  COMMAND ${CPPCHECK} --project=${BUILD_DIR}/compile_commands.json -j ${JOBS} --quiet
+  COMMAND ${CPPCHECK} --project=${BUILD_DIR}/cppcheck/compile_commands.json -j ${JOBS} --quiet
           --enable=warning,performance,portability --inline-suppr --error-exitcode=1
           --std=c++20 --library=googletest
           "--template={file}:{line}:{column}: {severity}: {message} [{id}]"

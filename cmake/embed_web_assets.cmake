@@ -15,6 +15,8 @@ foreach(asset IN LISTS ASSETS)
     set(type "text/css; charset=utf-8")
   elseif(extension STREQUAL ".svg")
     set(type "image/svg+xml")
+  elseif(extension STREQUAL ".wasm")
+    set(type "application/wasm")
   else()
     message(FATAL_ERROR "no content type for ${asset}")
   endif()
@@ -28,7 +30,7 @@ foreach(asset IN LISTS ASSETS)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.new"
-  "// Written by cmake/embed_web_assets.cmake from cli/server/web/.\n"
+  "// Written by cmake/embed_web_assets.cmake from cli/server/web/ (and the browser core).\n"
   "#include \"web_assets.hpp\"\n\n"
   "namespace tractus::cli {\n\nnamespace {\n\n${arrays}\n}  // namespace\n\n"
   "std::span<const WebAsset> web_assets() {\n"

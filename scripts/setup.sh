@@ -13,13 +13,14 @@ tractus_build="${TRACTUS_BUILD_DIR:-$tractus_root/build}"
 # sanitizer runtimes (which clang only recommends), clang-format,
 # clang-tidy, cppcheck and valgrind for the checks; the HTTP server library
 # of `tractus serve`, and Chromium and Node.js for the test of its page in a
-# browser.
+# browser; Emscripten, with the acorn module its optimizer needs, for the
+# core in the browser (the page's WebAssembly).
 tractus_packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev
   libcli11-dev nlohmann-json3-dev libsndfile1-dev libsoxr-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed python3-dask
   python3-setuptools python3-wheel python3-venv python3-pip
   python3-matplotlib gnuplot-nox fonts-freefont-otf clang libfuzzer-14-dev libclang-rt-14-dev clang-format
-  clang-tidy cppcheck valgrind libcpp-httplib-dev chromium nodejs praat)
+  clang-tidy cppcheck valgrind libcpp-httplib-dev chromium nodejs praat emscripten node-acorn)
 # Recordings of real speakers (read speech, digits, commands) that the
 # analysis of recordings is checked on against Praat.
 tractus_packages+=(pocketsphinx-testdata)
@@ -45,6 +46,23 @@ install_packages() {
 build_project() {
   cmake -S "$tractus_root" -B "$tractus_build" -DCMAKE_BUILD_TYPE=Release "$@"
   cmake --build "$tractus_build" -j "$(nproc)"
+}
+
+# The core for the browser (the wasm preset): tractus_core.js and .wasm with
+# the page beside them in $wasm_page. Emscripten's optimizer runs under Node
+# and needs acorn, which Debian's node-acorn keeps off Node's own path: its
+# folder, as dpkg lists it, goes on NODE_PATH. Returns 1 without Emscripten.
+wasm_build="$tractus_root/build-wasm"
+wasm_page="$wasm_build/wasm/page"
+build_wasm() {
+  command -v emcc >/dev/null 2>&1 || return 1
+  local acorn_dir
+  acorn_dir="$(dpkg -L node-acorn 2>/dev/null | grep '/acorn/package\.json$' | head -n 1)"
+  acorn_dir="${acorn_dir%/acorn/package.json}"
+  local acorn_option=()
+  [ -n "$acorn_dir" ] && acorn_option=(-DTRACTUS_NODE_ACORN_DIR="$acorn_dir")
+  (cd "$tractus_root" && NODE_PATH="$acorn_dir${NODE_PATH:+:$NODE_PATH}" cmake --preset wasm "${acorn_option[@]}")
+  NODE_PATH="$acorn_dir${NODE_PATH:+:$NODE_PATH}" cmake --build "$wasm_build" -j "$(nproc)"
 }
 
 # The fuzz targets: clang with libFuzzer, the core under the sanitizers, no

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "model_fixture.hpp"
+#include "tractus/presets.hpp"
 #include "transfer_function.hpp"
 #include "transfer_lanes.hpp"
 #include "tube_elements.hpp"
@@ -95,6 +96,29 @@ void BM_analyse(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_analyse)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+/// One evaluation of the shipped male model, the presets in turn, as the
+/// page's core evaluates them in the browser (its Chromium test prints the
+/// time of the same evaluations there).
+void BM_evaluate_shipped_presets(benchmark::State& state) {
+  const std::vector<fs::path> folders{TRACTUS_SOURCE_DIR};
+  NullSink process_output;
+  const AnalysisData data(folders, default_tractcfg, process_output);
+  AnalysisEvaluator evaluator(data);
+  const utterance::PresetTable presets = utterance::PresetTable::load(folders);
+  std::vector<AnalysisInput> inputs;
+  for (const std::string& name : presets.names()) {
+    inputs.push_back({default_tractcfg, default_phycons, presets.find(name)});
+  }
+  AnalysisResult result;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    evaluator.evaluate(inputs[next], result);
+    benchmark::DoNotOptimize(result.formant_freqs.data());
+    next = (next + 1) % inputs.size();
+  }
+}
+BENCHMARK(BM_evaluate_shipped_presets)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tractus::analysis

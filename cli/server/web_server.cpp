@@ -12,9 +12,11 @@ namespace tractus::cli {
 
 namespace {
 
-// The page may load nothing that the tool does not serve itself.
+// The page may load nothing that the tool does not serve itself; its
+// scripts may compile the core's WebAssembly, and nothing else.
 constexpr const char* content_policy =
-    "default-src 'self'; img-src 'self' data: blob:; media-src 'self' blob:";
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; img-src 'self' data: blob:; "
+    "media-src 'self' blob:";
 
 void send(const ApiAnswer& answer, httplib::Response& response) {
   response.status = answer.status;

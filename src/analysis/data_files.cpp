@@ -1,7 +1,7 @@
 #include "data_files.hpp"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "model_spec_file.hpp"
 #include "numeric.hpp"
@@ -42,6 +42,14 @@ std::uint32_t little_endian_word(std::string_view bytes, std::size_t offset) {
   return word;
 }
 
+// The float32 whose bits are `word`. Through memcpy rather than
+// std::bit_cast, which the C++ library of the browser build lacks.
+float float_from_bits(std::uint32_t word) {
+  float value = 0.0f;
+  std::memcpy(&value, &word, sizeof value);
+  return value;
+}
+
 }  // namespace
 
 std::optional<std::string> read_radiation_table(std::string_view bytes, RadiationTable& table) {
@@ -50,7 +58,7 @@ std::optional<std::string> read_radiation_table(std::string_view bytes, Radiatio
   table.resistance.clear();
   table.reactance.clear();
   if (bytes.size() < 8) return "shorter than its 8-byte head";
-  const float step = std::bit_cast<float>(little_endian_word(bytes, 0));
+  const float step = float_from_bits(little_endian_word(bytes, 0));
   const auto count = static_cast<std::int32_t>(little_endian_word(bytes, 4));
   if (count < 1) return "the point count " + std::to_string(count) + " is below 1";
   if (!(step > 0.0f) || std::isinf(step)) return "the ka step is not a positive number";
@@ -63,8 +71,8 @@ std::optional<std::string> read_radiation_table(std::string_view bytes, Radiatio
   table.reactance.resize(static_cast<std::size_t>(count));
   const std::size_t n = table.resistance.size();
   for (std::size_t k = 0; k < n; ++k) {
-    table.resistance[k] = std::bit_cast<float>(little_endian_word(bytes, 8 + 4 * k));
-    table.reactance[k] = std::bit_cast<float>(little_endian_word(bytes, 8 + 4 * (n + k)));
+    table.resistance[k] = float_from_bits(little_endian_word(bytes, 8 + 4 * k));
+    table.reactance[k] = float_from_bits(little_endian_word(bytes, 8 + 4 * (n + k)));
   }
   table.step = step;
   table.count = count;

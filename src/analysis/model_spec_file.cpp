@@ -1,10 +1,10 @@
 #include "model_spec_file.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <string>
 
+#include "decimal_text.hpp"
 #include "messages.hpp"
 #include "numeric.hpp"
 
@@ -34,7 +34,7 @@ bool ByteScanner::read_number(Number& value) {
   const char* last = bytes_.data() + bytes_.size();
   if (first < last && *first == '-' && start != position_) return false;  // "+-"
   Number parsed{};
-  const auto [end, error] = std::from_chars(first, last, parsed);
+  const auto [end, error] = read_decimal(first, last, parsed);
   if (error != std::errc{}) return false;
   value = parsed;
   position_ = static_cast<std::size_t>(end - bytes_.data());

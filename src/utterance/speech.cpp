@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
+#include "decimal_text.hpp"
 #include "messages.hpp"
 
 namespace tractus::utterance {
@@ -58,7 +58,7 @@ std::vector<std::string> split(std::string_view text, char separator) {
 
 std::optional<double> parse_number(std::string_view text) {
   double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, error] = read_decimal(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
     return std::nullopt;
   }

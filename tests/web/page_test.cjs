@@ -2,60 +2,29 @@
 // neutral formants on load, follows a slider and the preset menu with the
 // formants that `tractus analyse` gives for the new parameters, and Play
 // fetches a WAV that the browser decodes; with the female speaker chosen it
-// shows her formants, and Play speaks a phoneme text in her voice. Prints the round-trip figures it measures; asserts
-// none of them.
+// shows her formants, and Play speaks a phoneme text in her voice. The
+// analyses come from the core in the browser where the tool serves it
+// (then the page sends no analysis to the server), else from the server;
+// with --block-core the page is kept from loading its core and must work
+// through the server alone. Prints the round-trip figures it measures;
+// asserts none of them.
 //
-//   node page_test.cjs --tool TRACTUS --chromium CHROMIUM --data FOLDER [--screenshot FILE.png]
+//   node page_test.cjs --tool TRACTUS --chromium CHROMIUM --data FOLDER [--block-core yes]
+//                      [--screenshot FILE.png]
 'use strict';
 
 const assert = require('node:assert/strict');
-const { spawn, execFileSync } = require('node:child_process');
-const fs = require('node:fs');
 const http = require('node:http');
-const os = require('node:os');
-const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const { readOptions, median, toolAnalysis, toolShapeAnalysis, startServer, launchBrowser, watchProblems,
+  shownFormants, sliderValues, waitForDrawing, dragOutline, runTest } = require('./browser.cjs');
 
-const options = {};
-for (let k = 2; k + 1 < process.argv.length; k += 2) options[process.argv[k].slice(2)] = process.argv[k + 1];
-for (const required of ['tool', 'chromium', 'data']) {
-  if (!options[required]) throw new Error(`--${required} is missing`);
-}
+const options = readOptions(['tool', 'chromium', 'data']);
+const blockCore = options['block-core'] === 'yes';
 
-const toolArguments = (...words) => ['--data', options.data, ...words];
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
-
-// The formants in whole Hz that `tractus analyse --json` gives for a preset.
-function presetFormants(preset, ...more) {
-  const text = execFileSync(options.tool, toolArguments('analyse', '--preset', preset, ...more, '--json'),
-    { encoding: 'utf8' });
-  return JSON.parse(text).formants.frequencies_hz.map(Math.round);
-}
-
-// What `tractus analyse --json` gives for a shape, its formants in whole Hz.
-function analysedFormants(p3cfg) {
-  const text = execFileSync(options.tool, toolArguments('analyse', `--params=${p3cfg.slice(0, 7).join(',')}`,
-    '--nasal-area', String(p3cfg[7]), '--json'), { encoding: 'utf8' });
-  return JSON.parse(text).formants.frequencies_hz.map(Math.round);
-}
-
-// Starts the server on a free port and waits for the address it prints.
-function startServer() {
-  const server = spawn(options.tool, toolArguments('serve', '--port', '0'), { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let printed = '';
-    const timer = setTimeout(() => reject(new Error(`no address from the server: ${printed}`)), 10000);
-    server.on('exit', (code) => reject(new Error(`the server ended with ${code}: ${printed}`)));
-    server.stdout.on('data', (chunk) => {
-      printed += chunk;
-      const found = printed.match(/listening on (http:\/\/[^/\s]+)\//);
-      if (found) { clearTimeout(timer); resolve({ server, origin: found[1] }); }
-    });
-  });
-}
+// The formants in whole Hz that `tractus analyse --json` gives.
+const presetFormants = (preset, ...more) =>
+  toolAnalysis(options, '--preset', preset, ...more).formants.frequencies_hz.map(Math.round);
+const analysedFormants = (p3cfg) => toolShapeAnalysis(options, p3cfg).formants.frequencies_hz.map(Math.round);
 
 // Sequential analyses over one kept-alive connection, as a client program sees them.
 async function measureRoundTrips(origin, count) {
@@ -79,43 +48,43 @@ async function measureRoundTrips(origin, count) {
   return times;
 }
 
-const shownFormants = (page) => page.$$eval('[data-formant]', (cells) => cells.map((cell) => Number(cell.textContent)));
-const sliderValues = (page) => page.$$eval('#sliders input[type=range]', (sliders) => sliders.map((s) => Number(s.value)));
-
-// Waits until the page shows the shape its sliders hold.
-async function waitForDrawing(page) {
-  await page.waitForFunction(() => {
-    const shown = document.body.dataset.shown;
-    if (document.body.dataset.state !== 'ready' || !shown) return false;
-    const values = [...document.querySelectorAll('#sliders input[type=range]')].map((s) => Number(s.value));
-    return JSON.stringify(JSON.parse(shown)) === JSON.stringify(values);
-  }, { timeout: 10000 });
-}
-
 async function main() {
-  const { server, origin } = await startServer();
+  const server = await startServer(options);
+  const { origin } = server;
   assert.match(origin, /^http:\/\/127\.0\.0\.1:\d+$/, 'the server listens on the loopback by default');
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tractus-chromium-'));
-  const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');  // root cannot use the sandbox
-  const browser = await puppeteer.launch({ executablePath: options.chromium, headless: false, args: flags,
-    userDataDir: profile, defaultViewport: { width: 1280, height: 820 } });
+  const core = await fetch(`${origin}/tractus_core.wasm`);
+  const coreServed = core.ok;
+  // The browser compiles the core while it downloads only for this type.
+  if (coreServed) assert.equal(core.headers.get('content-type'), 'application/wasm', 'the core is served as WebAssembly');
+  const browser = await launchBrowser(options);
   try {
-    const page = await browser.newPage();
-    const problems = [];
-    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-    page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
-    // Everything the page loads comes from the tool itself.
-    page.on('request', (request) => {
-      const url = request.url();
-      if (!url.startsWith(origin + '/') && !url.startsWith('blob:') && !url.startsWith('data:')) {
-        problems.push(`request beyond the tool: ${url}`);
-      }
+    const page = await browser.browser.newPage();
+    // Everything the page loads comes from the tool itself; a blocked core
+    // shows as a failed load.
+    const problems = watchProblems(page, origin, [/status of 400/, ...(blockCore ? [/Failed to load resource/] : [])]);
+    // The one refusal the page may meet: a server that takes the phonemes
+    // as "text" refuses them as "phonemes" first.
+    const refusals = [];
+    page.on('response', async (response) => {
+      if (response.status() === 400) refusals.push((await response.json()).error);
     });
+    const analysesSent = [];
+    page.on('request', (request) => {
+      if (request.url() === `${origin}/api/analyse`) analysesSent.push(request.postData());
+    });
+    if (blockCore) {
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (request.url().includes('/tractus_core.')) request.abort(); else request.continue();
+      });
+    }
 
     await page.goto(origin + '/', { waitUntil: 'load' });
     await waitForDrawing(page);
+    const analysedBy = coreServed && !blockCore ? 'wasm' : 'server';
+    assert.equal(await page.evaluate(() => document.body.dataset.core), analysedBy,
+      `the page analyses ${analysedBy === 'wasm' ? 'in the browser' : 'through the server'}`);
+    console.log(`analyses: ${analysedBy === 'wasm' ? 'in the browser' : 'by the server'}`);
     const neutral = await sliderValues(page);
     assert.deepEqual(neutral, [0, 0, 0, 0, 0, 0, 0, 0], 'the page starts from the neutral shape');
     const neutralShown = await shownFormants(page);
@@ -165,9 +134,16 @@ async function main() {
     await page.select('#preset', 'AA');
     await waitForDrawing(page);
     const preset = await sliderValues(page);
-    const presetText = execFileSync(options.tool, toolArguments('analyse', '--preset', 'AA', '--json'), { encoding: 'utf8' });
-    assert.deepEqual(preset, JSON.parse(presetText).p3cfg, 'the menu sets the sliders to the preset');
+    assert.deepEqual(preset, toolAnalysis(options, '--preset', 'AA').p3cfg, 'the menu sets the sliders to the preset');
     assert.deepEqual(await shownFormants(page), analysedFormants(preset), 'the formants shown for AA');
+
+    // The tongue dragged up on the outline: its parameters follow, wherever
+    // the analyses come from.
+    const dragged = await dragOutline(page, 'inner', 12, 0, -40);
+    assert.ok(dragged.moved.some((p) => ['P2', 'P3', 'P4'].includes(p)) && dragged.travelled[1] < -15,
+      `the tongue followed the pointer (${dragged.moved}, ${dragged.travelled})`);
+    assert.deepEqual(await shownFormants(page), analysedFormants(dragged.after), 'the formants shown for the dragged shape');
+    console.log(`the tongue dragged up on the outline: ${dragged.moved.join(' ')} moved`);
 
     // The female speaker: her presets in the menu, her model in the drawing.
     await page.select('#speaker', 'female');
@@ -181,44 +157,54 @@ async function main() {
     console.log(`female neutral formants shown: ${femaleShown.join(', ')} Hz`);
 
     // Play speaks the phoneme text when there is one, in the speaker's voice.
+    // The key of the text is "phonemes"; a server that takes it as "text"
+    // refuses the first and gets the second.
     await page.type('#text', 'HH AH0 L OW1');
-    await page.$eval('#sound-status', (status) => { delete status.dataset.decodedSeconds; });
-    const spoken = page.waitForResponse((response) => response.url() === `${origin}/api/say`);
+    const spoken = page.waitForResponse((response) => response.url() === `${origin}/api/say` && response.ok());
     await page.click('#play');
     const spokenAnswer = await spoken;
-    assert.deepEqual(JSON.parse(spokenAnswer.request().postData()), { text: 'HH AH0 L OW1', speaker: 'female' },
-      'Play asks for the text');
+    const asked = JSON.parse(spokenAnswer.request().postData());
+    assert.ok(asked.phonemes === 'HH AH0 L OW1' || asked.text === 'HH AH0 L OW1', 'Play asks for the phonemes');
+    delete asked.phonemes;
+    delete asked.text;
+    assert.deepEqual(asked, { speaker: 'female' }, 'and for nothing the user did not choose');
     assert.equal(spokenAnswer.status(), 200, 'the text was spoken');
     await page.waitForSelector('#sound-status[data-decoded-seconds]', { timeout: 20000 });
     const spokenSeconds = Number(await page.$eval('#sound-status', (status) => status.dataset.decodedSeconds));
     assert.ok(spokenSeconds > 0.2, `the browser decoded the spoken text (${spokenSeconds} s)`);
     console.log(`Play with a text: ${spokenSeconds.toFixed(3)} s fetched and decoded`);
 
+    const analysesOfThePage = [...analysesSent];
     // Figures, printed and never asserted: they depend on the machine.
     const inPage = await page.evaluate(async () => {
       const times = [];
       for (let k = 0; k < 100; k++) {
         const start = performance.now();
-        await (await fetch('/api/analyse', { method: 'POST', body: '{"preset": "AA"}' })).text();
+        await (await fetch('/api/analyse', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+          body: '{"preset": "AA"}' })).text();
         times.push(performance.now() - start);
       }
-      const { answerToDrawMs, drawMs } = window.tractusPage.timings;
-      return { times, drawn: answerToDrawMs, drawing: drawMs };
+      const { answerToDrawMs, drawMs, browserAnalysisMs } = window.tractusPage.timings;
+      return { times, drawn: answerToDrawMs, drawing: drawMs, inBrowser: browserAnalysisMs };
     });
     const direct = await measureRoundTrips(origin, 500);
     console.log(`analysis round trip, median of 500 from node: ${median(direct).toFixed(3)} ms`);
     console.log(`analysis round trip, median of 100 fetches in the page: ${median(inPage.times).toFixed(3)} ms`);
-    console.log(`answer to drawn (next animation frame), largest of ${inPage.drawn.length}: ` +
+    if (inPage.inBrowser.length) {
+      console.log(`analysis in the browser as the page draws it, median of ${inPage.inBrowser.length}: ` +
+        `${median(inPage.inBrowser).toFixed(3)} ms`);
+    }
+    console.log(`analysis (answer) to drawn, largest of ${inPage.drawn.length}: ` +
       `${Math.max(...inPage.drawn).toFixed(2)} ms; the drawing itself, largest: ${Math.max(...inPage.drawing).toFixed(2)} ms`);
 
     assert.deepEqual(problems, [], 'no errors and no requests beyond the tool');
+    assert.ok(refusals.every((reason) => reason.startsWith("unknown key 'phonemes'")), `no refusal: ${refusals}`);
+    if (analysedBy === 'wasm') assert.deepEqual(analysesOfThePage, [], 'with its core the page sends no analysis to the server');
+    else assert.ok(analysesOfThePage.length > 0, 'without its core the page has the server analyse');
   } finally {
     await browser.close();
-    server.kill();
-    fs.rmSync(profile, { recursive: true, force: true });
+    server.stop();
   }
 }
 
-const deadline = setTimeout(() => { console.error('the page test took over 120 s'); process.exit(1); }, 120000);
-main().then(() => { clearTimeout(deadline); console.log('page test passed'); },
-  (error) => { console.error(error); process.exit(1); });
+runTest('page test', 120, main);

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The browser test of the page, in two steps that CTest runs as a fixture:
-#   run_page_test.sh install WORK_DIR            npm ci of puppeteer-core into WORK_DIR
-#   run_page_test.sh test WORK_DIR TOOL DATA     the page test in the system's Chromium
-# Without node, npm or Chromium the test is skipped (status 77), except in CI
+# The browser tests of the page, in two steps that CTest runs as a fixture:
+#   run_page_test.sh install WORK_DIR                 npm ci of puppeteer-core into WORK_DIR
+#   run_page_test.sh test WORK_DIR SCRIPT [OPTIONS]   tests/web/SCRIPT in the system's Chromium
+# Without node, npm or Chromium a test is skipped (status 77), except in CI
 # (CI set), whose machine scripts/setup.sh gives them: there it fails.
+#   run_page_test.sh missing WHAT                     skips (or in CI fails) for WHAT
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 step="$1"
-work="$2"
 
 missing() {
   if [ -n "${CI:-}" ]; then
@@ -18,6 +18,8 @@ missing() {
   exit 77
 }
 
+[ "$step" = missing ] && missing "$2"
+work="$2"
 command -v node >/dev/null || missing "node is not installed"
 command -v npm >/dev/null || missing "npm is not installed"
 
@@ -36,11 +38,11 @@ case "$step" in
     chromium="${TRACTUS_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}"
     [ -n "$chromium" ] && [ -x "$chromium" ] || missing "no chromium on the PATH (or set TRACTUS_CHROMIUM)"
     [ -d "$work/node_modules/puppeteer-core" ] || missing "puppeteer-core is not installed in $work"
-    cp "$here/page_test.cjs" "$work/"
-    exec node "$work/page_test.cjs" --tool "$3" --chromium "$chromium" --data "$4" "${@:5}"
+    cp "$here"/*.cjs "$here"/*.js "$work/"
+    exec node "$work/$3" --chromium "$chromium" "${@:4}"
     ;;
   *)
-    echo "usage: run_page_test.sh install|test WORK_DIR [TOOL DATA [--screenshot FILE]]" >&2
+    echo "usage: run_page_test.sh install WORK_DIR | test WORK_DIR SCRIPT [OPTIONS] | missing WHAT" >&2
     exit 2
     ;;
 esac

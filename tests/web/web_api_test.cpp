@@ -343,9 +343,13 @@ TEST_F(WebApiTest, ServerRefusesBadRequestsAndKeepsServing) {
   const auto page = client.Get("/");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
-  EXPECT_THAT(page->body, HasSubstr("<script src=\"/app.js\""));
+  // Relative paths, so that the page works from any folder of a static server.
+  EXPECT_THAT(page->body, HasSubstr("<script type=\"module\" src=\"app.js\""));
   EXPECT_THAT(page->get_header_value("Content-Security-Policy"), HasSubstr("default-src 'self'"));
-  for (const char* asset : {"/app.js", "/style.css"}) {
+  EXPECT_THAT(page->get_header_value("Content-Security-Policy"),
+              HasSubstr("script-src 'self' 'wasm-unsafe-eval'"));
+  for (const char* asset :
+       {"/app.js", "/analysis_source.js", "/drawings.js", "/outline_drag.js", "/style.css"}) {
     const auto answer = client.Get(asset);
     ASSERT_TRUE(answer) << asset;
     EXPECT_EQ(answer->status, 200) << asset;

@@ -1,145 +1,91 @@
-// The page of `tractus serve`: sliders send the shape to /api/analyse, and
-// the answer is drawn as plain SVG (a few small drawing helpers of our own
-// are smaller than any plotting library and need nothing from the network).
-'use strict';
+// The page of tractus: the articulators on sliders and on the outline
+// itself, the four drawings of their analysis, and the sound of the shape or
+// of a phoneme text. With the core in the browser (analysis_source.js) each
+// move is analysed and drawn within the animation frame; without it every
+// move goes to `tractus serve`. Sound always comes from the server, which
+// the page may lack when it is served as static files.
+import { getJson, loadBrowserCore, post, serverSource } from './analysis_source.js';
+import { drawAreaFunction, drawOutline, drawTransferFunction, drawVowelChart, holdInChart,
+  vowelChartRanges } from './drawings.js';
+import { OutlineDrag } from './outline_drag.js';
 
 const parameterNames = ['Jaw (+ open)', 'Tongue body (+ back)', 'Tongue shape (+ arched)',
   'Tongue tip (+ raised)', 'Lip height (+ open)', 'Lip protrusion (+ out)', 'Larynx height (+ up)'];
-const svgNamespace = 'http://www.w3.org/2000/svg';
-const plotBox = { left: 45, right: 390, top: 10, bottom: 265 };
+// The voices of the phoneme table, for a server that does not list them.
+const knownVoices = ['modal', 'breathy', 'pressed'];
+const defaultVoice = 'modal';
+// The rates a WAV may have; the server's own rate unless one is chosen.
+const soundRates = [10000, 16000, 22050, 44100, 48000];
+const vowelMs = 600;
 
 const page = {
   sliders: [],           // the seven parameters, then the nasal coupling area
   speaker: 'male',       // whose model, presets and voice every request uses
-  presets: [],           // [{name, p3cfg, formants_hz}] of the speaker, from /api/presets
-  analysis: null,        // the last answer of /api/analyse, as text and as an object
-  analysisText: '',
+  speakers: [],          // [{name, size, voice, voices?}]
+  presets: [],           // [{name, p3cfg, formants_hz}] of the speaker
+  chartRanges: null,     // the vowel chart's F1 and F2 ranges for the speaker
+  analysis: null,        // the last analysis drawn, in the form of /api/analyse's answer
   outlineBounds: null,   // grows to hold every outline drawn, so shapes compare
+  outlineMap: null,      // model units to the outline drawing and back
+  core: null,            // the core in the browser, when the page has it
+  source: null,          // where analyses come from: the core, or the server
+  server: false,         // whether `tractus serve` answers (sound, scores)
+  phonemesKey: 'phonemes',  // a server before the key's rename takes 'text'
+  framePending: false,
   requestInFlight: false,
   requestWaiting: false,
   wav: null,             // the last sound, for the download
-  // Timings of the answers: round trip, answer to drawn, and the drawing itself.
-  timings: { roundTripMs: [], answerToDrawMs: [], drawMs: [] },
+  messages: new Map(),   // what went wrong, by act; a later success of the act clears it
+  // Timings: server round trips, answer to drawn, the drawing itself, and
+  // the analyses made in the browser.
+  timings: { roundTripMs: [], answerToDrawMs: [], drawMs: [], browserAnalysisMs: [] },
+  framesDrawn: 0,
 };
 
-function element(tag, attributes = {}, text = '') {
-  const node = document.createElementNS(svgNamespace, tag);
-  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
-  if (text) node.textContent = text;
-  return node;
+const byId = (id) => document.getElementById(id);
+
+// ---- Messages ---------------------------------------------------------------
+
+function showMessages() {
+  byId('error').textContent = [...page.messages.values()].join('\n');
 }
 
-// A linear map from [from0, from1] onto [to0, to1].
-function scale(from0, from1, to0, to1) {
-  return (value) => to0 + ((value - from0) / (from1 - from0)) * (to1 - to0);
+function report(act, error) {
+  page.messages.set(act, error instanceof Error ? error.message : String(error));
+  showMessages();
 }
 
-function niceTicks(low, high, count) {
-  const rough = (high - low) / count;
-  const power = 10 ** Math.floor(Math.log10(rough));
-  const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= rough);
-  const ticks = [];
-  for (let t = Math.ceil(low / step) * step; t <= high + 1e-9; t += step) ticks.push(+t.toFixed(6));
-  return ticks;
+function succeeded(act) {
+  if (page.messages.delete(act)) showMessages();
 }
 
-// Axes with ticks and labels; returns the maps from data to the picture.
-function axes(svg, xRange, yRange, xLabel, yLabel) {
-  const x = scale(xRange[0], xRange[1], plotBox.left, plotBox.right);
-  const y = scale(yRange[0], yRange[1], plotBox.bottom, plotBox.top);
-  const low = (range) => Math.min(range[0], range[1]);
-  const high = (range) => Math.max(range[0], range[1]);
-  for (const t of niceTicks(low(xRange), high(xRange), 6)) {
-    svg.append(element('line', { class: 'grid', x1: x(t), x2: x(t), y1: plotBox.top, y2: plotBox.bottom }));
-    svg.append(element('text', { class: 'tick', x: x(t), y: plotBox.bottom + 12, 'text-anchor': 'middle' }, String(t)));
-  }
-  for (const t of niceTicks(low(yRange), high(yRange), 5)) {
-    svg.append(element('line', { class: 'grid', x1: plotBox.left, x2: plotBox.right, y1: y(t), y2: y(t) }));
-    svg.append(element('text', { class: 'tick', x: plotBox.left - 4, y: y(t) + 3, 'text-anchor': 'end' }, String(t)));
-  }
-  svg.append(element('rect', { class: 'axis', x: plotBox.left, y: plotBox.top,
-    width: plotBox.right - plotBox.left, height: plotBox.bottom - plotBox.top }));
-  svg.append(element('text', { class: 'tick', x: (plotBox.left + plotBox.right) / 2, y: 292, 'text-anchor': 'middle' }, xLabel));
-  svg.append(element('text', { class: 'tick', transform: `translate(10 ${(plotBox.top + plotBox.bottom) / 2}) rotate(-90)`,
-    'text-anchor': 'middle' }, yLabel));
-  return { x, y };
+// ---- The shape and its analysis ----------------------------------------------
+
+// The nasal branch is switched on while the coupling area is above zero.
+function shapeOf(p3cfg) {
+  return { p3cfg, tractcfg: [1, 1, p3cfg[7] > 0 ? 1 : 0, 0] };
 }
 
-function polyline(points, className) {
-  return element('polyline', { class: className, points: points.map((p) => p.join(',')).join(' ') });
-}
+const currentP3cfg = () => page.sliders.map((slider) => Number(slider.value));
 
-function drawOutline(analysis) {
-  const svg = document.getElementById('outline-plot');
-  svg.replaceChildren();
-  const { inner, outer } = analysis.outline;
-  const all = inner.concat(outer);
-  const bounds = page.outlineBounds ?? { x0: Infinity, x1: -Infinity, y0: Infinity, y1: -Infinity };
-  for (const [px, py] of all) {
-    bounds.x0 = Math.min(bounds.x0, px); bounds.x1 = Math.max(bounds.x1, px);
-    bounds.y0 = Math.min(bounds.y0, py); bounds.y1 = Math.max(bounds.y1, py);
-  }
-  page.outlineBounds = bounds;
-  // Equal units on both axes, centred in the box.
-  const width = plotBox.right - plotBox.left;
-  const height = plotBox.bottom - plotBox.top;
-  const unit = Math.min(width / (bounds.x1 - bounds.x0), height / (bounds.y1 - bounds.y0)) * 0.95;
-  const cx = (bounds.x0 + bounds.x1) / 2;
-  const cy = (bounds.y0 + bounds.y1) / 2;
-  const map = ([px, py]) => [(plotBox.left + plotBox.right) / 2 + (px - cx) * unit,
-    (plotBox.top + plotBox.bottom) / 2 - (py - cy) * unit];
-  svg.append(element('rect', { class: 'axis', x: plotBox.left, y: plotBox.top, width, height }));
-  svg.append(polyline(outer.map(map), 'outer'));
-  svg.append(polyline(inner.map(map), 'inner'));
-  svg.append(element('text', { class: 'tick', x: 222, y: 292, 'text-anchor': 'middle' },
-    'model units (5.5 mm); tongue and lower lip red'));
-}
-
-function drawAreaFunction(analysis) {
-  const svg = document.getElementById('area-plot');
-  svg.replaceChildren();
-  const { areas_cm2: areas, lengths_cm: lengths } = analysis.area_function;
-  const total = lengths.reduce((sum, length) => sum + length, 0);
-  const largest = Math.max(8, ...areas);
-  const { x, y } = axes(svg, [0, Math.max(20, Math.ceil(total))], [0, Math.ceil(largest)],
-    'distance from the glottis, cm', 'area, cm²');
-  const steps = [];
-  let position = 0;
-  areas.forEach((area, k) => {
-    steps.push([x(position), y(area)]);
-    position += lengths[k];
-    steps.push([x(position), y(area)]);
-  });
-  svg.append(polyline(steps, 'trace'));
-}
-
-function drawTransferFunction(analysis) {
-  const svg = document.getElementById('transfer-plot');
-  svg.replaceChildren();
-  const { frequencies_hz: frequencies, levels_db: levels } = analysis.transfer_function;
-  const top = Math.ceil(Math.max(...levels) / 10) * 10 + 10;
-  const { x, y } = axes(svg, [0, 5000], [top - 70, top], 'frequency, Hz', 'level, dB');
-  const clip = (level) => Math.max(top - 70, level);
-  svg.append(polyline(frequencies.map((f, k) => [x(f), y(clip(levels[k]))]), 'trace'));
-  analysis.formants.frequencies_hz.forEach((f, k) => {
-    svg.append(element('line', { class: 'formant-mark', x1: x(f), x2: x(f), y1: plotBox.top, y2: plotBox.bottom }));
-    svg.append(element('text', { class: 'formant-label', x: x(f) + 2, y: plotBox.top + 10 }, `F${k + 1}`));
-  });
-}
-
-// F2 falls to the right and F1 grows downward, as vowel charts are drawn.
-function drawVowelChart(analysis) {
-  const svg = document.getElementById('vowel-chart');
-  svg.replaceChildren();
-  const { x, y } = axes(svg, [3000, 500], [1000, 200], 'F2, Hz', 'F1, Hz');
-  for (const preset of page.presets) {
-    const [f1, f2] = preset.formants_hz;
-    if (f2 === undefined) continue;
-    svg.append(element('circle', { class: 'preset-point', cx: x(f2), cy: y(f1), r: 3 }));
-    svg.append(element('text', { class: 'preset-label', x: x(f2) + 4, y: y(f1) - 3 }, preset.name));
-  }
+function draw(analysis, answeredAt) {
+  const started = performance.now();
+  page.analysis = analysis;
+  page.outlineBounds ??= { x0: Infinity, x1: -Infinity, y0: Infinity, y1: -Infinity };
+  page.outlineMap = drawOutline(byId('outline-plot'), analysis, page.outlineBounds);
+  drawAreaFunction(byId('area-plot'), analysis);
+  drawTransferFunction(byId('transfer-plot'), analysis);
   const [f1, f2] = analysis.formants.frequencies_hz;
-  if (f2 !== undefined) svg.append(element('circle', { class: 'current-point', cx: x(f2), cy: y(f1), r: 5 }));
+  page.chartRanges = holdInChart(page.chartRanges ?? vowelChartRanges(page.presets), f1, f2);
+  drawVowelChart(byId('vowel-chart'), analysis, page.presets, page.chartRanges);
+  showFormants(analysis);
+  const drawn = performance.now();
+  page.timings.drawMs.push(drawn - started);
+  page.timings.answerToDrawMs.push(drawn - answeredAt);
+  page.framesDrawn += 1;
+  document.body.dataset.shown = JSON.stringify(analysis.p3cfg);
+  document.body.dataset.speaker = page.speaker;
+  document.body.dataset.state = 'ready';
 }
 
 function showFormants(analysis) {
@@ -149,86 +95,82 @@ function showFormants(analysis) {
       `<td>${Math.round(analysis.formants.bandwidths_hz[k])}</td>`;
     return row;
   });
-  document.querySelector('#formants tbody').replaceChildren(...rows);
+  byId('formants').querySelector('tbody').replaceChildren(...rows);
 }
 
-function draw(analysis, answeredAt, speaker) {
+// With the core in the browser: the shape of the sliders analysed and drawn
+// in the next animation frame, however many moves came before it.
+function analyseInFrame() {
+  if (page.framePending) return;
+  page.framePending = true;
+  requestAnimationFrame(() => {
+    page.framePending = false;
+    analyseAndDraw();
+  });
+}
+
+function analyseAndDraw() {
   const started = performance.now();
-  drawOutline(analysis);
-  drawAreaFunction(analysis);
-  drawTransferFunction(analysis);
-  drawVowelChart(analysis);
-  showFormants(analysis);
-  const drawn = performance.now();
-  page.timings.drawMs.push(drawn - started);
-  page.timings.answerToDrawMs.push(drawn - answeredAt);
-  document.body.dataset.shown = JSON.stringify(analysis.p3cfg);
-  document.body.dataset.speaker = speaker;
-  document.body.dataset.state = 'ready';
-}
-
-// The shape as the API takes it. The nasal branch is switched on while the
-// coupling area is above zero.
-function currentShape() {
-  const values = page.sliders.map((slider) => Number(slider.value));
-  const nasalArea = values[7];
-  return { parameters: values.slice(0, 7), nasal_area: nasalArea, tractcfg: [1, 1, nasalArea > 0 ? 1 : 0, 0] };
-}
-
-async function post(path, body) {
-  const response = await fetch(path, { method: 'POST', headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body) });
-  if (!response.ok) {
-    const refusal = await response.json().catch(() => ({ error: response.statusText }));
-    throw new Error(`${path}: ${refusal.error}`);
+  try {
+    const analysis = page.core.analyse(page.speaker, shapeOf(currentP3cfg()));
+    page.timings.browserAnalysisMs.push(performance.now() - started);
+    succeeded('analysis');
+    draw(analysis, started);
+  } catch (error) {
+    report('analysis', error);
+    document.body.dataset.state = 'error';
   }
-  return response;
 }
 
-// One request at a time; moves made meanwhile are sent as one when it
-// returns, so the drawing follows the slider without a queue building up.
-async function analyse() {
+// Through the server: one request at a time; moves made meanwhile are sent
+// as one when it returns, so the drawing follows without a queue building up.
+async function analyseOnServer() {
   if (page.requestInFlight) { page.requestWaiting = true; return; }
   page.requestInFlight = true;
   document.body.dataset.state = 'busy';
   try {
     const sentAt = performance.now();
-    const { speaker } = page;
-    const response = await post('/api/analyse', { ...currentShape(), speaker });
-    const text = await response.text();
+    const analysis = await serverSource.analyse(page.speaker, shapeOf(currentP3cfg()));
     const answeredAt = performance.now();
     page.timings.roundTripMs.push(answeredAt - sentAt);
-    page.analysisText = text;
-    page.analysis = JSON.parse(text);
-    document.getElementById('error').textContent = '';
-    requestAnimationFrame(() => draw(page.analysis, answeredAt, speaker));
+    succeeded('analysis');
+    requestAnimationFrame(() => draw(analysis, answeredAt));
   } catch (error) {
-    document.getElementById('error').textContent = error.message;
+    report('analysis', error);
     document.body.dataset.state = 'error';
   } finally {
     page.requestInFlight = false;
-    if (page.requestWaiting) { page.requestWaiting = false; analyse(); }
+    if (page.requestWaiting) { page.requestWaiting = false; analyseOnServer(); }
   }
 }
 
-function setShape(p3cfg) {
-  page.sliders.forEach((slider, k) => { slider.value = p3cfg[k]; slider.dispatchEvent(new Event('show')); });
-  analyse();
+function shapeChanged() {
+  page.wav = null;
+  if (page.source === page.core && page.core) analyseInFrame(); else if (page.source) analyseOnServer();
 }
 
-function makeSlider(container, label, min, max, step) {
+function setSliders(p3cfg) {
+  page.sliders.forEach((slider, k) => {
+    if (p3cfg[k] === undefined) return;
+    slider.value = p3cfg[k];
+    slider.dispatchEvent(new Event('show'));
+  });
+}
+
+function setShape(p3cfg) {
+  setSliders(p3cfg);
+  shapeChanged();
+}
+
+function makeSlider(container, label, min, max, step, onInput) {
   const row = document.createElement('label');
   row.className = 'row';
   const name = document.createElement('span');
   name.textContent = label;
   const slider = Object.assign(document.createElement('input'), { type: 'range', min, max, step, value: 0 });
   const shown = document.createElement('output');
-  const show = () => { shown.textContent = Number(slider.value).toFixed(2); };
-  slider.addEventListener('input', () => {
-    show();
-    document.getElementById('preset').value = '';
-    analyse();
-  });
+  const show = () => { shown.textContent = Number(slider.value).toFixed(step < 1 ? 2 : 0); };
+  slider.addEventListener('input', () => { show(); onInput(); });
   slider.addEventListener('show', show);
   show();
   row.append(name, slider, shown);
@@ -236,28 +178,98 @@ function makeSlider(container, label, min, max, step) {
   return slider;
 }
 
-function download(blob, name) {
-  const link = Object.assign(document.createElement('a'), { href: URL.createObjectURL(blob), download: name });
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+// ---- Speakers and presets ----------------------------------------------------------
+
+// The speaker's presets fill the menu and set the vowel chart's ranges; its
+// preset of the name shown (the neutral at first) sets the sliders, else
+// the sliders stay as they are.
+async function chooseSpeaker(name, presetName = byId('preset').value) {
+  page.speaker = name;
+  page.wav = null;
+  page.outlineBounds = null;  // another tract, drawn to its own scale
+  page.chartRanges = null;
+  const menu = byId('preset');
+  try {
+    page.presets = await page.source.presets(name);
+    succeeded('presets');
+  } catch (error) {
+    page.presets = [];
+    report('presets', error);
+  }
+  menu.replaceChildren(new Option('(none)', ''));
+  for (const preset of page.presets) menu.append(new Option(preset.name, preset.name));
+  const speaker = page.speakers.find((s) => s.name === name);
+  fillVoiceMenu(speaker);
+  setDefaultF0(speaker);
+  const preset = page.presets.find((p) => p.name === presetName);
+  if (preset) { menu.value = preset.name; setShape(preset.p3cfg); } else { shapeChanged(); }
 }
 
-// The phoneme text when one is given, else the vowel of the sliders.
+function fillVoiceMenu(speaker) {
+  const menu = byId('voice');
+  const chosen = menu.value || defaultVoice;
+  const voices = speaker?.voices ?? knownVoices;
+  menu.replaceChildren(...voices.map((voice) => new Option(voice, voice)));
+  menu.value = voices.includes(chosen) ? chosen : defaultVoice;
+}
+
+// Without a fixed F0 the speaker's own intonation is used; the slider then
+// starts from its first F0.
+function setDefaultF0(speaker) {
+  if (byId('fixed-f0').checked || !speaker?.voice) return;
+  const slider = byId('f0');
+  slider.value = Math.round(speaker.voice.f0_start_hz);
+  slider.dispatchEvent(new Event('show'));
+}
+
+// ---- Sound ----------------------------------------------------------------------
+
+// What /api/say and /api/score get: the phonemes when there are some, else
+// the vowel of the sliders; of the voice, F0, tempo and rate only what the
+// user chose, so that a server that lacks a key still speaks the rest.
 function sayRequest() {
-  const text = document.getElementById('text').value.trim();
-  if (text) return { text, speaker: page.speaker };
-  return { shapes: [currentShape()], vowel_ms: 600, speaker: page.speaker };
+  const text = byId('text').value.trim();
+  const body = text ? { [page.phonemesKey]: text } : { shapes: [serverShape(currentP3cfg())], vowel_ms: vowelMs };
+  body.speaker = page.speaker;
+  const voice = byId('voice').value;
+  if (voice && voice !== defaultVoice) body.voice = voice;
+  if (byId('fixed-f0').checked) body.f0 = [[0, Number(byId('f0').value)]];
+  const tempo = Number(byId('tempo').value);
+  if (tempo !== 1) body.tempo = tempo;
+  const rate = byId('rate').value;
+  if (rate) body.rate = Number(rate);
+  return body;
+}
+
+function serverShape(p3cfg) {
+  const { tractcfg } = shapeOf(p3cfg);
+  return { parameters: p3cfg.slice(0, 7), nasal_area: p3cfg[7], tractcfg };
+}
+
+// A server from before "phonemes" was the key of a phoneme text takes it
+// as "text"; the page asks once in the new words and keeps what works.
+async function postSpeech(path) {
+  const body = sayRequest();
+  try {
+    return await post(path, body);
+  } catch (error) {
+    const refusedKey = error.status === 400 && error.reason.startsWith(`unknown key '${page.phonemesKey}'`);
+    if (!refusedKey || !(page.phonemesKey in body)) throw error;
+    page.phonemesKey = 'text';
+    return post(path, sayRequest());
+  }
 }
 
 async function fetchSound() {
-  const response = await post('/api/say', sayRequest());
+  const response = await postSpeech('api/say');
   page.wav = await response.blob();
   return page.wav;
 }
 
 async function play() {
-  const status = document.getElementById('sound-status');
+  const status = byId('sound-status');
   status.textContent = 'synthesising…';
+  delete status.dataset.decodedSeconds;
   try {
     const bytes = await (await fetchSound()).arrayBuffer();
     const context = new AudioContext();
@@ -268,66 +280,144 @@ async function play() {
     source.start();
     status.textContent = `playing ${sound.duration.toFixed(2)} s`;
     status.dataset.decodedSeconds = String(sound.duration);
+    succeeded('sound');
   } catch (error) {
     status.textContent = '';
-    document.getElementById('error').textContent = error.message;
+    report('sound', error);
   }
 }
 
-async function start() {
-  const sliders = document.getElementById('sliders');
-  parameterNames.forEach((name, k) => page.sliders.push(makeSlider(sliders, `P${k + 1} ${name}`, -3, 3, 0.01)));
-  page.sliders.push(makeSlider(sliders, 'Nasal area, cm²', 0, 2, 0.01));
+function download(blob, name) {
+  const link = Object.assign(document.createElement('a'), { href: URL.createObjectURL(blob), download: name });
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
 
-  const menu = document.getElementById('preset');
-  const speakerMenu = document.getElementById('speaker');
+async function downloading(act, work) {
   try {
-    const speakers = await (await fetch('/api/speakers')).json();
-    for (const speaker of speakers) speakerMenu.append(new Option(speaker.name, speaker.name));
-    document.getElementById('speaker-row').hidden = speakers.length < 2;
+    await work();
+    succeeded(act);
   } catch (error) {
-    document.getElementById('error').textContent = `/api/speakers: ${error.message}`;
+    report(act, error);
   }
-  speakerMenu.addEventListener('change', () => chooseSpeaker(speakerMenu.value));
-  menu.addEventListener('change', () => {
-    const preset = page.presets.find((p) => p.name === menu.value);
+}
+
+// ---- Start ----------------------------------------------------------------------
+
+function buildControls() {
+  const sliders = byId('sliders');
+  parameterNames.forEach((name, k) => page.sliders.push(makeSlider(sliders, `P${k + 1} ${name}`, -3, 3, 0.01, () => {
+    byId('preset').value = '';
+    shapeChanged();
+  })));
+  page.sliders.push(makeSlider(sliders, 'Nasal area, cm²', 0, 2, 0.01, () => {
+    byId('preset').value = '';
+    shapeChanged();
+  }));
+
+  const rateMenu = byId('rate');
+  rateMenu.append(new Option("the server's", ''), ...soundRates.map((rate) => new Option(`${rate} Hz`, String(rate))));
+  const f0 = byId('f0');
+  const showF0 = () => { byId('f0-shown').textContent = f0.value; };
+  f0.addEventListener('input', showF0);
+  f0.addEventListener('show', showF0);
+  byId('fixed-f0').addEventListener('change', (event) => {
+    f0.disabled = !event.target.checked;
+    if (!event.target.checked) setDefaultF0(page.speakers.find((s) => s.name === page.speaker));
+  });
+  const tempo = byId('tempo');
+  tempo.addEventListener('input', () => { byId('tempo-shown').textContent = Number(tempo.value).toFixed(2); });
+  for (const id of ['voice', 'fixed-f0', 'f0', 'tempo', 'rate', 'text']) {
+    byId(id).addEventListener('input', () => { page.wav = null; });
+  }
+
+  byId('speaker').addEventListener('change', (event) => chooseSpeaker(event.target.value));
+  byId('preset').addEventListener('change', (event) => {
+    const preset = page.presets.find((p) => p.name === event.target.value);
     if (preset) setShape(preset.p3cfg);
   });
-
-  document.getElementById('play').addEventListener('click', play);
-  document.getElementById('download-wav').addEventListener('click', async () => {
+  byId('play').addEventListener('click', play);
+  byId('download-wav').addEventListener('click', () => downloading('download', async () => {
     download(page.wav ?? await fetchSound(), 'tractus.wav');
+  }));
+  byId('download-score').addEventListener('click', () => downloading('download', async () => {
+    download(await (await postSpeech('api/score')).blob(), 'tractus_score.json');
+  }));
+  byId('download-analysis').addEventListener('click', () => {
+    download(new Blob([JSON.stringify(page.analysis)], { type: 'application/json' }), 'tractus_analysis.json');
   });
-  document.getElementById('download-score').addEventListener('click', async () => {
-    download(await (await post('/api/score', sayRequest())).blob(), 'tractus_score.json');
-  });
-  document.getElementById('download-analysis').addEventListener('click', () => {
-    download(new Blob([page.analysisText], { type: 'application/json' }), 'tractus_analysis.json');
+}
+
+// The core in the browser analyses when its data are the server's (the
+// server may read another model folder, --data); else the server does.
+async function chooseSource() {
+  if (!page.core) return page.server ? serverSource : null;
+  if (!page.server) return page.core;
+  try {
+    const [inBrowser, onServer] = [page.core.presets('male'), await getJson('api/presets')];
+    if (JSON.stringify(inBrowser) === JSON.stringify(onServer)) return page.core;
+    byId('source-note').textContent = "The server's model differs from the page's, so the server analyses.";
+  } catch (error) {
+    report('core', error);
+  }
+  return serverSource;
+}
+
+function describeSource() {
+  const where = { wasm: 'in the browser (WebAssembly)', server: 'by tractus serve' }[page.source?.kind];
+  byId('source').textContent = where ? `Analysis ${where}.` : 'No analysis: the page needs its core or tractus serve.';
+  document.body.dataset.core = page.source?.kind ?? 'none';
+  document.body.dataset.server = page.server ? 'yes' : 'no';
+  const sound = byId('sound');
+  sound.disabled = !page.server;
+  if (!page.server) byId('sound-note').textContent = 'Sound and scores come from tractus serve, which this page lacks.';
+}
+
+async function start() {
+  buildControls();
+  try {
+    page.core = await loadBrowserCore();
+  } catch (error) {
+    report('core', error);
+  }
+  let serverSpeakers = null;
+  try {
+    serverSpeakers = await serverSource.speakers();
+    page.server = true;
+  } catch {
+    page.server = false;  // served as static files
+  }
+  page.source = await chooseSource();
+  describeSource();
+  if (!page.source) {
+    report('core', 'Neither the core (tractus_core.js) nor tractus serve answers.');
+    document.body.dataset.state = 'error';
+    return;
+  }
+  page.speakers = page.source === page.core ? page.core.speakers() : serverSpeakers;
+  const speakerMenu = byId('speaker');
+  for (const speaker of page.speakers) speakerMenu.append(new Option(speaker.name, speaker.name));
+  byId('speaker-row').hidden = page.speakers.length < 2;
+
+  new OutlineDrag(byId('outline-plot'), {
+    analysis: () => page.analysis,
+    map: () => page.outlineMap,
+    p3cfg: currentP3cfg,
+    analyse: (p3cfg) => page.source.analyse(page.speaker, shapeOf(p3cfg)),
+    inBrowser: () => page.source === page.core,
+    // The drag runs in an animation frame: with the core in the browser
+    // the new shape is drawn in the same frame.
+    setParameters: (p3cfg) => {
+      byId('preset').value = '';
+      setSliders(p3cfg);
+      page.wav = null;
+      if (page.source === page.core) analyseAndDraw(); else analyseOnServer();
+    },
   });
 
   // The neutral shape first.
   await chooseSpeaker('male', 'neutral');
   window.tractusPage = page;  // for the browser test and the curious
-}
-
-// The speaker's presets fill the menu; its preset of the name shown (the
-// neutral at first) sets the sliders, else the sliders stay as they are.
-async function chooseSpeaker(name, presetName = document.getElementById('preset').value) {
-  page.speaker = name;
-  page.wav = null;
-  page.outlineBounds = null;  // another tract, drawn to its own scale
-  const menu = document.getElementById('preset');
-  try {
-    const response = await fetch(`/api/presets?speaker=${encodeURIComponent(name)}`);
-    page.presets = response.ok ? await response.json() : [];
-    if (!response.ok) throw new Error((await response.json()).error);
-  } catch (error) {
-    document.getElementById('error').textContent = `/api/presets: ${error.message}`;
-  }
-  menu.replaceChildren(new Option('(none)', ''));
-  for (const preset of page.presets) menu.append(new Option(preset.name, preset.name));
-  const preset = page.presets.find((p) => p.name === presetName);
-  if (preset) { menu.value = preset.name; setShape(preset.p3cfg); } else { analyse(); }
 }
 
 start();

@@ -1,0 +1,67 @@
+// Numbers read from text as std::from_chars reads them: no locale, no
+// leading white space or '+', correctly rounded. Where the C++ library
+// reads no floating-point number with from_chars (the browser build's),
+// strtof and strtod of its one locale read them instead.
+#pragma once
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+
+namespace tractus {
+
+/// What std::from_chars gives for a float or double, through strtof or
+/// strtod. The characters a decimal number, "inf", "infinity" or "nan" may
+/// hold are copied out (the text need not end in a null); anything else
+/// ends the number, so that "0x10" reads as 0, as from_chars reads it, not
+/// as hexadecimal. Leading white space and '+' are refused, as from_chars
+/// refuses them; a value beyond the type's range is result_out_of_range.
+template <class Number>
+std::from_chars_result read_decimal_through_strtod(const char* first, const char* last,
+                                                   Number& value) {
+  static_assert(std::is_same_v<Number, float> || std::is_same_v<Number, double>);
+  std::string digits;
+  for (const char* next = first; next < last; ++next) {
+    const char c = *next;
+    const bool numeric =
+        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+    const bool named = std::string_view("infatyINFATY").find(c) != std::string_view::npos;
+    if (!numeric && !named) break;
+    digits.push_back(c);
+  }
+  if (digits.empty() || digits.front() == '+') return {first, std::errc::invalid_argument};
+  char* end = nullptr;
+  errno = 0;
+  Number parsed{};
+  if constexpr (std::is_same_v<Number, float>) {
+    parsed = std::strtof(digits.c_str(), &end);
+  } else {
+    parsed = std::strtod(digits.c_str(), &end);
+  }
+  if (end == digits.c_str()) return {first, std::errc::invalid_argument};
+  const char* stop = first + (end - digits.c_str());
+  if (errno == ERANGE) return {stop, std::errc::result_out_of_range};
+  value = parsed;
+  return {stop, std::errc{}};
+}
+
+/// A number of `first`..`last` as std::from_chars reads it, for every
+/// C++ library the project is built with.
+template <class Number>
+std::from_chars_result read_decimal(const char* first, const char* last, Number& value) {
+#if defined(__cpp_lib_to_chars)
+  return std::from_chars(first, last, value);
+#else
+  if constexpr (std::is_integral_v<Number>) {
+    return std::from_chars(first, last, value);
+  } else {
+    return read_decimal_through_strtod(first, last, value);
+  }
+#endif
+}
+
+}  // namespace tractus
