@@ -1,11 +1,14 @@
 // Numbers read from text as std::from_chars reads them: no locale, no
-// leading white space or '+', correctly rounded. Where the C++ library
-// reads no floating-point number with from_chars (the browser build's),
-// strtof and strtod of its one locale read them instead.
+// leading white space or '+', correctly rounded; and written as the
+// shortest text that reads back as the same double. Where the C++ library
+// has no floating-point from_chars or to_chars (the browser build's),
+// strtof, strtod and snprintf of its one locale stand in.
 #pragma once
 
+#include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -61,6 +64,30 @@ std::from_chars_result read_decimal(const char* first, const char* last, Number&
   } else {
     return read_decimal_through_strtod(first, last, value);
   }
+#endif
+}
+
+/// The shortest text that snprintf's "%.*g" gives for `value` and that
+/// strtod reads back as `value`.
+inline std::string write_decimal_through_snprintf(double value) {
+  std::array<char, 32> digits{};
+  for (int precision = 1; precision < 17; ++precision) {
+    std::snprintf(digits.data(), digits.size(), "%.*g", precision, value);
+    if (std::strtod(digits.data(), nullptr) == value) return digits.data();
+  }
+  std::snprintf(digits.data(), digits.size(), "%.17g", value);
+  return digits.data();
+}
+
+/// The shortest text that reads back as `value`, as std::to_chars writes
+/// it, for every C++ library the project is built with.
+inline std::string write_decimal(double value) {
+#if defined(__cpp_lib_to_chars)
+  std::array<char, 32> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  return {digits.data(), end};
+#else
+  return write_decimal_through_snprintf(value);
 #endif
 }
 

@@ -1,12 +1,16 @@
 // The strtod form of read_decimal, which the browser build's C++ library
 // uses, reads what std::from_chars reads: the same value, bit for bit, the
-// same end and the same error, for floats and doubles.
+// same end and the same error, for floats and doubles. The snprintf form of
+// write_decimal writes what std::to_chars writes, or a text that reads back
+// the same.
 #include "decimal_text.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace tractus {
@@ -48,6 +52,23 @@ TEST(DecimalTextTest, StrtodFormReadsAsFromChars) {
   for (const char* text : texts) {
     expect_as_from_chars<float>(text);
     expect_as_from_chars<double>(text);
+  }
+}
+
+TEST(DecimalTextTest, SnprintfFormWritesTheShortestTextThatReadsBack) {
+  for (const double value : {0.0, -0.0, 1.0, 17.5, 0.00114, 0.1, 0.30000000000000004, 1e-300,
+                             5e-324, 1.7976931348623157e308, 123456789.0, 2.0 / 3.0, -1e21}) {
+    const std::string written = write_decimal_through_snprintf(value);
+    std::array<char, 32> shortest{};
+    const auto end = std::to_chars(shortest.data(), shortest.data() + shortest.size(), value).ptr;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(std::strtod(written.c_str(), nullptr)),
+              std::bit_cast<std::uint64_t>(value))
+        << written;
+    // As short as the shortest form, which may spell its exponent otherwise.
+    EXPECT_LE(written.find_first_of("eE") == std::string::npos ? written.size()
+                                                               : written.find_first_of("eE"),
+              static_cast<std::size_t>(end - shortest.data()))
+        << written;
   }
 }
 

@@ -12,6 +12,7 @@ export async function loadBrowserCore() {
   } catch {
     return null;  // served without the core: the server analyses
   }
+  if (!createTractusCore) return null;  // the tool's stand-in for a build without it
   return new BrowserCoreSource(await createTractusCore());
 }
 

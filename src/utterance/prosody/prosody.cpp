@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "decimal_text.hpp"
 #include "intonation.hpp"
 #include "messages.hpp"
 #include "prosody_timing.hpp"
@@ -11,13 +12,6 @@
 namespace tractus::utterance {
 
 namespace {
-
-// The shortest text that reads back as the same double.
-std::string exact(double x) {
-  std::array<char, 32> digits{};
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), x).ptr;
-  return {digits.data(), end};
-}
 
 void check_settings(const ProsodySettings& settings) {
   if (!(settings.tempo >= 0.25 && settings.tempo <= 4.0)) {
@@ -55,7 +49,7 @@ std::string timed_phoneme_string(const SpokenText& spoken) {
     if (!text.empty()) text += ' ';
     text += phoneme.symbol;
     if (phoneme.stress >= 0) text += static_cast<char>('0' + phoneme.stress);
-    text += ':' + exact(*phoneme.duration_ms);
+    text += ':' + write_decimal(*phoneme.duration_ms);
   }
   return text;
 }
@@ -64,7 +58,7 @@ std::string f0_contour_string(const SpokenText& spoken) {
   std::string text;
   for (const F0Breakpoint& point : spoken.f0) {
     if (!text.empty()) text += ',';
-    text += exact(point.time_ms) + ':' + exact(point.hz);
+    text += write_decimal(point.time_ms) + ':' + write_decimal(point.hz);
   }
   return text;
 }

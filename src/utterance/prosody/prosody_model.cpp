@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "data_text.hpp"
+#include "decimal_text.hpp"
 #include "json_document.hpp"
 #include "messages.hpp"
 #include "prosody_messages.hpp"
@@ -27,17 +28,11 @@ const Json& member(const Json& object, const std::string& key, const std::string
   return object.at(key);
 }
 
-std::string shown(double x) {
-  std::array<char, 32> digits{};
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), x).ptr;
-  return {digits.data(), end};
-}
-
 // The number of `key` when it lies within least..most.
 double number(const Json& object, const std::string& key, const std::string& path, double least,
               double most) {
   const Json& value = member(object, key, path);
-  const std::string range = "a number from " + shown(least) + " to " + shown(most);
+  const std::string range = "a number from " + write_decimal(least) + " to " + write_decimal(most);
   if (!value.is_number()) bad(path + "." + key, range);
   const double x = value.get<double>();
   if (!std::isfinite(x) || x < least || x > most) bad(path + "." + key, range);
