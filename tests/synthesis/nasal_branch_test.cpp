@@ -1,6 +1,8 @@
 // The nasal branch: a nasalised vowel resonates where the analysis' nasal
 // transfer function peaks, a closed port leaves the signal as it is, and a
 // faulty velum track or nasal tract is refused.
+#include "nasal_branch.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,9 @@
 
 #include "call_data.hpp"
 #include "data_files.hpp"
+#include "simulation_fixture.hpp"
 #include "spectrum.hpp"
+#include "synthesis_constants.hpp"
 #include "tractus/synthesis.hpp"
 #include "transfer_function.hpp"
 #include "tube_elements.hpp"
@@ -26,6 +30,7 @@ namespace {
 using testing::CallData;
 using testing::magnitude_at;
 using testing::steady_vowel;
+using testing::uniform_state;
 
 constexpr int sections = 17;
 constexpr double tract_length_cm = 17.5;
@@ -236,6 +241,27 @@ TEST_P(NasalAtEveryRate, OpeningAndClosingThePortWithinAMillisecondStaysBounded)
 
 INSTANTIATE_TEST_SUITE_P(OfferedRates, NasalAtEveryRate, ::testing::ValuesIn(offered_rates_hz),
                          [](const auto& rate) { return std::to_string(rate.param) + "Hz"; });
+
+// The heat loss of a nasal section is the analysis' nasal shunt
+// conductance, k_heat sqrt(A) l times the nasal loss factor, at the one
+// frequency the network takes it at.
+TEST(NasalBranch, HeatLossIsTheAnalysisNasalConductanceAtItsFrequency) {
+  SimulationState state = uniform_state(17, 3.0f, 0.1f);
+  const std::vector<TubeSection> nostrils_first{
+      {0.8f, 2.0f}, {2.5f, 3.0f}, {3.0f, 3.0f}, {1.5f, 2.0f}};
+  init_nasal_branch(state, nostrils_first, 0.5f);
+  advance_nasal_port(state.nasal, state.coefficients);
+  const analysis::AcousticConfig config;
+  const double k_heat = analysis::derive_constants(config).k_heat;
+  ASSERT_EQ(state.nasal.heat_conductance.size(), state.nasal.sections.size());
+  for (std::size_t i = 0; i < state.nasal.sections.size(); ++i) {
+    const TubeSection s = state.nasal.sections[i];
+    const double expected = static_cast<double>(config.nasal_loss_factor) * k_heat *
+                            std::sqrt(static_cast<double>(s.area)) * s.length *
+                            std::sqrt(nasal_loss_frequency_hz);
+    EXPECT_NEAR(state.nasal.heat_conductance[i], expected, 1e-6 * expected) << "section " << i;
+  }
+}
 
 }  // namespace
 }  // namespace tractus::synthesis
