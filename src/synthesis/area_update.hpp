@@ -9,12 +9,15 @@
 
 namespace tractus::synthesis {
 
+/// The smallest area or length of a section (cm^2 or cm): a shut port or
+/// tract section keeps this opening.
+inline constexpr float smallest_section_value = 0.001f;
+
 /// Holds an area or a length at or above 0.001 (cm^2 or cm); values that
 /// are not numbers become 0.001 as well, so the network never divides by 0.
 /// Inline: it guards every value of every section at every step.
 [[nodiscard]] inline float floor_section_value(float value) {
-  constexpr float floor_value = 0.001f;
-  if (static_cast<double>(value) < 0.001 || std::isnan(value)) return floor_value;
+  if (static_cast<double>(value) < 0.001 || std::isnan(value)) return smallest_section_value;
   return value;
 }
 

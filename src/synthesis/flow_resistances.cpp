@@ -20,7 +20,7 @@ std::size_t narrowest_section(std::span<const TubeSection> sections, std::size_t
   return narrowest;
 }
 
-// set_flow_resistances with the nasal branch on. In front of the junction
+// set_flow_resistances with the nasal branch on and the port open. In front of the junction
 // the flow passes the mouth's narrowest section and the nose's side by side
 // (the orifices add their areas); the steady flow passes the glottis, then
 // the narrowest section behind the junction or that pair, whichever is
@@ -77,7 +77,8 @@ double set_nasal_flow_resistances(SimulationState& state) {
 }  // namespace
 
 double set_flow_resistances(SimulationState& state) {
-  if (state.nasal.on) return set_nasal_flow_resistances(state);
+  NasalBranch& nasal = state.nasal;
+  if (nasal.on && !port_shut(nasal)) return set_nasal_flow_resistances(state);
   const DerivedCoefficients& c = state.coefficients;
   const double glottal_area = state.glottis.area;
   const double constriction_area = state.constriction.area;
@@ -103,6 +104,13 @@ double set_flow_resistances(SimulationState& state) {
   // kinetic resistance instead of the two half-section resistances.
   state.tract_elements.series_resistance[static_cast<std::size_t>(state.constriction.index) + 1] =
       constriction_kinetic + constriction_viscous;
+  if (nasal.on) {
+    // A shut port passes no steady flow: the tract resists as it does
+    // without the branch, and the nose carries no kinetic resistance.
+    nasal.kinetic_resistance = 0.0;
+    nasal.oral_flow_share = 1.0;
+    nasal.resistance_behind = state.constriction.index;
+  }
   return flow;
 }
 

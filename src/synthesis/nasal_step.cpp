@@ -110,12 +110,20 @@ void eliminate_nasal(NasalBranch& nasal) {
   }
 }
 
-// The nasal solutions from the junction pressure.
-void solve_nasal(NasalBranch& nasal, double junction_pressure) {
+// The nasal solutions from the junction pressure, or, with the port shut,
+// from the port's flow, which is zero.
+void solve_nasal(NasalBranch& nasal, double junction_pressure, bool shut) {
+  std::span<SystemRow> rows = nasal.rows;
   double previous = junction_pressure;
-  for (SystemRow& row : nasal.rows) {
-    row.solution = row.sweep_sum + row.continuant * previous;
-    previous = row.solution;
+  std::size_t first = 0;
+  if (shut) {
+    rows[0].solution = 0.0;
+    previous = 0.0;
+    first = 1;
+  }
+  for (std::size_t j = first; j < rows.size(); ++j) {
+    rows[j].solution = rows[j].sweep_sum + rows[j].continuant * previous;
+    previous = rows[j].solution;
   }
 }
 
@@ -135,6 +143,12 @@ double nasal_simulation_step(SimulationState& state, float glottal_area,
     follow_sources<arithmetic>(state, move_sources<arithmetic>(state));
     nasal_histories(nasal);
     advance_nasal_port<arithmetic>(nasal, state.coefficients);
+    // A shut port passes no sound: the tract is solved as without the
+    // branch (the junction node draws nothing), and the branch, closed at
+    // the port, rings out what it holds. The port's inductance, which
+    // carries no flow, then holds no history either.
+    const bool shut = port_shut(nasal);
+    if (shut) nasal.records[0].series_history = 0.0;
     std::int32_t row = 1;
     fill_diagonals(row, state.glottis_elements, rows);
     rows[1].diagonal = state.source_resistance + rows[1].diagonal;
@@ -143,8 +157,8 @@ double nasal_simulation_step(SimulationState& state, float glottal_area,
     const std::size_t junction = fill_split_tract(state, rows);
     eliminate_nasal(nasal);
     // The branch draws x[0] = sweep_sum + continuant p from the junction.
-    rows[junction].diagonal = nasal.rows[0].continuant;
-    rows[junction].rhs = -nasal.rows[0].sweep_sum;
+    rows[junction].diagonal = shut ? 0.0 : nasal.rows[0].continuant;
+    rows[junction].rhs = shut ? 0.0 : -nasal.rows[0].sweep_sum;
     state.radiation_history =
         2.0 * (state.radiation_inductance_term * radiation_row.solution) + state.radiation_history;
     radiation_row.rhs = -state.radiation_history;
@@ -157,7 +171,7 @@ double nasal_simulation_step(SimulationState& state, float glottal_area,
     } else {
       network_back_substitution<arithmetic>(last_row - 1, rows);
     }
-    solve_nasal(nasal, rows[junction].solution);
+    solve_nasal(nasal, rows[junction].solution, shut);
 
     const double lip_flow = -rows[static_cast<std::size_t>(last_row - 1)].solution;
     const double nostril_flow = -nasal.rows[nasal.rows.size() - 2].solution;

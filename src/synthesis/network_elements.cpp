@@ -219,9 +219,15 @@ void update_tract_elements(SimulationState& state) {
     // constriction, which the flow resistances wrote over, needs its sum of
     // halves back; the radiation load is the same.
     state.sections_unchanged = false;
-    const auto junction = static_cast<std::size_t>(state.constriction.index) + 1;
-    elements.series_resistance[junction] =
-        elements.half_resistance[junction + 1] + elements.half_resistance[junction];
+    if (state.nasal.on) {
+      // With the nasal branch the flow resistances may have written over
+      // the junctions of two constrictions.
+      sum_series_halves(elements);
+    } else {
+      const auto junction = static_cast<std::size_t>(state.constriction.index) + 1;
+      elements.series_resistance[junction] =
+          elements.half_resistance[junction + 1] + elements.half_resistance[junction];
+    }
     state.system_rows[radiation_row].diagonal =
         state.radiation_inductance_term + state.radiation_conductance;
     return;

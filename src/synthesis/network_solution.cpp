@@ -2,6 +2,7 @@
 
 #include "area_update.hpp"
 #include "decimation_filter.hpp"
+#include "nasal_branch.hpp"
 #include "nasal_step.hpp"
 #include "network_rows.hpp"
 #include "numeric.hpp"
@@ -13,6 +14,7 @@ namespace tractus::synthesis {
 template <Arithmetic arithmetic>
 double simulation_step(SimulationState& state, float glottal_area,
                        std::span<const TubeSection> target_sections) {
+  if (state.nasal.present) follow_port(state);
   if (state.nasal.on)
     return nasal_simulation_step<arithmetic>(state, glottal_area, target_sections);
   compute_increments(state, glottal_area, target_sections);

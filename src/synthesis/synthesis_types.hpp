@@ -282,8 +282,15 @@ struct DecimationFilter {
 /// sections from the port to the nostrils, joined to the tract at a node of
 /// its own between two tract sections, and solved by eliminating it onto
 /// that node before the tract's sweep and from the node's pressure after.
+/// It is part of the network only while the port is open and until its
+/// sound has died away after the port has shut.
 struct NasalBranch {
-  bool on = false;                     ///< the call's port opens at some time
+  bool present = false;  ///< the call's port opens at some time: the branch is set up
+  bool on = false;       ///< the branch is part of the network now
+  /// Output samples since the port shut (its area and its target at the
+  /// floor), and how many of them the branch stays on after that.
+  std::int32_t shut_samples = 0;
+  std::int32_t decay_samples = 0;
   std::int32_t coupling = 0;           ///< tract sections behind the junction
   std::vector<TubeSection> sections;   ///< port first, nostrils last
   std::vector<ElementRecord> records;  ///< sections + 1
@@ -344,6 +351,11 @@ struct SimulationState {
   /// formed for the back substitution.
   std::array<double, 2 * static_cast<std::size_t>(max_sections) + 7> reciprocals{};
   bool wide_vectors = false;  ///< the element update and the solve may use wide vectors
+  /// The reference form of a call whose port opens: the nasal branch in the
+  /// network from the first sample to the last, as though its sound never
+  /// died away. Lasting; tests bound the difference of the synthesis from
+  /// it.
+  bool nasal_always_on = false;
 
   double radiation_conductance = 0.0;
   double radiation_inductance_term = 0.0;
