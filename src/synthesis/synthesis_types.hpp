@@ -21,6 +21,12 @@ namespace tractus::synthesis {
 /// their last bits.
 enum class Arithmetic { plain, quick };
 
+/// The widest vector instructions the element update and the solve use: the
+/// baseline of the build, or AVX2 (4 doubles) or AVX-512 (8 doubles) where
+/// the processor runs them. Every lane performs the IEEE operations of the
+/// scalar form (contraction is off), so every width gives the same values.
+enum class VectorWidth { standard, avx2, avx512 };
+
 /// One scalar breakpoint track (TAg0, TAgP or TF0), with its evaluation
 /// state. A default record is the zero-filled record a track starts from.
 struct ControlTrack {
@@ -350,7 +356,7 @@ struct SimulationState {
   /// 1 / continuant of each system row (2 nss + 7 with the nasal junction),
   /// formed for the back substitution.
   std::array<double, 2 * static_cast<std::size_t>(max_sections) + 7> reciprocals{};
-  bool wide_vectors = false;  ///< the element update and the solve may use wide vectors
+  VectorWidth vector_width = VectorWidth::standard;  ///< of the element update and the solve
   /// The reference form of a call whose port opens: the nasal branch in the
   /// network from the first sample to the last, as though its sound never
   /// died away. Lasting; tests bound the difference of the synthesis from

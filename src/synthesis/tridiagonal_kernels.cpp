@@ -101,8 +101,8 @@ double back_substitute_two_rows(std::size_t r, double next_solution, double reci
   return solution;
 }
 
-// The body of both forms of continuant_reciprocals; inlined into each, so
-// that the compiler vectorises it for the instruction set of that form.
+// The body of every form of form_reciprocals; inlined into each, so that
+// the compiler vectorises it for the instruction set of that form.
 [[gnu::always_inline]] inline void reciprocals_body(std::int32_t last_row,
                                                     std::span<const SystemRow> rows,
                                                     double* __restrict reciprocals) {
@@ -112,40 +112,41 @@ double back_substitute_two_rows(std::size_t r, double next_solution, double reci
   }
 }
 
-// The reciprocals of the continuants of rows 1..last_row, as the quick back
-// substitution forms them one by one (1.0 / continuant). The divisions are
-// the costliest operations of the back substitution and depend only on
-// the sweep: taken side by side, several rows share one instruction.
-void continuant_reciprocals(std::int32_t last_row, std::span<const SystemRow> rows,
-                            double* reciprocals) {
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four rows per instruction, then eight; each lane divides as the scalar
+// form does.
+__attribute__((target("avx2"))) void reciprocals_avx2(std::int32_t last_row,
+                                                      std::span<const SystemRow> rows,
+                                                      double* reciprocals) {
   reciprocals_body(last_row, rows, reciprocals);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// Four rows per instruction; each lane divides as the scalar form does.
-__attribute__((target("avx2"))) void continuant_reciprocals_wide(std::int32_t last_row,
-                                                                 std::span<const SystemRow> rows,
-                                                                 double* reciprocals) {
-  reciprocals_body(last_row, rows, reciprocals);
-}
-#else
-void continuant_reciprocals_wide(std::int32_t last_row, std::span<const SystemRow> rows,
-                                 double* reciprocals) {
+__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void
+reciprocals_avx512(std::int32_t last_row, std::span<const SystemRow> rows, double* reciprocals) {
   reciprocals_body(last_row, rows, reciprocals);
 }
 #endif
 
 }  // namespace
 
-// The reciprocals of rows 1..last_row into state.reciprocals, in the widest
-// form the processor runs.
+// The reciprocals of the continuants, as the quick back substitution forms
+// them one by one (1.0 / continuant). The divisions are the costliest
+// operations of the back substitution and depend only on the sweep: taken
+// side by side, several rows share one instruction.
 void form_reciprocals(SimulationState& state, std::int32_t last_row,
                       std::span<const SystemRow> rows) {
-  if (state.wide_vectors) {
-    continuant_reciprocals_wide(last_row, rows, state.reciprocals.data());
-  } else {
-    continuant_reciprocals(last_row, rows, state.reciprocals.data());
+  double* reciprocals = state.reciprocals.data();
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (state.vector_width == VectorWidth::avx512) {
+    reciprocals_avx512(last_row, rows, reciprocals);
+    return;
   }
+  if (state.vector_width == VectorWidth::avx2) {
+    reciprocals_avx2(last_row, rows, reciprocals);
+    return;
+  }
+#endif
+  reciprocals_body(last_row, rows, reciprocals);
 }
 
 // network_back_substitution<quick> with the reciprocals given.

@@ -15,6 +15,7 @@
 #include "noise_source.hpp"
 #include "simulation_fixture.hpp"
 #include "tridiagonal_kernels.hpp"
+#include "vector_width.hpp"
 
 namespace tractus::synthesis {
 namespace {
@@ -228,14 +229,13 @@ double stage_by_stage_sample(SimulationState& state, float glottal_area,
 // random sequence of the stages taken in turn, for a tract that moves and
 // then rests.
 TEST(SimulationStep, GivesExactlyWhatTheStagesTakenInTurnGive) {
-  // Both vector forms of the step where the processor has wide vectors;
-  // tracts whose row counts leave one and three rows past the full vectors.
-  std::vector<bool> vector_forms{false};
-  if (wide_section_batch_available()) vector_forms.push_back(true);
-  for (const bool wide : vector_forms) {
+  // Every vector form of the step this processor runs; tracts whose row
+  // counts leave one and three rows past the full vectors.
+  for (const VectorWidth width : available_vector_widths()) {
+    const int width_index = static_cast<int>(width);
     for (const std::int32_t sections : {1, 2, 5, 17, 40}) {
       SimulationState step_state = uniform_state(sections, 1.0f, 0.05f);
-      step_state.wide_vectors = wide;
+      step_state.vector_width = width;
       SimulationState stage_state = uniform_state(sections, 1.0f, 0.05f);
       std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {1.0f, 1.0f});
       for (int k = 0; k < 200; ++k) {
@@ -248,10 +248,11 @@ TEST(SimulationStep, GivesExactlyWhatTheStagesTakenInTurnGive) {
         const float glottal_area = k % 50 < 20 ? 0.05f + 0.01f * (k % 50) : 0.05f;
         const double expected = stage_by_stage_sample(stage_state, glottal_area, targets);
         ASSERT_EQ(simulation_step(step_state, glottal_area, targets), expected)
-            << sections << " sections, wide " << wide << ", sample " << k;
+            << sections << " sections, vector width " << width_index << ", sample " << k;
         for (std::size_t r = 0; r < stage_state.system_rows.size(); ++r) {
           ASSERT_EQ(step_state.system_rows[r].solution, stage_state.system_rows[r].solution)
-              << sections << " sections, wide " << wide << ", sample " << k << ", row " << r;
+              << sections << " sections, vector width " << width_index << ", sample " << k
+              << ", row " << r;
         }
         ASSERT_EQ(step_state.random.state(), stage_state.random.state());
       }
