@@ -1,5 +1,6 @@
 #include "area_update.hpp"
 
+#include <array>
 #include <cmath>
 #include <type_traits>
 
@@ -137,22 +138,11 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) bool avx512_increments(
 // to single precision, since double precision has more than twice the bits
 // of single precision and one more (rounding twice is then harmless), so
 // the values are those of the standard form.
-__attribute__((target("avx512f,avx512dq,avx512vl"))) bool avx512_advance(float* values,
-                                                                         const float* increments,
-                                                                         std::size_t count) {
-  const __m512 floor_value = _mm512_set1_ps(smallest_section_value);
-  __mmask16 changed = 0;
-  for (std::size_t k = 0; k < count; k += 16) {
-    const auto lanes = tail_mask<__mmask16>(count, k, 16);
-    const __m512 before = _mm512_maskz_loadu_ps(lanes, values + k);
-    const __m512 sum = _mm512_add_ps(_mm512_maskz_loadu_ps(lanes, increments + k), before);
-    const __mmask16 below = _mm512_cmp_ps_mask(sum, floor_value, _CMP_NGE_UQ);
-    const __m512 after = _mm512_mask_blend_ps(below, sum, floor_value);
-    _mm512_mask_storeu_ps(values + k, lanes, after);
-    changed |= _mm512_mask_cmp_ps_mask(lanes, after, before, _CMP_NEQ_UQ);
-  }
-  return changed != 0;
-}
+// The values of at most max_sections sections, sixteen to a vector.
+struct ValueVectors {
+  static constexpr std::size_t size = (2 * static_cast<std::size_t>(max_sections) + 15) / 16;
+  __m512 vector[size];  // NOLINT(*-avoid-c-arrays): a vector type cannot be a template argument
+};
 
 // The smallest of sixteen values, none of them not a number.
 __attribute__((target("avx512f,avx512dq,avx512vl"))) float smallest_lane(__m512 values) {
@@ -163,35 +153,73 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) float smallest_lane(__m512 
   return _mm_cvtss_f32(_mm_min_ss(two, _mm_shuffle_ps(two, two, 1)));
 }
 
-// Eight sections at a time: the smallest area (of at most 100 cm^2), then
-// the last section that has it.
-__attribute__((target("avx512f,avx512dq,avx512vl"))) void avx512_constriction(
-    std::span<const TubeSection> sections, Constriction& constriction) {
-  const float* values = section_values(sections);
-  const std::size_t count = value_count(sections);
+// The constriction of `count` values held sixteen to a vector (the values
+// past the count zero): the smallest area of at most 100 cm^2, then the
+// last section that has it.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void constriction_of_vectors(
+    const ValueVectors& vectors, std::size_t count, Constriction& constriction) {
   // The areas are the even values.
   constexpr __mmask16 areas = 0x5555;
+  const std::size_t used = (count + 15) / 16;
   __m512 smallest = _mm512_set1_ps(widest_constriction);
-  for (std::size_t k = 0; k < count; k += 16) {
-    const auto lanes = static_cast<__mmask16>(tail_mask<__mmask16>(count, k, 16) & areas);
-    smallest =
-        _mm512_mask_min_ps(smallest, lanes, smallest, _mm512_maskz_loadu_ps(lanes, values + k));
+  for (std::size_t v = 0; v < used; ++v) {
+    const auto lanes = static_cast<__mmask16>(tail_mask<__mmask16>(count, 16 * v, 16) & areas);
+    smallest = _mm512_mask_min_ps(smallest, lanes, smallest, vectors.vector[v]);
   }
   const float area = smallest_lane(smallest);
   constriction.area = area;
   const __m512 wanted = _mm512_set1_ps(area);
-  for (std::size_t k = (count - 1) / 16 * 16;; k -= 16) {
-    const auto lanes = static_cast<__mmask16>(tail_mask<__mmask16>(count, k, 16) & areas);
-    const __mmask16 equal = _mm512_mask_cmp_ps_mask(lanes, _mm512_maskz_loadu_ps(lanes, values + k),
-                                                    wanted, _CMP_EQ_OQ);
+  for (std::size_t v = used; v-- > 0;) {
+    const auto lanes = static_cast<__mmask16>(tail_mask<__mmask16>(count, 16 * v, 16) & areas);
+    const __mmask16 equal = _mm512_mask_cmp_ps_mask(lanes, vectors.vector[v], wanted, _CMP_EQ_OQ);
     if (equal != 0) {
-      const std::size_t last = k + 31 - static_cast<std::size_t>(__builtin_clz(equal));
-      constriction.index = static_cast<std::int32_t>(last / 2);
-      constriction.length = values[last + 1];
+      const auto lane = static_cast<std::size_t>(31 - __builtin_clz(equal));
+      alignas(64) std::array<float, 16> values{};
+      _mm512_store_ps(values.data(), vectors.vector[v]);
+      constriction.index = static_cast<std::int32_t>((16 * v + lane) / 2);
+      constriction.length = values[lane + 1];
       return;
     }
-    if (k == 0) return;
   }
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void avx512_constriction(
+    std::span<const TubeSection> sections, Constriction& constriction) {
+  const float* values = section_values(sections);
+  const std::size_t count = value_count(sections);
+  ValueVectors vectors{};
+  for (std::size_t v = 0; 16 * v < count; ++v) {
+    vectors.vector[v] =
+        _mm512_maskz_loadu_ps(tail_mask<__mmask16>(count, 16 * v, 16), values + 16 * v);
+  }
+  constriction_of_vectors(vectors, count, constriction);
+}
+
+// Sixteen values at a time, in single precision: the sum of two single-
+// precision values rounded to single precision is their double sum rounded
+// to single precision, since double precision has more than twice the bits
+// of single precision and one more (rounding twice is then harmless), so
+// the values are those of the standard form. When any changed, the
+// constriction is searched in the new values, as they are still at hand.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) bool avx512_advance(
+    float* values, const float* increments, std::size_t count, Constriction* constriction) {
+  const __m512 floor_value = _mm512_set1_ps(smallest_section_value);
+  ValueVectors vectors{};
+  __mmask16 changed = 0;
+  for (std::size_t v = 0; 16 * v < count; ++v) {
+    const auto lanes = tail_mask<__mmask16>(count, 16 * v, 16);
+    const __m512 before = _mm512_maskz_loadu_ps(lanes, values + 16 * v);
+    const __m512 sum = _mm512_add_ps(_mm512_maskz_loadu_ps(lanes, increments + 16 * v), before);
+    const __mmask16 below = _mm512_cmp_ps_mask(sum, floor_value, _CMP_NGE_UQ);
+    const __m512 after = _mm512_mask_blend_ps(below, sum, floor_value);
+    _mm512_mask_storeu_ps(values + 16 * v, lanes, after);
+    changed |= _mm512_mask_cmp_ps_mask(lanes, after, before, _CMP_NEQ_UQ);
+    vectors.vector[v] = after;
+  }
+  if (changed != 0 && constriction != nullptr) {
+    constriction_of_vectors(vectors, count, *constriction);
+  }
+  return changed != 0;
 }
 #endif
 
@@ -209,7 +237,7 @@ bool section_value_increments(const float* now, const float* targets, float* inc
 bool advance_section_values(float* values, const float* increments, std::size_t count,
                             VectorWidth width) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (width == VectorWidth::avx512) return avx512_advance(values, increments, count);
+  if (width == VectorWidth::avx512) return avx512_advance(values, increments, count, nullptr);
 #endif
   return standard_advance(values, increments, count);
 }
@@ -249,10 +277,22 @@ void advance_sections(SimulationState& state) {
   // and the constriction search then finds what it found before.
   state.sections_unchanged = state.tract_resting;
   if (state.tract_resting) return;
-  const bool changed =
-      advance_section_values(writable_section_values(state.tract_sections),
-                             section_values(std::span<const TubeSection>(state.section_increments)),
-                             value_count(state.tract_sections), state.vector_width);
+  float* values = writable_section_values(state.tract_sections);
+  const float* increments = section_values(std::span<const TubeSection>(state.section_increments));
+  const std::size_t count = value_count(state.tract_sections);
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (state.vector_width == VectorWidth::avx512) {
+    // The advance and the search in one, as find_constriction gives it.
+    if (avx512_advance(values, increments, count, &state.constriction)) {
+      state.tract_elements_current = false;
+    } else {
+      state.tract_resting = true;
+      state.sections_unchanged = true;
+    }
+    return;
+  }
+#endif
+  const bool changed = advance_section_values(values, increments, count, state.vector_width);
   if (!changed) {
     // A section within rounding of its target can keep a nonzero increment
     // that no longer moves it. The same sums give the same sections at the
