@@ -66,6 +66,12 @@ struct AreaTrack {
   std::int32_t duration = 0;  ///< kind 2: segment length in samples
   double samples_per_ms =
       synthesis::samples_per_ms;  ///< output samples per millisecond of breakpoint time
+  /// The windows of a kind-2 transition of `window_duration` samples, by
+  /// sample of the transition (not a number until first formed), so that
+  /// later transitions of the same length take them instead of forming
+  /// their cosines again.
+  std::vector<double> window_values;
+  std::int32_t window_duration = -1;
 };
 
 /// The glottal pulse generator; all zero is the idle state.
