@@ -31,7 +31,9 @@ double segment_window(AreaTrack& track, std::int32_t a) {
     track.window_duration = b;
   }
   if (a > 0 || a < -b) return transition_window(a, b);
-  double& value = track.window_values[static_cast<std::size_t>(a + b)];
+  // The samples of the transition, a = -b .. 0, in order.
+  const std::int32_t sample = a + b;
+  double& value = track.window_values[static_cast<std::size_t>(sample)];
   if (std::isnan(value)) value = transition_window(a, b);
   return value;
 }
