@@ -6,6 +6,7 @@
 #include "call_data.hpp"
 #include "network_solution.hpp"
 #include "simulation_state.hpp"
+#include "synthesis_driver.hpp"
 #include "tractus/synthesis.hpp"
 
 namespace tractus::synthesis {
@@ -57,12 +58,13 @@ BENCHMARK(BM_synthesise_one_second_at_rate)
     ->Args({40, 44100})
     ->Unit(benchmark::kMillisecond);
 
-// The steady vowel nasalised: the port open to 0.4 cm^2 onto an 11 cm
-// nasal tract.
+// An 11 cm nasal tract, nostrils first.
+const std::vector<TubeSection> nose{{0.8f, 1.0f}, {1.2f, 1.0f}, {1.8f, 1.0f}, {2.5f, 1.0f},
+                                    {3.0f, 1.0f}, {3.4f, 1.0f}, {3.5f, 1.0f}, {3.3f, 1.0f},
+                                    {2.9f, 1.0f}, {2.2f, 1.0f}, {1.5f, 1.0f}};
+
+// The steady vowel nasalised: the port open to 0.4 cm^2 throughout.
 void BM_synthesise_one_second_nasal(benchmark::State& state) {
-  const std::vector<TubeSection> nose{{0.8f, 1.0f}, {1.2f, 1.0f}, {1.8f, 1.0f}, {2.5f, 1.0f},
-                                      {3.0f, 1.0f}, {3.4f, 1.0f}, {3.5f, 1.0f}, {3.3f, 1.0f},
-                                      {2.9f, 1.0f}, {2.2f, 1.0f}, {1.5f, 1.0f}};
   testing::CallData call =
       testing::steady_vowel(static_cast<int>(state.range(0)), 3.0, 17.5, 1000.0);
   call.velum = {{0, 0.4, 1}, {1000, 0.4, 1}};
@@ -78,6 +80,30 @@ void BM_synthesise_one_second_moving(benchmark::State& state) {
   synthesise_one_second(state, testing::moving_vowel(sections, 1000.0, {2}));
 }
 BENCHMARK(BM_synthesise_one_second_moving)->Arg(17)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// The moving vowel with the port open to 0.4 cm^2 from 420 to 580 ms (200 ms
+// from the start of its opening to the end of its closing); range(1) 1 keeps
+// the nasal branch in the network for the whole second, as the reference
+// form does. Compare with BM_synthesise_one_second_moving: the branch costs
+// only while the port is open and for 30 ms after.
+void BM_synthesise_one_second_port_open_200ms(benchmark::State& state) {
+  testing::CallData call = testing::moving_vowel(static_cast<int>(state.range(0)), 1000.0, {2});
+  call.velum = {{0, 0, 1}, {400, 0, 1}, {420, 0.4, 2}, {580, 0.4, 1}, {600, 0, 2}, {1000, 0, 1}};
+  call.nasal_sections = nose;
+  SimulationState simulation;
+  simulation.nasal_always_on = state.range(1) != 0;
+  std::vector<TubeSection> targets;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(run_synthesis(call.input(), simulation, targets));
+  }
+}
+BENCHMARK(BM_synthesise_one_second_port_open_200ms)
+    ->ArgNames({"nss", "always_on"})
+    ->Args({17, 0})
+    ->Args({17, 1})
+    ->Args({40, 0})
+    ->Args({40, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tractus::synthesis

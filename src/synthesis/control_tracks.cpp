@@ -1,6 +1,7 @@
 #include "control_tracks.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "numeric.hpp"
 #include "synthesis_constants.hpp"
@@ -13,6 +14,29 @@ constexpr double half_turn = 3.141593;
 constexpr double full_turn = 6.283186;
 constexpr double ripple_depth = 0.005;
 constexpr float ripple_fraction = 0.2f;
+// The longest transition whose windows a track keeps, in seconds of
+// samples.
+constexpr double longest_kept_window_s = 1.0;
+
+// transition_window(a, duration) for the sample a <= 0 of the current
+// kind-2 segment, kept for later segments of the same duration.
+double segment_window(AreaTrack& track, std::int32_t a) {
+  const std::int32_t b = track.duration;
+  if (b != track.window_duration) {
+    if (b <= 0 || b > longest_kept_window_s * 1000.0 * track.samples_per_ms) {
+      return transition_window(a, b);
+    }
+    track.window_values.assign(static_cast<std::size_t>(b) + 1,
+                               std::numeric_limits<double>::quiet_NaN());
+    track.window_duration = b;
+  }
+  if (a > 0 || a < -b) return transition_window(a, b);
+  // The samples of the transition, a = -b .. 0, in order.
+  const std::int32_t sample = a + b;
+  double& value = track.window_values[static_cast<std::size_t>(sample)];
+  if (std::isnan(value)) value = transition_window(a, b);
+  return value;
+}
 
 // Starts the segment that ends at breakpoint j of a scalar or area track:
 // takes its kind and end sample and returns its length in samples (the
@@ -143,7 +167,7 @@ std::optional<std::int32_t> area_track_step(std::uint32_t k, AreaTrack& track,
                             to_float32(x * track.length_step[i] + track.length_target[i])};
     }
   } else if (track.segment_kind == 2 && sections >= 1) {
-    const double window = transition_window(truncate_in_range(x), track.duration);
+    const double window = segment_window(track, truncate_in_range(x));
     for (std::size_t i = 0; i < sections; ++i) {
       target_sections[i] = {
           to_float32((window - 1.0) * track.area_step[i] + track.area_target[i]),

@@ -6,6 +6,7 @@
 #include "area_update.hpp"
 #include "network_elements.hpp"
 #include "numeric.hpp"
+#include "simulation_state.hpp"
 #include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
@@ -33,7 +34,80 @@ void compute_heat_conductances(NasalBranch& nasal) {
   }
 }
 
+// The rows of the tract system about the junction (see fill_split_tract):
+// without the branch the series row after section coupling - 1 is row
+// 2 coupling + 3 and every row after it follows; with it that row is the
+// half behind the junction, the junction node is row 2 coupling + 4, the
+// half in front of it row 2 coupling + 5, and the rows after them lie two
+// further on.
+std::size_t split_row(const NasalBranch& nasal) {
+  return 2 * static_cast<std::size_t>(nasal.coupling) + 3;
+}
+
+std::size_t radiation_row(const SimulationState& state) {
+  return 2 * static_cast<std::size_t>(state.section_count) + 4;
+}
+
 }  // namespace
+
+// The tract keeps its state: its rows move two on past the junction, and
+// the inductance history of the split series branch is shared between its
+// halves in proportion to their inductances, as the voltages of two
+// inductances that carry one flow are, so that their sum is the history of
+// the whole.
+void connect_nasal_branch(SimulationState& state) {
+  NasalBranch& nasal = state.nasal;
+  std::span<SystemRow> rows = state.system_rows;
+  const std::size_t split = split_row(nasal);
+  for (std::size_t r = radiation_row(state); r > split; --r)
+    rows[r + 2].solution = rows[r].solution;
+  rows[split + 2].solution = rows[split].solution;
+  const auto coupling = static_cast<std::size_t>(nasal.coupling);
+  const TractElements& elements = state.tract_elements;
+  const double history = elements.series_history[coupling];
+  const double behind = elements.half_inductance[coupling];
+  const double whole = behind + elements.half_inductance[coupling + 1];
+  // Before the first step the elements are not yet computed, and every
+  // history is zero.
+  nasal.front_history = whole > 0.0 ? history * (behind / whole) : 0.0;
+  nasal.back_history = history - nasal.front_history;
+  reset_element_states(nasal.records);
+  reset_row_solutions(nasal.rows);
+  nasal.radiation_history = 0.0;
+  nasal.previous_flow = 0.0;
+  nasal.shut_samples = 0;
+  nasal.on = true;
+}
+
+// The rows move back, the split series branch is whole again with the sum
+// of the histories of its halves and the flow of the half in front (the two
+// differ by the port's flow, which has died away), and every tract element
+// is computed afresh at the next step, so that no flow resistance of the
+// branch's constrictions is left behind.
+void disconnect_nasal_branch(SimulationState& state) {
+  NasalBranch& nasal = state.nasal;
+  std::span<SystemRow> rows = state.system_rows;
+  const std::size_t split = split_row(nasal);
+  rows[split].solution = rows[split + 2].solution;
+  for (std::size_t r = split + 1; r <= radiation_row(state); ++r)
+    rows[r].solution = rows[r + 2].solution;
+  const auto coupling = static_cast<std::size_t>(nasal.coupling);
+  state.tract_elements.series_history[coupling] = nasal.front_history + nasal.back_history;
+  forget_section_elements(state);
+  nasal.on = false;
+}
+
+void follow_port(SimulationState& state) {
+  NasalBranch& nasal = state.nasal;
+  const bool open =
+      floor_section_value(nasal.port_target) > smallest_section_value || !port_shut(nasal);
+  if (open) {
+    nasal.shut_samples = 0;
+    if (!nasal.on) connect_nasal_branch(state);
+  } else if (nasal.on && !state.nasal_always_on && ++nasal.shut_samples > nasal.decay_samples) {
+    disconnect_nasal_branch(state);
+  }
+}
 
 bool port_opens(const MatrixView& velum) {
   for (std::size_t j = 0; j < velum.columns; ++j) {
@@ -45,7 +119,11 @@ bool port_opens(const MatrixView& velum) {
 void init_nasal_branch(SimulationState& state, std::span<const TubeSection> nostrils_first,
                        float port_area) {
   NasalBranch& nasal = state.nasal;
-  nasal.on = true;
+  nasal.present = true;
+  nasal.on = false;
+  nasal.shut_samples = 0;
+  nasal.decay_samples =
+      truncate_in_range(nasal_decay_ms * samples_per_ms_at(state.coefficients.output_rate));
   nasal.coupling = nasal_coupling_sections(state.section_count);
   nasal.sections.assign(nostrils_first.rbegin(), nostrils_first.rend());
   for (TubeSection& section : nasal.sections) {
@@ -70,8 +148,14 @@ void init_nasal_branch(SimulationState& state, std::span<const TubeSection> nost
   nasal.resistance_behind = 0;
   nasal.narrowest = 0;
   nasal.kinetic_resistance = 0.0;
-  // The junction node and the split of the series branch it sits in.
+  // Room for the junction node and the split of the series branch it sits
+  // in, used while the branch is on.
   state.system_rows.resize(state.system_rows.size() + 2, SystemRow{});
+  if (state.nasal_always_on) {
+    connect_nasal_branch(state);
+  } else {
+    follow_port(state);
+  }
 }
 
 std::size_t nasal_narrowest_section(const NasalBranch& nasal) {
@@ -81,6 +165,7 @@ std::size_t nasal_narrowest_section(const NasalBranch& nasal) {
 }
 
 void release_nasal_branch(NasalBranch& nasal) {
+  nasal.present = false;
   nasal.on = false;
   nasal.sections.clear();
   nasal.records.clear();

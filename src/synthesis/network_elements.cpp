@@ -124,7 +124,7 @@ class SeriesSum {
 
 namespace {
 
-// The body of both forms of compute_section_batch; inlined into each, so
+// The body of every form of compute_section_batch; inlined into each, so
 // that the compiler vectorises it for the instruction set of that form.
 [[gnu::always_inline]] inline void section_batch_body(const DerivedCoefficients& coefficients,
                                                       std::span<const TubeSection> sections,
@@ -163,39 +163,54 @@ namespace {
 // the outlet half of one section and the inlet half of the next, and the
 // zero halves beyond the ends make the first and the last the half of one
 // section alone (x + 0 is x for these positive values).
-void sum_series_halves(TractElements& elements) {
+[[gnu::always_inline]] inline void sum_series_halves(TractElements& elements) {
   for (std::size_t i = 0; i < elements.records; ++i) {
     elements.series_resistance[i] = elements.half_resistance[i + 1] + elements.half_resistance[i];
     elements.series_inductance[i] = elements.half_inductance[i + 1] + elements.half_inductance[i];
   }
 }
 
-}  // namespace
-
-void compute_section_batch(const DerivedCoefficients& coefficients,
-                           std::span<const TubeSection> sections, TractElements& elements) {
+// The batch and the series sums, both in the vectors of the form they are
+// inlined into.
+[[gnu::always_inline]] inline void batch_and_sums(const DerivedCoefficients& coefficients,
+                                                  std::span<const TubeSection> sections,
+                                                  TractElements& elements) {
   section_batch_body(coefficients, sections, elements);
+  sum_series_halves(elements);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Four sections per instruction instead of two. Without fused multiply-adds
-// (contraction is off) every lane performs the same IEEE operations as the
-// default form, so both give the same values.
-__attribute__((target("avx2"))) void compute_section_batch_wide(
-    const DerivedCoefficients& coefficients, std::span<const TubeSection> sections,
-    TractElements& elements) {
-  section_batch_body(coefficients, sections, elements);
+// Four sections per instruction instead of two, then eight.
+__attribute__((target("avx2"))) void batch_and_sums_avx2(const DerivedCoefficients& coefficients,
+                                                         std::span<const TubeSection> sections,
+                                                         TractElements& elements) {
+  batch_and_sums(coefficients, sections, elements);
 }
 
-bool wide_section_batch_available() { return __builtin_cpu_supports("avx2") != 0; }
-#else
-void compute_section_batch_wide(const DerivedCoefficients& coefficients,
-                                std::span<const TubeSection> sections, TractElements& elements) {
-  section_batch_body(coefficients, sections, elements);
+__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void
+batch_and_sums_avx512(const DerivedCoefficients& coefficients,
+                      std::span<const TubeSection> sections, TractElements& elements) {
+  batch_and_sums(coefficients, sections, elements);
 }
-
-bool wide_section_batch_available() { return false; }
 #endif
+
+}  // namespace
+
+void compute_section_batch(const DerivedCoefficients& coefficients,
+                           std::span<const TubeSection> sections, TractElements& elements,
+                           VectorWidth width) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (width == VectorWidth::avx512) {
+    batch_and_sums_avx512(coefficients, sections, elements);
+    return;
+  }
+  if (width == VectorWidth::avx2) {
+    batch_and_sums_avx2(coefficients, sections, elements);
+    return;
+  }
+#endif
+  batch_and_sums(coefficients, sections, elements);
+}
 
 template <Arithmetic arithmetic>
 void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
@@ -219,9 +234,15 @@ void update_tract_elements(SimulationState& state) {
     // constriction, which the flow resistances wrote over, needs its sum of
     // halves back; the radiation load is the same.
     state.sections_unchanged = false;
-    const auto junction = static_cast<std::size_t>(state.constriction.index) + 1;
-    elements.series_resistance[junction] =
-        elements.half_resistance[junction + 1] + elements.half_resistance[junction];
+    if (state.nasal.on) {
+      // With the nasal branch the flow resistances may have written over
+      // the junctions of two constrictions.
+      sum_series_halves(elements);
+    } else {
+      const auto junction = static_cast<std::size_t>(state.constriction.index) + 1;
+      elements.series_resistance[junction] =
+          elements.half_resistance[junction + 1] + elements.half_resistance[junction];
+    }
     state.system_rows[radiation_row].diagonal =
         state.radiation_inductance_term + state.radiation_conductance;
     return;
@@ -232,12 +253,10 @@ void update_tract_elements(SimulationState& state) {
     // Every section, moved or not: a section's elements depend on its area
     // and length alone, so one that rests gets the values it has, and the
     // divisions and roots of neighbouring sections share vector
-    // instructions.
-    if (state.wide_vectors) {
-      compute_section_batch_wide(state.coefficients, sections, elements);
-    } else {
-      compute_section_batch(state.coefficients, sections, elements);
-    }
+    // instructions. The series sums are rebuilt with them: the flow
+    // resistances of the last step were written over the sum of the
+    // junction after the constriction.
+    compute_section_batch(state.coefficients, sections, elements, state.vector_width);
   } else {
     for (std::size_t i = 0; i < sections.size(); ++i) {
       ElementRecord node;
@@ -251,10 +270,8 @@ void update_tract_elements(SimulationState& state) {
       elements.wall_stiffness[i + 1] = node.wall_stiffness;
       elements.wall_admittance[i + 1] = node.wall_admittance;
     }
+    sum_series_halves(elements);
   }
-  // Rebuilt every step: the flow resistances of the last step were written
-  // over the sum of the junction after the constriction.
-  sum_series_halves(elements);
   const double lip_area = state.tract_sections.back().area;
   state.radiation_conductance = lip_area * state.coefficients.radiation_conductance_factor;
   state.radiation_inductance_term =

@@ -28,17 +28,12 @@ template <Arithmetic arithmetic = Arithmetic::quick>
 void update_tract_elements(SimulationState& state);
 
 /// The quick halves and the shunt and wall fields of the tract elements of
-/// `sections`, section i into entry i + 1: exactly what compute_elements
-/// gives them one by one.
+/// `sections`, section i into entry i + 1, and the series sums of entries
+/// 0..n: exactly what compute_elements gives them one by one, in vectors of
+/// `width` (one this processor runs).
 void compute_section_batch(const DerivedCoefficients& coefficients,
-                           std::span<const TubeSection> sections, TractElements& elements);
-
-/// The same with wider vectors; only where wide_section_batch_available().
-void compute_section_batch_wide(const DerivedCoefficients& coefficients,
-                                std::span<const TubeSection> sections, TractElements& elements);
-
-/// Whether this processor runs compute_section_batch_wide.
-[[nodiscard]] bool wide_section_batch_available();
+                           std::span<const TubeSection> sections, TractElements& elements,
+                           VectorWidth width = VectorWidth::standard);
 
 /// Marks every section's elements as not yet computed.
 void forget_section_elements(SimulationState& state);

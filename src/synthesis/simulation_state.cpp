@@ -8,6 +8,7 @@
 #include "network_elements.hpp"
 #include "noise_source.hpp"
 #include "synthesis_constants.hpp"
+#include "vector_width.hpp"
 
 namespace tractus::synthesis {
 
@@ -17,7 +18,7 @@ void init_simulation(SimulationState& state, std::int32_t section_count, float g
   state.section_count = section_count;
   state.coefficients = derive_coefficients(output_rate);
   state.noise_shape = noise_shape_at(output_rate);
-  state.wide_vectors = wide_section_batch_available();
+  state.vector_width = widest_vector_width();
   design_decimation_filter(state.decimation, state.coefficients.substeps);
   // The glottal generator warms up first; the results are not used.
   (void)noise_sample(true, state.glottal_noise, state.random, state.noise_shape);

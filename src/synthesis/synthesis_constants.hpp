@@ -33,6 +33,9 @@ inline constexpr float nasal_loss_factor = 50.0f;
 /// cannot follow its growth with the square root of the frequency, so it
 /// holds the value where a nasal murmur has its energy.
 inline constexpr double nasal_loss_frequency_hz = 500.0;
+/// How long the nasal branch stays in the network after the port has shut,
+/// ms: the time in which its sound dies away.
+inline constexpr double nasal_decay_ms = 30.0;
 /// 3.141593 in single precision: the pi of the network.
 inline constexpr float pi_f = 3.141593f;
 

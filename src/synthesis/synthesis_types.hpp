@@ -21,6 +21,12 @@ namespace tractus::synthesis {
 /// their last bits.
 enum class Arithmetic { plain, quick };
 
+/// The widest vector instructions the element update and the solve use: the
+/// baseline of the build, or AVX2 (4 doubles) or AVX-512 (8 doubles) where
+/// the processor runs them. Every lane performs the IEEE operations of the
+/// scalar form (contraction is off), so every width gives the same values.
+enum class VectorWidth { standard, avx2, avx512 };
+
 /// One scalar breakpoint track (TAg0, TAgP or TF0), with its evaluation
 /// state. A default record is the zero-filled record a track starts from.
 struct ControlTrack {
@@ -60,6 +66,12 @@ struct AreaTrack {
   std::int32_t duration = 0;  ///< kind 2: segment length in samples
   double samples_per_ms =
       synthesis::samples_per_ms;  ///< output samples per millisecond of breakpoint time
+  /// The windows of a kind-2 transition of `window_duration` samples, by
+  /// sample of the transition (not a number until first formed), so that
+  /// later transitions of the same length take them instead of forming
+  /// their cosines again.
+  std::vector<double> window_values;
+  std::int32_t window_duration = -1;
 };
 
 /// The glottal pulse generator; all zero is the idle state.
@@ -282,8 +294,15 @@ struct DecimationFilter {
 /// sections from the port to the nostrils, joined to the tract at a node of
 /// its own between two tract sections, and solved by eliminating it onto
 /// that node before the tract's sweep and from the node's pressure after.
+/// It is part of the network only while the port is open and until its
+/// sound has died away after the port has shut.
 struct NasalBranch {
-  bool on = false;                     ///< the call's port opens at some time
+  bool present = false;  ///< the call's port opens at some time: the branch is set up
+  bool on = false;       ///< the branch is part of the network now
+  /// Output samples since the port shut (its area and its target at the
+  /// floor), and how many of them the branch stays on after that.
+  std::int32_t shut_samples = 0;
+  std::int32_t decay_samples = 0;
   std::int32_t coupling = 0;           ///< tract sections behind the junction
   std::vector<TubeSection> sections;   ///< port first, nostrils last
   std::vector<ElementRecord> records;  ///< sections + 1
@@ -343,7 +362,12 @@ struct SimulationState {
   /// 1 / continuant of each system row (2 nss + 7 with the nasal junction),
   /// formed for the back substitution.
   std::array<double, 2 * static_cast<std::size_t>(max_sections) + 7> reciprocals{};
-  bool wide_vectors = false;  ///< the element update and the solve may use wide vectors
+  VectorWidth vector_width = VectorWidth::standard;  ///< of the element update and the solve
+  /// The reference form of a call whose port opens: the nasal branch in the
+  /// network from the first sample to the last, as though its sound never
+  /// died away. Lasting; tests bound the difference of the synthesis from
+  /// it.
+  bool nasal_always_on = false;
 
   double radiation_conductance = 0.0;
   double radiation_inductance_term = 0.0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network_elements.hpp"
+#include "vector_width.hpp"
 
 namespace tractus::synthesis {
 namespace {
@@ -91,25 +92,46 @@ class FindConstriction : public ::testing::TestWithParam<ConstrictionCase> {};
 
 TEST_P(FindConstriction, FindsTheNarrowestSectionNearestTheLips) {
   const ConstrictionCase& c = GetParam();
-  Constriction constriction;
-  find_constriction(sections_of_area(c.areas), constriction);
-  EXPECT_EQ(constriction.index, c.index) << c.name;
-  EXPECT_EQ(constriction.area, c.area) << c.name;
-  EXPECT_FLOAT_EQ(constriction.length, 0.1f * static_cast<float>(c.index + 1)) << c.name;
+  for (const VectorWidth width : available_vector_widths()) {
+    Constriction constriction;
+    find_constriction(sections_of_area(c.areas), constriction, width);
+    SCOPED_TRACE(::testing::Message() << c.name << ", vector width " << static_cast<int>(width));
+    EXPECT_EQ(constriction.index, c.index);
+    EXPECT_EQ(constriction.area, c.area);
+    EXPECT_FLOAT_EQ(constriction.length, 0.1f * static_cast<float>(c.index + 1));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tracts, FindConstriction,
-    ::testing::Values(ConstrictionCase{"tie", {3, 2, 3, 1, 4, 5, 6, 1, 2}, 7, 1.0f},
-                      ConstrictionCase{"closed", {3, 0.001f, 3, 4}, 1, 0.001f},
-                      ConstrictionCase{"exactly 100", {200, 100, 150}, 1, 100.0f}));
+    ::testing::Values(
+        ConstrictionCase{"tie", {3, 2, 3, 1, 4, 5, 6, 1, 2}, 7, 1.0f},
+        ConstrictionCase{"closed", {3, 0.001f, 3, 4}, 1, 0.001f},
+        ConstrictionCase{"exactly 100", {200, 100, 150}, 1, 100.0f},
+        // Ties across and within vectors of eight sections.
+        ConstrictionCase{"tie past eight sections",
+                         {3, 0.5f, 3, 3, 3, 3, 3, 3, 3, 3, 0.5f, 3, 3, 3, 3, 3, 3},
+                         10,
+                         0.5f},
+        ConstrictionCase{"narrowest in the first of five vectors",
+                         {5, 5, 0.2f, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,
+                          5, 5, 5,    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5},
+                         2,
+                         0.2f},
+        ConstrictionCase{"at the lips of forty",
+                         {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,
+                          5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 0.3f},
+                         39,
+                         0.3f}));
 
 TEST(FindConstriction, KeepsThePreviousIndexWhenEverySectionIsWider) {
-  Constriction constriction{2, 0.5f, 0.7f};
-  find_constriction(sections_of_area({150, 120, 101}), constriction);
-  EXPECT_EQ(constriction.index, 2);
-  EXPECT_EQ(constriction.length, 0.7f);
-  EXPECT_EQ(constriction.area, 100.0f);
+  for (const VectorWidth width : available_vector_widths()) {
+    Constriction constriction{2, 0.5f, 0.7f};
+    find_constriction(sections_of_area({150, 120, 101}), constriction, width);
+    EXPECT_EQ(constriction.index, 2) << static_cast<int>(width);
+    EXPECT_EQ(constriction.length, 0.7f) << static_cast<int>(width);
+    EXPECT_EQ(constriction.area, 100.0f) << static_cast<int>(width);
+  }
 }
 
 }  // namespace
@@ -126,42 +148,57 @@ TEST(SectionValues, IncrementsAndStepsEqualTheScalarFormulas) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float infinity = std::numeric_limits<float>::infinity();
   const float below_floor = std::nextafter(0.001f, 0.0f);
-  const std::vector<float> now{2.0f,        0.001f,  5.5f, 2.0000002f, 0.3f,   17.5f,
-                               below_floor, 0.0011f, 1.0f, 3.25f,      0.001f, 40.0f};
-  const std::vector<float> targets{2.0f,     0.0f,      -1.0f,   2.0f,       nan,  below_floor,
-                                   infinity, -infinity, 1.0e-8f, 3.2500002f, 0.5f, 0.001f};
+  const std::vector<float> pattern_now{2.0f,        0.001f,  5.5f, 2.0000002f, 0.3f,   17.5f,
+                                       below_floor, 0.0011f, 1.0f, 3.25f,      0.001f, 40.0f};
+  const std::vector<float> pattern_targets{2.0f,    0.0f,        -1.0f,    2.0f,
+                                           nan,     below_floor, infinity, -infinity,
+                                           1.0e-8f, 3.2500002f,  0.5f,     0.001f};
+  // Enough values for several vectors of the widest form, each value a
+  // little off the pattern.
+  std::vector<float> now;
+  std::vector<float> targets;
+  for (int copy = 0; copy < 4; ++copy) {
+    for (std::size_t k = 0; k < pattern_now.size(); ++k) {
+      now.push_back(pattern_now[k] * (1.0f + 0.125f * static_cast<float>(copy)));
+      targets.push_back(pattern_targets[k]);
+    }
+  }
   const double steps = 3.0;
-  for (std::size_t count = 0; count <= now.size(); ++count) {
-    std::vector<float> increments(count, -7.0f);
-    const bool moving =
-        section_value_increments(now.data(), targets.data(), increments.data(), count, steps);
-    bool expected_moving = false;
-    std::vector<float> values = now;
-    std::vector<float> expected_values = now;
-    for (std::size_t k = 0; k < count; ++k) {
-      const float expected = static_cast<float>(
-          (static_cast<double>(floor_section_value(targets[k])) - now[k]) / steps);
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(increments[k]), std::bit_cast<std::uint32_t>(expected))
-          << "count " << count << ", value " << k << ": " << increments[k] << " vs " << expected;
-      expected_moving = expected_moving || expected != 0.0f;
-      // A nudge of the last bit, which the sum may or may not keep.
-      if (k % 3 == 0) increments[k] = 1.0e-7f;
-      expected_values[k] =
-          floor_section_value(static_cast<float>(static_cast<double>(increments[k]) + now[k]));
+  for (const VectorWidth width : available_vector_widths()) {
+    SCOPED_TRACE(::testing::Message() << "vector width " << static_cast<int>(width));
+    for (std::size_t count = 0; count <= now.size(); ++count) {
+      std::vector<float> increments(count, -7.0f);
+      const bool moving = section_value_increments(now.data(), targets.data(), increments.data(),
+                                                   count, steps, width);
+      bool expected_moving = false;
+      std::vector<float> values = now;
+      std::vector<float> expected_values = now;
+      for (std::size_t k = 0; k < count; ++k) {
+        const float expected = static_cast<float>(
+            (static_cast<double>(floor_section_value(targets[k])) - now[k]) / steps);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(increments[k]),
+                  std::bit_cast<std::uint32_t>(expected))
+            << "count " << count << ", value " << k << ": " << increments[k] << " vs " << expected;
+        expected_moving = expected_moving || expected != 0.0f;
+        // A nudge of the last bit, which the sum may or may not keep.
+        if (k % 3 == 0) increments[k] = 1.0e-7f;
+        expected_values[k] =
+            floor_section_value(static_cast<float>(static_cast<double>(increments[k]) + now[k]));
+      }
+      EXPECT_EQ(moving, expected_moving) << "count " << count;
+      const bool changed = advance_section_values(values.data(), increments.data(), count, width);
+      bool expected_change = false;
+      for (std::size_t k = 0; k < count; ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(values[k]),
+                  std::bit_cast<std::uint32_t>(expected_values[k]))
+            << "count " << count << ", value " << k << ": " << values[k] << " vs "
+            << expected_values[k];
+        expected_change = expected_change || expected_values[k] != now[k];
+      }
+      EXPECT_EQ(changed, expected_change) << "count " << count;
+      // Values past the count are left alone.
+      for (std::size_t k = count; k < now.size(); ++k) EXPECT_EQ(values[k], now[k]);
     }
-    EXPECT_EQ(moving, expected_moving) << "count " << count;
-    const bool changed = advance_section_values(values.data(), increments.data(), count);
-    bool expected_change = false;
-    for (std::size_t k = 0; k < count; ++k) {
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(values[k]),
-                std::bit_cast<std::uint32_t>(expected_values[k]))
-          << "count " << count << ", value " << k << ": " << values[k] << " vs "
-          << expected_values[k];
-      expected_change = expected_change || expected_values[k] != now[k];
-    }
-    EXPECT_EQ(changed, expected_change) << "count " << count;
-    // Values past the count are left alone.
-    for (std::size_t k = count; k < now.size(); ++k) EXPECT_EQ(values[k], now[k]);
   }
 }
 

@@ -215,6 +215,31 @@ TEST(AreaTrackStep, HalfCosineStaysWithinTheRippleOfAPlainHalfCosine) {
   }
 }
 
+// A half-cosine transition as long as one taken before reuses the windows
+// of that one; every target must be the one a track that forms each
+// window afresh gives, through transitions of one length, another length,
+// and the first length again.
+TEST(AreaTrackStep, KeptWindowsGiveWhatFreshWindowsGive) {
+  const AreaTrack track = make_area_track({{0, 1, -1, 1.0f},
+                                           {10, 2, -1, 3.0f},
+                                           {20, 2, -1, 0.5f},
+                                           {27, 2, -1, 2.5f},
+                                           {37, 2, -1, 0.2f},
+                                           {47, 1, -1, 0.2f}});
+  AreaTrack kept = track;
+  AreaTrack fresh = track;
+  std::vector<TubeSection> kept_targets;
+  std::vector<TubeSection> fresh_targets;
+  for (std::uint32_t k = 0; k <= 480; ++k) {
+    (void)area_track_step(k, kept, kept_targets);
+    fresh.window_duration = -1;
+    (void)area_track_step(k, fresh, fresh_targets);
+    ASSERT_EQ(kept_targets.at(1).area, fresh_targets.at(1).area) << "sample " << k;
+    ASSERT_EQ(kept_targets.at(1).length, fresh_targets.at(1).length) << "sample " << k;
+  }
+  EXPECT_EQ(kept.window_duration, 100);
+}
+
 struct LateStartCase {
   std::int32_t first_kind;
   float expected_area;

@@ -1,6 +1,8 @@
 // The nasal branch: a nasalised vowel resonates where the analysis' nasal
 // transfer function peaks, a closed port leaves the signal as it is, and a
 // faulty velum track or nasal tract is refused.
+#include "nasal_branch.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,11 @@
 
 #include "call_data.hpp"
 #include "data_files.hpp"
+#include "simulation_fixture.hpp"
+#include "simulation_state.hpp"
 #include "spectrum.hpp"
+#include "synthesis_constants.hpp"
+#include "synthesis_driver.hpp"
 #include "tractus/synthesis.hpp"
 #include "transfer_function.hpp"
 #include "tube_elements.hpp"
@@ -26,6 +32,7 @@ namespace {
 using testing::CallData;
 using testing::magnitude_at;
 using testing::steady_vowel;
+using testing::uniform_state;
 
 constexpr int sections = 17;
 constexpr double tract_length_cm = 17.5;
@@ -235,6 +242,94 @@ TEST_P(NasalAtEveryRate, OpeningAndClosingThePortWithinAMillisecondStaysBounded)
 }
 
 INSTANTIATE_TEST_SUITE_P(OfferedRates, NasalAtEveryRate, ::testing::ValuesIn(offered_rates_hz),
+                         [](const auto& rate) { return std::to_string(rate.param) + "Hz"; });
+
+// The heat loss of a nasal section is the analysis' nasal shunt
+// conductance, k_heat sqrt(A) l times the nasal loss factor, at the one
+// frequency the network takes it at.
+TEST(NasalBranch, HeatLossIsTheAnalysisNasalConductanceAtItsFrequency) {
+  SimulationState state = uniform_state(17, 3.0f, 0.1f);
+  const std::vector<TubeSection> nostrils_first{
+      {0.8f, 2.0f}, {2.5f, 3.0f}, {3.0f, 3.0f}, {1.5f, 2.0f}};
+  init_nasal_branch(state, nostrils_first, 0.5f);
+  advance_nasal_port(state.nasal, state.coefficients);
+  const analysis::AcousticConfig config;
+  const double k_heat = analysis::derive_constants(config).k_heat;
+  ASSERT_EQ(state.nasal.heat_conductance.size(), state.nasal.sections.size());
+  for (std::size_t i = 0; i < state.nasal.sections.size(); ++i) {
+    const TubeSection s = state.nasal.sections[i];
+    const double expected = static_cast<double>(config.nasal_loss_factor) * k_heat *
+                            std::sqrt(static_cast<double>(s.area)) * s.length *
+                            std::sqrt(nasal_loss_frequency_hz);
+    EXPECT_NEAR(state.nasal.heat_conductance[i], expected, 1e-6 * expected) << "section " << i;
+  }
+}
+
+// The nasal branch is in the network while the port is open and for
+// nasal_decay_ms after it shuts; the signal before the port first opens is
+// the oral call's, bit for bit.
+TEST(NasalBranch, TheCallBeforeThePortOpensIsTheOralCall) {
+  const std::vector<TubeSection> nose = nasal_tract();
+  const CallData oral = testing::moving_vowel(sections, 600.0, {2, 1});
+  CallData nasal = oral;
+  nasal.velum = {{0, 0, 1}, {400, 0, 1}, {420, port_area, 2}, {600, port_area, 1}};
+  nasal.nasal_sections = nose;
+  const std::vector<float> oral_signal = Synthesiser{}.synthesise(oral.input());
+  const std::vector<float> nasal_signal = Synthesiser{}.synthesise(nasal.input());
+  ASSERT_EQ(nasal_signal.size(), oral_signal.size());
+  const std::size_t opening = 4000;
+  EXPECT_TRUE(std::equal(oral_signal.begin(), oral_signal.begin() + opening, nasal_signal.begin()));
+  EXPECT_FALSE(
+      std::equal(oral_signal.begin() + opening, oral_signal.end(), nasal_signal.begin() + opening));
+}
+
+// A vowel whose port is open for 200 ms, against the reference form that
+// keeps the branch in the network for the whole call. While the port is
+// shut, neither form lets sound through it, so they differ only in what the
+// branch still holds when it leaves the network, nasal_decay_ms after the
+// port has shut: the sound of a lossy cavity closed at the port, which dies
+// away by about 3 dB per millisecond. The bound, 90 dB below the call's
+// peak, lies under the quantisation of 16-bit samples scaled to that peak
+// (96 dB below it); here the difference stays 128 dB or more below it.
+class PortOpenAtEveryRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(PortOpenAtEveryRate, SoundsAsTheBranchThatStaysOnWithinAnInaudibleResidue) {
+  const std::vector<TubeSection> nose = nasal_tract();
+  for (const int tract_sections : {17, 40}) {
+    CallData call = testing::moving_vowel(tract_sections, 1000.0, {2});
+    call.velum = {{0, 0, 1},           {400, 0, 1}, {420, port_area, 2},
+                  {580, port_area, 1}, {600, 0, 2}, {1000, 0, 1}};
+    call.nasal_sections = nose;
+    call.rate_hz = GetParam();
+    const auto synthesise = [&](bool always_on) {
+      SimulationState state;
+      state.nasal_always_on = always_on;
+      std::vector<TubeSection> targets;
+      return run_synthesis(call.input(), state, targets);
+    };
+    const std::vector<float> switched = synthesise(false);
+    const std::vector<float> always_on = synthesise(true);
+    CallData oral = call;
+    oral.velum = {};
+    const std::vector<float> oral_signal = Synthesiser{}.synthesise(oral.input());
+    ASSERT_EQ(switched.size(), always_on.size());
+    double peak = 0.0;
+    double largest_difference = 0.0;
+    double nasal_effect = 0.0;
+    for (std::size_t k = 0; k < always_on.size(); ++k) {
+      peak = std::max(peak, std::abs(double{always_on[k]}));
+      largest_difference =
+          std::max(largest_difference, std::abs(double{switched[k]} - always_on[k]));
+      nasal_effect = std::max(nasal_effect, std::abs(double{oral_signal[k]} - always_on[k]));
+    }
+    // The fixture shows the branch: open, it changes the sound.
+    ASSERT_GT(nasal_effect, 0.05 * peak) << tract_sections << " sections";
+    EXPECT_LE(largest_difference, std::pow(10.0, -90.0 / 20.0) * peak)
+        << tract_sections << " sections: " << 20.0 * std::log10(largest_difference / peak) << " dB";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OfferedRates, PortOpenAtEveryRate, ::testing::ValuesIn(offered_rates_hz),
                          [](const auto& rate) { return std::to_string(rate.param) + "Hz"; });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "synthesis_constants.hpp"
+#include "vector_width.hpp"
 
 namespace tractus::synthesis {
 namespace {
@@ -174,35 +175,38 @@ TEST(ComputeElements, WallReciprocalStaysWithinRoundingOfPlainDivision) {
 namespace tractus::synthesis {
 namespace {
 
-// The batch computes the sections side by side in vector lanes, in both
-// forms this processor runs; every value must be exactly the one
+// The batch computes the sections side by side in vector lanes, in every
+// form this processor runs; every value must be exactly the one
 // compute_elements gives the section on its own, for every batch size (so
 // that sections left over after the full vectors are taken too), and the
 // zero half beyond the last section must stay zero.
 TEST(ComputeSectionBatch, GivesExactlyWhatComputeElementsGives) {
-  using BatchForm =
-      void (*)(const DerivedCoefficients&, std::span<const TubeSection>, TractElements&);
-  std::vector<std::pair<const char*, BatchForm>> forms{{"default", compute_section_batch}};
-  if (wide_section_batch_available()) forms.emplace_back("wide", compute_section_batch_wide);
   const DerivedCoefficients c = derive_coefficients();
   const std::vector<TubeSection> sections{{0.001f, 0.001f}, {3.0f, 0.4375f}, {100.0f, 17.5f},
                                           {0.25f, 1.0f},    {7.3f, 0.001f},  {0.0137f, 2.9f},
                                           {1.0f, 1.0f},     {0.6f, 0.4375f}, {2.2222f, 0.7f},
                                           {40.0f, 0.02f},   {0.001f, 5.0f}};
-  for (const auto& [name, form] : forms) {
+  for (const VectorWidth width : available_vector_widths()) {
+    const int width_index = static_cast<int>(width);
     for (std::size_t count = 1; count <= sections.size(); ++count) {
       TractElements elements;
-      form(c, std::span(sections).first(count), elements);
+      elements.records = count + 1;
+      compute_section_batch(c, std::span(sections).first(count), elements, width);
       EXPECT_EQ(elements.half_resistance[0], 0.0);
-      EXPECT_EQ(elements.half_resistance[count + 1], 0.0) << name << " form, count " << count;
-      EXPECT_EQ(elements.half_inductance[count + 1], 0.0) << name << " form, count " << count;
+      EXPECT_EQ(elements.half_resistance[count + 1], 0.0)
+          << "vector width " << width_index << ", count " << count;
+      EXPECT_EQ(elements.half_inductance[count + 1], 0.0)
+          << "vector width " << width_index << ", count " << count;
       for (std::size_t j = 0; j < count; ++j) {
         std::vector<ElementRecord> records(2);
         compute_elements(ChainKind::tract, c, std::span(&sections[j], 1), records);
         const ElementRecord& node = records[1];
         const std::size_t entry = j + 1;
-        SCOPED_TRACE(::testing::Message() << name << " form, count " << count << ", section " << j);
+        SCOPED_TRACE(::testing::Message()
+                     << "vector width " << width_index << ", count " << count << ", section " << j);
         EXPECT_EQ(elements.half_resistance[entry], records[0].series_resistance);
+        EXPECT_EQ(elements.series_resistance[j + 1],
+                  elements.half_resistance[j + 2] + elements.half_resistance[j + 1]);
         EXPECT_EQ(elements.half_inductance[entry], records[0].series_inductance);
         EXPECT_EQ(elements.shunt_capacitance[entry], node.shunt_capacitance);
         EXPECT_EQ(elements.wall_resistance[entry], node.wall_resistance);

@@ -1,5 +1,4 @@
-// The tridiagonal solution, the flow-dependent resistances and the
-// simulation step of one output sample.
+// The simulation step of one output sample.
 #include "network_solution.hpp"
 
 #include <gtest/gtest.h>
@@ -10,108 +9,18 @@
 
 #include "area_update.hpp"
 #include "decimation_filter.hpp"
-#include "nasal_branch.hpp"
+#include "flow_resistances.hpp"
 #include "network_elements.hpp"
+#include "network_rows.hpp"
 #include "noise_source.hpp"
-#include "simulation_state.hpp"
-#include "synthesis_constants.hpp"
-#include "tube_elements.hpp"
+#include "simulation_fixture.hpp"
+#include "tridiagonal_kernels.hpp"
+#include "vector_width.hpp"
 
 namespace tractus::synthesis {
 namespace {
 
-TEST(NetworkSolution, SweepAndBackSubstitutionSolveTheLadderSystem) {
-  constexpr std::int32_t row_count = 12;
-  std::vector<SystemRow> rows(row_count + 1);
-  rows[0].sweep_sum = 7.5;  // the boundary value x_0
-  rows[0].continuant = 1.0;
-  for (std::int32_t r = 1; r <= row_count; ++r) {
-    rows[static_cast<std::size_t>(r)].diagonal = 0.3 + 0.7 * ((r * 37) % 11);
-    rows[static_cast<std::size_t>(r)].rhs = std::sin(r * 1.3) * 4.0;
-  }
-  network_forward_sweep(row_count, rows);
-  rows[row_count].solution = rows[row_count].sweep_sum / rows[row_count].continuant;
-  network_back_substitution(row_count - 1, rows);
-  for (std::size_t r = 1; r <= row_count; ++r) {
-    const double before = r == 1 ? 7.5 : rows[r - 1].solution;
-    const double after = r == row_count ? 0.0 : rows[r + 1].solution;
-    EXPECT_NEAR(-before + rows[r].diagonal * rows[r].solution + after, rows[r].rhs, 1e-9)
-        << "row " << r;
-  }
-}
-
-TEST(FillDiagonals, SecondChainAddsToTheSharedJunction) {
-  std::vector<ElementRecord> first(2);
-  first[0].series_resistance = 1.0;
-  first[1].series_resistance = 2.0;
-  first[1].shunt_capacitance = 0.25;
-  first[1].wall_admittance = 0.5;
-  std::vector<ElementRecord> second(2);
-  second[0].series_inductance = 10.0;
-  second[1].series_inductance = 20.0;
-  std::vector<SystemRow> rows(6, SystemRow{0, 100.0, 0, 0, 0});
-  std::int32_t row = 1;
-  fill_diagonals(row, first, rows);
-  EXPECT_EQ(row, 3);
-  fill_diagonals(row, second, rows);
-  EXPECT_EQ(row, 5);
-  EXPECT_EQ(rows[1].diagonal, 1.0);   // set, not added
-  EXPECT_EQ(rows[2].diagonal, 0.75);  // node: compliance plus wall admittance
-  EXPECT_EQ(rows[3].diagonal, 12.0);  // both halves of the shared junction
-  EXPECT_EQ(rows[5].diagonal, 20.0);
-}
-
-TEST(AdvanceHistories, TrapezoidalCompanionOfAnInductance) {
-  // With a constant flow i through L the history alternates around 2 L i
-  // by the rule h <- 2 L i - h, starting from 0.
-  std::vector<ElementRecord> records(2);
-  records[0].series_inductance = 3.0;
-  std::vector<SystemRow> rows(4);
-  rows[1].solution = 2.0;
-  std::int32_t row = 1;
-  advance_histories(row, records, rows);
-  EXPECT_EQ(records[0].series_history, 12.0);
-  EXPECT_EQ(rows[1].rhs, 12.0);
-  row = 1;
-  advance_histories(row, records, rows);
-  EXPECT_EQ(records[0].series_history, 0.0);
-}
-
-// A state initialised for a uniform tract of `sections` sections.
-SimulationState uniform_state(std::int32_t sections, float area, float glottal_area) {
-  SimulationState state;
-  init_simulation(state, sections, glottal_area,
-                  std::vector<TubeSection>(static_cast<std::size_t>(sections), {area, 1.0f}));
-  return state;
-}
-
-TEST(SetFlowResistances, FlowBalancesTheLungPressure) {
-  SimulationState state = uniform_state(5, 2.0f, 0.1f);
-  state.tract_sections[2].area = 0.3f;
-  find_constriction(state.tract_sections, state.constriction);
-  compute_elements(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
-                   state.glottis_elements);
-  update_tract_elements(state);
-  const double glottal_viscous =
-      state.glottis_elements[0].series_resistance + state.glottis_elements[1].series_resistance;
-  const double outlet_before = state.glottis_elements[1].series_resistance;
-
-  const double flow = set_flow_resistances(state);
-  const DerivedCoefficients& c = state.coefficients;
-  const double glottal_area = 0.1f;
-  const double constriction_area = 0.3f;
-  const double ig = 1.0 / (glottal_area * glottal_area);
-  const double ic = 1.0 / (constriction_area * constriction_area);
-  const double constriction_viscous = 2.0 * 1.0 * c.viscous_factor * ic;
-  const double kinetic = (ig + ic) * c.kinetic_factor;
-  const double viscous = glottal_viscous + constriction_viscous;
-  EXPECT_GT(flow, 0.0);
-  EXPECT_NEAR(kinetic * flow * flow + viscous * flow, lung_pressure_cgs(), 1e-9);
-  EXPECT_NEAR(state.glottis_elements[1].series_resistance,
-              outlet_before + flow * c.kinetic_factor * ig, 1e-9);
-  EXPECT_NEAR(state.tract_elements.series_resistance[3],
-              flow * c.kinetic_factor * ic + constriction_viscous, 1e-9);
-}
+using testing::uniform_state;
 
 TEST(SimulationStep, SourceResistanceAndLipEndConstriction) {
   SimulationState state = uniform_state(4, 2.0f, 0.1f);
@@ -158,106 +67,6 @@ TEST(SimulationStep, SteadyTractSettlesToAConstantFlow) {
   EXPECT_LT(late_peak, 0.01 * early_peak);
 }
 
-// With the mouth shut and the port open the steady flow leaves through the
-// nostrils. At 0 Hz the network passes it through its resistances alone, so
-// it is the quasi-static flow only if the nose's narrowest passage carries
-// the kinetic resistance of the flow through it, as the quasi-static flow
-// counts it (here the port, as narrow as the glottis, so that it halves the
-// flow). The network also has the viscous resistance of every section and
-// the nose's heat loss, which the quasi-static flow leaves out: they take a
-// few percent.
-// The heat loss of a nasal section is the analysis' nasal shunt
-// conductance, k_heat sqrt(A) l times the nasal loss factor, at the one
-// frequency the network takes it at.
-TEST(NasalBranch, HeatLossIsTheAnalysisNasalConductanceAtItsFrequency) {
-  SimulationState state = uniform_state(17, 3.0f, 0.1f);
-  const std::vector<TubeSection> nostrils_first{
-      {0.8f, 2.0f}, {2.5f, 3.0f}, {3.0f, 3.0f}, {1.5f, 2.0f}};
-  init_nasal_branch(state, nostrils_first, 0.5f);
-  advance_nasal_port(state.nasal, state.coefficients);
-  const analysis::AcousticConfig config;
-  const double k_heat = analysis::derive_constants(config).k_heat;
-  ASSERT_EQ(state.nasal.heat_conductance.size(), state.nasal.sections.size());
-  for (std::size_t i = 0; i < state.nasal.sections.size(); ++i) {
-    const TubeSection s = state.nasal.sections[i];
-    const double expected = static_cast<double>(config.nasal_loss_factor) * k_heat *
-                            std::sqrt(static_cast<double>(s.area)) * s.length *
-                            std::sqrt(nasal_loss_frequency_hz);
-    EXPECT_NEAR(state.nasal.heat_conductance[i], expected, 1e-6 * expected) << "section " << i;
-  }
-}
-
-// The constriction's noise source takes the share of the flow that passes
-// it: in front of the junction the nose's narrowest passage (here the port)
-// takes its part by area; behind the junction all the flow passes.
-TEST(SetFlowResistances, SharesTheFlowInFrontOfTheJunctionWithTheNose) {
-  constexpr std::int32_t sections = 17;
-  const std::vector<TubeSection> nostrils_first{
-      {0.8f, 2.0f}, {2.5f, 3.0f}, {3.0f, 3.0f}, {1.5f, 2.0f}};
-  struct Case {
-    std::int32_t narrow;
-    double share;
-  };
-  const std::int32_t coupling = nasal_coupling_sections(sections);
-  for (const Case c : {Case{sections - 2, 0.2 / (0.2 + 0.5)}, Case{coupling, 0.2 / (0.2 + 0.5)},
-                       Case{coupling - 1, 1.0}, Case{2, 1.0}}) {
-    SimulationState state = uniform_state(sections, 3.0f, 0.1f);
-    init_nasal_branch(state, nostrils_first, 0.5f);
-    state.tract_sections[static_cast<std::size_t>(c.narrow)].area = 0.2f;
-    find_constriction(state.tract_sections, state.constriction);
-    compute_elements(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
-                     state.glottis_elements);
-    update_tract_elements(state);
-    (void)set_flow_resistances(state);
-    EXPECT_NEAR(state.nasal.oral_flow_share, c.share, 1e-7) << "narrow section " << c.narrow;
-  }
-}
-
-TEST(SimulationStep, SteadyFlowThroughTheNoseIsTheQuasiStaticFlow) {
-  constexpr std::int32_t sections = 17;
-  constexpr float glottal_area = 0.1f;
-  SimulationState state = uniform_state(sections, 3.0f, glottal_area);
-  const std::vector<TubeSection> nostrils_first{
-      {0.8f, 2.0f}, {2.5f, 3.0f}, {3.0f, 3.0f}, {1.5f, 2.0f}};
-  init_nasal_branch(state, nostrils_first, glottal_area);
-  std::vector<TubeSection> targets(sections, {3.0f, 1.0f});
-  targets.back().area = 0.0f;  // the lips shut
-  for (int k = 0; k < 3000; ++k) {
-    ASSERT_TRUE(std::isfinite(simulation_step(state, glottal_area, targets)));
-  }
-  const double nostril_flow = state.nasal.rows[state.nasal.rows.size() - 2].solution;
-  compute_elements(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
-                   state.glottis_elements);
-  const double quasi_static_flow = set_flow_resistances(state);
-  EXPECT_NEAR(nostril_flow, quasi_static_flow, 0.05 * quasi_static_flow);
-}
-
-}  // namespace
-}  // namespace tractus::synthesis
-
-namespace tractus::synthesis {
-namespace {
-
-TEST(NetworkBackSubstitution, ReciprocalFormStaysWithinRoundingOfPlainDivision) {
-  // A system as it stands in a running synthesis of 17 sections.
-  SimulationState state = uniform_state(17, 3.0f, 0.1f);
-  const std::vector<TubeSection> targets(17, {3.0f, 1.0f});
-  for (int k = 0; k < 200; ++k) simulation_step(state, k % 50 < 20 ? 0.3f : 0.05f, targets);
-  const std::int32_t last_row = 2 * 17 + 4;
-  std::vector<SystemRow> plain = state.system_rows;
-  for (auto r = static_cast<std::size_t>(last_row - 1); r >= 1; --r) {
-    plain[r].solution = (plain[r].sweep_sum - plain[r + 1].solution * plain[r - 1].continuant) /
-                        plain[r].continuant;
-  }
-  std::vector<SystemRow> reformulated = state.system_rows;
-  network_back_substitution(last_row - 1, reformulated);
-  for (std::size_t r = 1; r < static_cast<std::size_t>(last_row); ++r) {
-    EXPECT_NEAR(reformulated[r].solution, plain[r].solution,
-                1e-12 * std::abs(plain[r].solution) + 1e-12)
-        << "row " << r;
-  }
-}
-
 }  // namespace
 }  // namespace tractus::synthesis
 
@@ -293,52 +102,6 @@ TEST(SimulationStep, QuickFormsStayWithinRoundingOfThePlainFormsWhileTheTractMov
     }
     ASSERT_GT(peak, 0.0);
     EXPECT_LE(largest_difference, 1e-13 * peak) << sections << " sections";
-  }
-}
-
-}  // namespace
-}  // namespace tractus::synthesis
-
-namespace tractus::synthesis {
-namespace {
-
-TEST(FillAndSweepTract, GivesExactlyWhatTheSeparatePassesGive) {
-  // A system as it stands in a running synthesis, with history in every
-  // record and a solution in every row.
-  SimulationState state = uniform_state(9, 2.0f, 0.1f);
-  std::vector<TubeSection> targets(9, {2.0f, 1.5f});
-  targets[4].area = 0.4f;
-  for (int k = 0; k < 120; ++k) simulation_step(state, k % 40 < 15 ? 0.25f : 0.05f, targets);
-  const std::int32_t last_row = 2 * 9 + 4;
-  std::int32_t row = 1;
-  fill_diagonals(row, state.glottis_elements, state.system_rows);
-  row = 1;
-  advance_histories(row, state.glottis_elements, state.system_rows);
-
-  TractElements separate_records = state.tract_elements;
-  std::vector<SystemRow> separate_rows = state.system_rows;
-  std::int32_t separate_row = row;
-  fill_diagonals(separate_row, separate_records, separate_rows);
-  separate_row = row;
-  advance_histories(separate_row, separate_records, separate_rows);
-  network_forward_sweep(last_row, separate_rows);
-
-  fill_and_sweep_tract(row, state.tract_elements, state.system_rows);
-  for (std::size_t r = 1; r <= static_cast<std::size_t>(last_row); ++r) {
-    const SystemRow& fused = state.system_rows[r];
-    const SystemRow& expected = separate_rows[r];
-    EXPECT_EQ(fused.diagonal, expected.diagonal) << "row " << r;
-    EXPECT_EQ(fused.rhs, expected.rhs) << "row " << r;
-    EXPECT_EQ(fused.sweep_sum, expected.sweep_sum) << "row " << r;
-    EXPECT_EQ(fused.continuant, expected.continuant) << "row " << r;
-  }
-  for (std::size_t j = 0; j < separate_records.size(); ++j) {
-    const ElementRecord fused = state.tract_elements.record(j);
-    const ElementRecord expected = separate_records.record(j);
-    EXPECT_EQ(fused.series_history, expected.series_history) << "record " << j;
-    EXPECT_EQ(fused.shunt_history, expected.shunt_history) << "record " << j;
-    EXPECT_EQ(fused.wall_inertance_history, expected.wall_inertance_history) << "record " << j;
-    EXPECT_EQ(fused.wall_stiffness_history, expected.wall_stiffness_history) << "record " << j;
   }
 }
 
@@ -466,14 +229,13 @@ double stage_by_stage_sample(SimulationState& state, float glottal_area,
 // random sequence of the stages taken in turn, for a tract that moves and
 // then rests.
 TEST(SimulationStep, GivesExactlyWhatTheStagesTakenInTurnGive) {
-  // Both vector forms of the step where the processor has wide vectors;
-  // tracts whose row counts leave one and three rows past the full vectors.
-  std::vector<bool> vector_forms{false};
-  if (wide_section_batch_available()) vector_forms.push_back(true);
-  for (const bool wide : vector_forms) {
+  // Every vector form of the step this processor runs; tracts whose row
+  // counts leave one and three rows past the full vectors.
+  for (const VectorWidth width : available_vector_widths()) {
+    const int width_index = static_cast<int>(width);
     for (const std::int32_t sections : {1, 2, 5, 17, 40}) {
       SimulationState step_state = uniform_state(sections, 1.0f, 0.05f);
-      step_state.wide_vectors = wide;
+      step_state.vector_width = width;
       SimulationState stage_state = uniform_state(sections, 1.0f, 0.05f);
       std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {1.0f, 1.0f});
       for (int k = 0; k < 200; ++k) {
@@ -486,46 +248,13 @@ TEST(SimulationStep, GivesExactlyWhatTheStagesTakenInTurnGive) {
         const float glottal_area = k % 50 < 20 ? 0.05f + 0.01f * (k % 50) : 0.05f;
         const double expected = stage_by_stage_sample(stage_state, glottal_area, targets);
         ASSERT_EQ(simulation_step(step_state, glottal_area, targets), expected)
-            << sections << " sections, wide " << wide << ", sample " << k;
+            << sections << " sections, vector width " << width_index << ", sample " << k;
         for (std::size_t r = 0; r < stage_state.system_rows.size(); ++r) {
           ASSERT_EQ(step_state.system_rows[r].solution, stage_state.system_rows[r].solution)
-              << sections << " sections, wide " << wide << ", sample " << k << ", row " << r;
+              << sections << " sections, vector width " << width_index << ", sample " << k
+              << ", row " << r;
         }
         ASSERT_EQ(step_state.random.state(), stage_state.random.state());
-      }
-    }
-  }
-}
-
-}  // namespace
-}  // namespace tractus::synthesis
-
-namespace tractus::synthesis {
-namespace {
-
-// The quick back substitution takes the rows two at a time; row by row, on
-// systems of every chain length parity and of a tract in mid-transition,
-// it must stay within rounding of plain division.
-TEST(NetworkBackSubstitution, RowPairsStayWithinRoundingOfPlainDivisionWhileTheTractMoves) {
-  for (const std::int32_t sections : {1, 2, 6, 40}) {
-    SimulationState state = uniform_state(sections, 3.0f, 0.1f);
-    std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {3.0f, 1.0f});
-    for (int k = 0; k < 150; ++k) {
-      for (std::int32_t i = 0; i < sections; ++i) {
-        targets[static_cast<std::size_t>(i)].area =
-            static_cast<float>(1.5 + 1.2 * std::sin(0.07 * k + 0.5 * i));
-      }
-      simulation_step(state, k % 50 < 20 ? 0.3f : 0.05f, targets);
-    }
-    for (const std::int32_t last_row : {2 * sections + 3, 2 * sections + 2}) {
-      std::vector<SystemRow> plain = state.system_rows;
-      network_back_substitution<Arithmetic::plain>(last_row, plain);
-      std::vector<SystemRow> quick = state.system_rows;
-      network_back_substitution<Arithmetic::quick>(last_row, quick);
-      for (std::size_t r = 1; r <= static_cast<std::size_t>(last_row); ++r) {
-        EXPECT_NEAR(quick[r].solution, plain[r].solution,
-                    1e-12 * std::abs(plain[r].solution) + 1e-12)
-            << sections << " sections, last row " << last_row << ", row " << r;
       }
     }
   }

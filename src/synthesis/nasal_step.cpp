@@ -1,0 +1,195 @@
+#include "nasal_step.hpp"
+
+#include "area_update.hpp"
+#include "decimation_filter.hpp"
+#include "nasal_branch.hpp"
+#include "network_rows.hpp"
+#include "numeric.hpp"
+#include "step_preparation.hpp"
+#include "tridiagonal_kernels.hpp"
+
+namespace tractus::synthesis {
+
+namespace {
+
+// The split of the series branch after tract section coupling - 1 into the
+// half behind the junction node and the half in front of it. The flow
+// resistance of a constriction just behind the junction, which stands for
+// both halves, goes behind it, as does a noise source placed there.
+void split_junction_rows(SimulationState& state, std::size_t front_row, std::size_t back_row,
+                         std::span<SystemRow> rows) {
+  NasalBranch& nasal = state.nasal;
+  const auto coupling = static_cast<std::size_t>(nasal.coupling);
+  const TractElements& elements = state.tract_elements;
+  // The halves of sections coupling - 1 and coupling.
+  const double front_half_resistance = elements.half_resistance[coupling];
+  const double front_inductance = elements.half_inductance[coupling];
+  const double back_half_resistance = elements.half_resistance[coupling + 1];
+  const double back_inductance = elements.half_inductance[coupling + 1];
+  const bool constriction_behind =
+      static_cast<std::size_t>(nasal.resistance_behind) + 1 == coupling;
+  const double front_resistance =
+      constriction_behind ? elements.series_resistance[coupling] : front_half_resistance;
+  const double back_resistance = constriction_behind ? 0.0 : back_half_resistance;
+  rows[front_row].diagonal = front_resistance + front_inductance;
+  rows[back_row].diagonal = back_resistance + back_inductance;
+  nasal.front_history = 2.0 * (front_inductance * rows[front_row].solution) - nasal.front_history;
+  nasal.back_history = 2.0 * (back_inductance * rows[back_row].solution) - nasal.back_history;
+  rows[front_row].rhs = nasal.front_history + elements.series_source[coupling];
+  rows[back_row].rhs = nasal.back_history;
+}
+
+// Diagonals and right-hand sides of the tract rows from row 3 on, with the
+// junction node and its two series rows in the place of the series row
+// after section coupling - 1; returns the junction row.
+std::size_t fill_split_tract(SimulationState& state, std::span<SystemRow> rows) {
+  TractElements& records = state.tract_elements;
+  const auto coupling = static_cast<std::size_t>(state.nasal.coupling);
+  const std::size_t sections = records.size() - 1;
+  inlet_diagonal(3, records[0], rows);
+  inlet_history(3, records[0], rows);
+  for (std::size_t i = 0; i < sections; ++i) {
+    // Rows in front of the junction lie two further on.
+    const std::size_t node = 4 + 2 * i + (i >= coupling ? 2 : 0);
+    const TractRecord r = records[i + 1];
+    rows[node].diagonal = r.shunt_capacitance + r.wall_admittance;
+    node_history(r, rows[node]);
+    if (i + 1 == coupling) {
+      split_junction_rows(state, node + 1, node + 3, rows);
+    } else {
+      rows[node + 1].diagonal = r.series_resistance + r.series_inductance;
+      series_history(r, rows[node + 1]);
+    }
+  }
+  return 4 + 2 * coupling;
+}
+
+// The histories and right-hand sides of the nasal rows, from the elements
+// of the step before: each history carries the flux of an inductance (the
+// charge of a capacitance) as the step before left it, so that a port that
+// closes fast, whose elements change by orders of magnitude within a few
+// steps, puts no energy into the branch.
+void nasal_histories(NasalBranch& nasal) {
+  std::span<ElementRecord> records = nasal.records;
+  std::span<SystemRow> rows = nasal.rows;
+  const std::size_t sections = records.size() - 1;
+  ElementRecord& inlet = records[0];
+  inlet.series_history = 2.0 * (rows[0].solution * inlet.series_inductance) - inlet.series_history;
+  rows[0].rhs = inlet.series_source + inlet.series_history;
+  for (std::size_t i = 0; i < sections; ++i) {
+    section_histories(records[i + 1], rows[2 * i + 1], rows[2 * i + 2]);
+  }
+  SystemRow& nostrils = rows.back();
+  nasal.radiation_history =
+      2.0 * (nasal.radiation_inductance_term * nostrils.solution) + nasal.radiation_history;
+  nostrils.rhs = -nasal.radiation_history;
+}
+
+// The diagonals of the nasal rows, then their elimination from the nostrils
+// toward the junction: x[j] = sweep_sum[j] + continuant[j] x[j - 1], where
+// x[-1] is the junction pressure.
+void eliminate_nasal(NasalBranch& nasal) {
+  std::span<ElementRecord> records = nasal.records;
+  std::span<SystemRow> rows = nasal.rows;
+  const std::size_t sections = records.size() - 1;
+  const ElementRecord& inlet = records[0];
+  rows[0].diagonal = inlet.series_inductance + inlet.series_resistance;
+  for (std::size_t i = 0; i < sections; ++i) {
+    section_diagonals(records[i + 1], rows[2 * i + 1], rows[2 * i + 2]);
+    // A conductance has no history: it adds to the diagonal alone.
+    rows[2 * i + 1].diagonal += nasal.heat_conductance[i];
+  }
+  rows[2 * static_cast<std::size_t>(nasal.narrowest) + 2].diagonal += nasal.kinetic_resistance;
+  SystemRow& nostrils = rows.back();
+  nostrils.diagonal = nasal.radiation_inductance_term + nasal.radiation_conductance;
+  nostrils.continuant = 1.0 / nostrils.diagonal;
+  nostrils.sweep_sum = nostrils.rhs * nostrils.continuant;
+  for (std::size_t j = rows.size() - 1; j-- > 0;) {
+    rows[j].continuant = 1.0 / (rows[j].diagonal + rows[j + 1].continuant);
+    rows[j].sweep_sum = (rows[j].rhs - rows[j + 1].sweep_sum) * rows[j].continuant;
+  }
+}
+
+// The nasal solutions from the junction pressure, or, with the port shut,
+// from the port's flow, which is zero.
+void solve_nasal(NasalBranch& nasal, double junction_pressure, bool shut) {
+  std::span<SystemRow> rows = nasal.rows;
+  double previous = junction_pressure;
+  std::size_t first = 0;
+  if (shut) {
+    rows[0].solution = 0.0;
+    previous = 0.0;
+    first = 1;
+  }
+  for (std::size_t j = first; j < rows.size(); ++j) {
+    rows[j].solution = rows[j].sweep_sum + rows[j].continuant * previous;
+    previous = rows[j].solution;
+  }
+}
+
+}  // namespace
+
+template <Arithmetic arithmetic>
+double nasal_simulation_step(SimulationState& state, float glottal_area,
+                             std::span<const TubeSection> target_sections) {
+  compute_increments(state, glottal_area, target_sections);
+  NasalBranch& nasal = state.nasal;
+  compute_port_increment(nasal, state.coefficients.substeps);
+  const std::int32_t last_row = 2 * state.section_count + 6;
+  std::span<SystemRow> rows = state.system_rows;
+  SystemRow& radiation_row = rows[static_cast<std::size_t>(last_row)];
+  double result = 0.0;
+  for (std::int32_t step = 0; step < state.coefficients.substeps; ++step) {
+    follow_sources<arithmetic>(state, move_sources<arithmetic>(state));
+    nasal_histories(nasal);
+    advance_nasal_port<arithmetic>(nasal, state.coefficients);
+    // A shut port passes no sound: the tract is solved as without the
+    // branch (the junction node draws nothing), and the branch, closed at
+    // the port, rings out what it holds. The port's inductance, which
+    // carries no flow, then holds no history either.
+    const bool shut = port_shut(nasal);
+    if (shut) nasal.records[0].series_history = 0.0;
+    std::int32_t row = 1;
+    fill_diagonals(row, state.glottis_elements, rows);
+    rows[1].diagonal = state.source_resistance + rows[1].diagonal;
+    row = 1;
+    advance_histories(row, state.glottis_elements, rows);
+    const std::size_t junction = fill_split_tract(state, rows);
+    eliminate_nasal(nasal);
+    // The branch draws x[0] = sweep_sum + continuant p from the junction.
+    rows[junction].diagonal = shut ? 0.0 : nasal.rows[0].continuant;
+    rows[junction].rhs = shut ? 0.0 : -nasal.rows[0].sweep_sum;
+    state.radiation_history =
+        2.0 * (state.radiation_inductance_term * radiation_row.solution) + state.radiation_history;
+    radiation_row.rhs = -state.radiation_history;
+    radiation_row.diagonal = state.radiation_inductance_term + state.radiation_conductance;
+    network_forward_sweep(last_row, rows);
+    radiation_row.solution = radiation_row.sweep_sum / radiation_row.continuant;
+    if constexpr (arithmetic == Arithmetic::quick) {
+      form_reciprocals(state, last_row - 1, rows);
+      back_substitute_with_reciprocals(last_row - 1, rows, state.reciprocals.data());
+    } else {
+      network_back_substitution<arithmetic>(last_row - 1, rows);
+    }
+    solve_nasal(nasal, rows[junction].solution, shut);
+
+    const double lip_flow = -rows[static_cast<std::size_t>(last_row - 1)].solution;
+    const double nostril_flow = -nasal.rows[nasal.rows.size() - 2].solution;
+    const double change =
+        (lip_flow - state.previous_lip_flow) + (nostril_flow - nasal.previous_flow);
+    state.previous_lip_flow = lip_flow;
+    nasal.previous_flow = nostril_flow;
+    const float radiated = to_float32(change * state.coefficients.output_factor);
+    const bool emit = step == state.coefficients.substeps - 1;
+    const double filtered = decimation_filter(state.decimation, emit, radiated);
+    if (emit) result = filtered;
+  }
+  return result;
+}
+
+template double nasal_simulation_step<Arithmetic::quick>(SimulationState&, float,
+                                                         std::span<const TubeSection>);
+template double nasal_simulation_step<Arithmetic::plain>(SimulationState&, float,
+                                                         std::span<const TubeSection>);
+
+}  // namespace tractus::synthesis
