@@ -8,9 +8,6 @@
 namespace tractus::cli::messages {
 
 // Files.
-inline std::string cannot_read(std::string_view path) {
-  return "cannot read '" + std::string(path) + "'";
-}
 inline std::string cannot_write(std::string_view path, std::string_view reason) {
   return "cannot write '" + std::string(path) + "'" +
          (reason.empty() ? std::string() : ": " + std::string(reason));

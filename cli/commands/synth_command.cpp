@@ -34,7 +34,7 @@ void run_synth(const SynthOptions& options, CommandContext& context) {
   refuse_shared_files(inputs, sound_file);
   Score score;
   try {
-    score = parse_score(read_text_file(options.score));
+    score = parse_score(read_text_file(options.score, files::FileKind::score));
   } catch (const FileFormatError& error) {
     throw CommandError(ExitCode::bad_file, messages::in_file(options.score, error.what()));
   }

@@ -147,7 +147,7 @@ void run_fit_track(const FitOptions& options, CommandContext& context) {
 
   FormantTrackFile file;
   try {
-    file = parse_formant_track(read_text_file(path));
+    file = parse_formant_track(read_text_file(path, files::FileKind::track));
   } catch (const FileFormatError& error) {
     throw CommandError(ExitCode::bad_file, messages::in_file(path, error.what()));
   }

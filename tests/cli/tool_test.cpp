@@ -482,7 +482,7 @@ analysis::AnalysisResult core_analysis(const analysis::AnalysisInput& input) {
 // The preset's analysis with the default switches and constants.
 analysis::AnalysisInput preset_input(const std::string& name) {
   const utterance::PresetTable presets =
-      utterance::PresetTable::parse(read_text_file((source_dir / "data/presets.json").string()));
+      utterance::PresetTable::parse(read_text_file((source_dir / "data/presets.json").string(), files::FileKind::data));
   return {{1, 1, 0, 0}, {0.00114, 35000, 1600, 1.5, 300000}, presets.find(name)};
 }
 
