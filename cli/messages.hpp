@@ -2,6 +2,7 @@
 // the descriptions of --help.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,14 @@ inline std::string output_is_input(std::string_view option, std::string_view pat
                                    std::string_view input) {
   return std::string(option) + ": '" + std::string(path) + "' is " + std::string(input) +
          ", which the command reads; choose another output";
+}
+inline std::string output_is_data_file(std::string_view option, std::string_view path,
+                                       const std::filesystem::path& data_file) {
+  // The data file's own name where the output names it otherwise (a link).
+  const std::string name = data_file.string();
+  return std::string(option) + ": '" + std::string(path) + "' is a data file of tractus" +
+         (name == path ? std::string() : " (" + name + ")") +
+         ", which its commands read; choose another output";
 }
 inline std::string outputs_coincide(std::string_view first, std::string_view second,
                                     std::string_view path) {

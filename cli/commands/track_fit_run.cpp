@@ -15,6 +15,7 @@
 #include "output_file.hpp"
 #include "score_file.hpp"
 #include "track_file.hpp"
+#include "tractus/data_folder.hpp"
 #include "tractus/utterance.hpp"
 
 namespace tractus::cli {
@@ -143,7 +144,7 @@ void run_fit_track(const FitOptions& options, CommandContext& context) {
   const std::array<NamedFile, 1> inputs{NamedFile{"--track", path}};
   std::vector<NamedFile> outputs;
   if (options.score_out) outputs.push_back({"--score-out", *options.score_out});
-  refuse_shared_files(inputs, outputs);
+  refuse_shared_files(inputs, outputs, utterance::data_files_below(speech_data_folders(context)));
 
   FormantTrackFile file;
   try {

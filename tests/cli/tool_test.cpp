@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -53,7 +54,9 @@ struct ToolRun {
 struct RunSetup {
   fs::path working_folder{};               ///< empty: the test's
   fs::path standard_output{};              ///< empty: stdout.txt in the test's folder
-  rlim_t file_size_limit = RLIM_INFINITY;  ///< larger writes fail (the signal is ignored)
+  /// Larger writes fail; SIGXFSZ keeps its default action, which ends a
+  /// process that does not see to it, as under a shell's `ulimit -f`.
+  rlim_t file_size_limit = RLIM_INFINITY;
   std::vector<std::string> environment{};  ///< NAME=value, before the inherited ones
 };
 
@@ -150,7 +153,7 @@ class Tool : public ::testing::Test {
       signal(SIGTERM, SIG_DFL);
       if (setup.file_size_limit != RLIM_INFINITY) {
         const rlimit limit{setup.file_size_limit, setup.file_size_limit};
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, SIG_DFL);
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
       }
       execve(argv[0], argv.data(), envp.data());
@@ -907,6 +910,7 @@ TEST_F(Tool, AFailedWriteLeavesTheEarlierFileAsItWas) {
       if (word.starts_with("@")) word = (work / word.substr(1)).string();
     }
     const ToolRun failed = run(arguments, RunSetup{.file_size_limit = limit});
+    EXPECT_EQ(failed.signal, 0) << c.target;
     EXPECT_EQ(failed.status, 5) << c.target << ": " << failed.err;
     EXPECT_THAT(failed.err, HasSubstr("error: ")) << c.target;
     EXPECT_TRUE(contents(work / c.target) == earlier) << c.target;
@@ -918,25 +922,29 @@ TEST_F(Tool, AFailedWriteLeavesTheEarlierFileAsItWas) {
   EXPECT_EQ(run({"synth", score, "-o", "/dev/full"}).status, 5);
 }
 
-// An output that is an input, or two outputs that are one file, are
-// refused before any work, and nothing is written.
+// An output that is an input, a data file of tractus, or another output is
+// refused before any work, and nothing is written: compared as files, so
+// that a link or a second name of a data file is refused too.
 TEST_F(Tool, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
   const fs::path work = folder_ / "work";
   fs::create_directories(work / "sub");
-  fs::create_directories(work / "data");
-  fs::copy_file(source_dir / "data/presets.json", work / "data/presets.json");
-  // A speaker of its own, whose phoneme table is the data folder's.
-  fs::copy_file(source_dir / "data/phonemes.json", work / "data/phonemes.json");
-  fs::create_directories(work / "data/speakers");
-  fs::copy(source_dir / "data/speakers/female", work / "data/speakers/female",
-           fs::copy_options::recursive);
+  // The data folder with its speakers, whose phoneme table is the folder's.
+  fs::copy(source_dir / "data", work / "data", fs::copy_options::recursive);
+  fs::remove(work / "data/speakers/female/data/phonemes.json");
   const std::string score = contents(steady_vowel_score);
   const fs::path self = file("work/self.json", score);
   fs::create_symlink(self, work / "link.json");
+  fs::create_symlink(work / "data/speaker.json", work / "speaker_link.json");
+  fs::create_hard_link(work / "data/specdata/rad_imp.dat", work / "table_link.dat");
+  file("work/track.csv", "time,F1,F2,F3\n0,700,1200,2600\n0.01,700,1220,2600\n");
+  const auto in_work = [&](const char* name) { return (work / name).string(); };
+  const std::string model = in_work("data/specdata/trelm_spec.dat");
+  const std::string female = in_work("data/speakers/female/data/speaker.json");
   struct SameCase {
     std::vector<std::string> arguments;
-    const char* message;
+    std::string message;
   };
+  const std::string data_file = "is a data file of tractus";
   const std::vector<SameCase> cases{
       {{"synth", self.string(), "-o", self.string()}, "is the score, which the command reads"},
       {{"synth", self.string(), "-o", (work / "sub/../self.json").string()}, "is the score"},
@@ -948,17 +956,41 @@ TEST_F(Tool, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
       {{"say", "AA", "--speaker", "female", "-o", (work / "data/phonemes.json").string(), "--data",
         work.string()},
        "is the phonemes file"},
+      {{"--data", work.string(), "say", "AA", "--score-out", model}, data_file},
+      {{"--data", work.string(), "say", "AA", "-o", model}, data_file},
+      {{"--data", work.string(), "say", "AA", "--score-out", in_work("data/speaker.json")},
+       data_file},
+      {{"--data", work.string(), "say", "AA", "--speaker", "female", "--score-out", female},
+       data_file},
+      // Another speaker's files are no output either.
+      {{"--data", work.string(), "say", "AA", "-o",
+        in_work("data/speakers/female/data/specdata/trelm_spec.dat")},
+       data_file},
+      {{"--data", work.string(), "synth", self.string(), "-o", in_work("data/area/Nt.are")},
+       "is the nasal tract file"},
+      {{"--data", work.string(), "synth", self.string(), "-o", in_work("speaker_link.json")},
+       std::string("(").append(in_work("data/speaker.json")).append(")")},
+      {{"--data", work.string(), "say", "AA", "--score-out", in_work("table_link.dat")},
+       data_file},
+      {{"--data", work.string(), "fit", "--track", in_work("track.csv"), "--score-out", model},
+       data_file},
+      {{"--data", work.string(), "fit", "--track", in_work("track.csv"), "--speaker", "female",
+        "--score-out", female},
+       data_file},
   };
-  const std::string presets = contents(work / "data/presets.json");
-  const std::string phonemes = contents(work / "data/phonemes.json");
+  std::map<fs::path, std::string> data_files;
+  for (const auto& entry : fs::recursive_directory_iterator(work / "data")) {
+    if (entry.is_regular_file()) data_files[entry.path()] = contents(entry.path());
+  }
   for (const SameCase& c : cases) {
     const std::set<std::string> names = names_in(work);
     const ToolRun refused = run(c.arguments);
     EXPECT_EQ(refused.status, 2) << c.message;
     EXPECT_THAT(refused.err, HasSubstr(c.message));
     EXPECT_EQ(contents(self), score);
-    EXPECT_EQ(contents(work / "data/presets.json"), presets);
-    EXPECT_EQ(contents(work / "data/phonemes.json"), phonemes);
+    for (const auto& [path, bytes] : data_files) {
+      EXPECT_TRUE(contents(path) == bytes) << path << " changed by " << refused.err;
+    }
     EXPECT_EQ(names_in(work), names) << c.message;
   }
 }
