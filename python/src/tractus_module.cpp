@@ -483,6 +483,21 @@ std::string speaker_folder(const std::string& speaker, const std::string& model_
   return speaker_of(speaker, model_dir).data_folders.front().string();
 }
 
+// The speaker's size and voice, as the core reads its speaker file, in the
+// layout of that file.
+py::dict speaker_info(const std::string& speaker, const std::string& model_dir) {
+  const tractus::utterance::SpeakerModel model = speaker_of(speaker, model_dir);
+  const tractus::utterance::Voice& voice = model.voice;
+  return py::dict("name"_a = model.name, "description"_a = model.description,
+                  // cppcheck-suppress AssignmentIntegerToAddress ; "name"_a = value builds a keyword argument
+                  "size"_a = model.size,
+                  "voice"_a = py::dict("f0_start_hz"_a = voice.f0_start_hz,
+                                       "f0_end_hz"_a = voice.f0_end_hz,
+                                       "vocal_fold_length"_a = voice.vocal_fold_length,
+                                       "slow_area_cm2"_a = voice.slow_area_cm2,
+                                       "pulse_area_cm2"_a = voice.pulse_area_cm2));
+}
+
 // The presets of data/presets.json below `model_dir`, by the core's reader,
 // which every front end shares.
 py::dict presets(const std::string& model_dir) {
@@ -559,6 +574,7 @@ PYBIND11_MODULE(_tractus, module) {
   py::register_exception<tractus::utterance::SpeakerFileError>(module, "SpeakerFileError",
                                                                PyExc_ValueError);
   module.def("speaker_folder", &speaker_folder, "speaker"_a, "model_dir"_a);
+  module.def("speaker_info", &speaker_info, "speaker"_a, "model_dir"_a);
   py::list speakers;
   for (const std::string_view name : tractus::utterance::speaker_names) {
     speakers.append(std::string(name));

@@ -41,8 +41,8 @@ inline std::string speaker_not_found(std::string_view name, std::string_view fol
 }
 inline constexpr std::string_view speaker_malformed =
     "the speaker file must be one JSON object with a name, a size within 0.5 .. 1.5 and a "
-    "voice of f0_start_hz and f0_end_hz (20 .. 1000 Hz), slow_area_cm2 and pulse_area_cm2 "
-    "(0 .. 1 cm^2)";
+    "voice of f0_start_hz and f0_end_hz (20 .. 1000 Hz), vocal_fold_length (0.2 .. 1.5), "
+    "slow_area_cm2 and pulse_area_cm2 (0 .. 1 cm^2), and optionally a description text";
 
 // Utterances.
 inline constexpr std::string_view no_vowels = "no vowel to say";

@@ -45,6 +45,12 @@ SpeakerModel parse_speaker(std::string_view json_text) {
   }
   SpeakerModel speaker;
   speaker.name = document["name"].get<std::string>();
+  if (const auto description = document.find("description"); description != document.end()) {
+    if (!description->is_string()) {
+      throw SpeakerFileError(std::string(messages::speaker_malformed));
+    }
+    speaker.description = description->get<std::string>();
+  }
   speaker.size = number_within(document, "size", 0.5, 1.5);
   const nlohmann::json& voice = document["voice"];
   speaker.voice.f0_start_hz = number_within(voice, "f0_start_hz", 20, 1000);
