@@ -232,13 +232,8 @@ tractus::inversion::FitSettings fit_settings(const CArray& tractcfg, const CArra
   settings.tractcfg = fixed_elements<4>(tractcfg, "tractcfg");
   settings.phycons = fixed_elements<5>(phycons, "constants");
   settings.nasal_coupling_area = nasal_area;
-  settings.start_count = starts;
   settings.speaker_size = speaker_size;
-  // Each start beyond the default count adds its share of analyses, as on
-  // the command line, so that more starts never fit worse.
-  const tractus::inversion::FitSettings defaults;
-  settings.max_evaluations =
-      std::max(defaults.max_evaluations, defaults.max_evaluations / defaults.start_count * starts);
+  tractus::inversion::use_start_count(settings, starts);
   return settings;
 }
 
@@ -268,8 +263,10 @@ py::dict fit(const CArray& targets, const CArray& tractcfg, const CArray& phycon
   const std::array<double, 3> wanted = fixed_elements<3>(targets, "formants");
   const tractus::utterance::SpeakerModel model = speaker_of(speaker, model_dir);
   const double speaker_size = given_size.value_or(model.size);
-  const tractus::inversion::FitSettings settings =
+  tractus::inversion::FitSettings settings =
       fit_settings(tractcfg, phycons, nasal_area, starts, speaker_size);
+  SignalCheck check_signals;
+  settings.interruption_check = std::ref(check_signals);
   tractus::inversion::FitResult result;
   {
     py::gil_scoped_release unlocked;
@@ -295,6 +292,8 @@ py::list fit_track(const CArray& frames, const CArray& tractcfg, const CArray& p
   tractus::inversion::TrackFitSettings settings;
   settings.first_frame = fit_settings(tractcfg, phycons, nasal_area, starts, speaker_size);
   settings.smoothness = smoothness;
+  SignalCheck check_signals;
+  settings.first_frame.interruption_check = std::ref(check_signals);
   tractus::inversion::TrackFitResult result;
   {
     py::gil_scoped_release unlocked;
@@ -567,6 +566,7 @@ PYBIND11_MODULE(_tractus, module) {
                                                                PyExc_ValueError);
   module.def("presets", &presets, "model_dir"_a);
   module.attr("max_threads") = tractus::max_thread_count;
+  module.attr("most_start_count") = tractus::inversion::most_start_count;
   module.def("say", &say, "text"_a, "voice"_a, "f0"_a, "tempo"_a, "sections"_a, "rate"_a,
              "speaker"_a, "model_dir"_a);
   // A speaker's missing folder or faulty speaker file refuses the call;
