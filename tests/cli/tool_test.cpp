@@ -575,6 +575,44 @@ TEST_F(Tool, TrackFitWritesTheParameterTrackAndAScore) {
   EXPECT_GT(read_sound(folder_ / "track.wav").samples.size(), 1000u);
 }
 
+// A track in milliseconds gives the score of the same track in seconds; a
+// track whose score the synthesis would refuse is refused before the fit,
+// and no score is written.
+TEST_F(Tool, TrackScoresKeepTheTrackTimeAndAreSynthesisable) {
+  const fs::path in_ms = file("ms.csv", "time_ms,F1,F2,F3\n0,700,1200,2600\n10,690,1230,2600\n"
+                                        "20,680,1260,2600\n");
+  const fs::path in_s = file("s.csv", "time,F1,F2,F3\n0,700,1200,2600\n0.01,690,1230,2600\n"
+                                      "0.02,680,1260,2600\n");
+  const fs::path score = folder_ / "ms.json";
+  ASSERT_EQ(run({"fit", "--track", in_ms.string(), "--score-out", score.string()}).status, 0);
+  const Score written = parse_score(contents(score));
+  ASSERT_EQ(written.area_functions.size(), 3u);
+  EXPECT_EQ(written.area_functions.back().time_ms, 70.0);  // after the 50 ms voicing ramp
+  EXPECT_EQ(written.TAg0.back().time_ms, 120.0);
+  const ToolRun in_seconds = run({"fit", "--track", in_s.string()});
+  EXPECT_EQ(run({"fit", "--track", in_ms.string()}).out, in_seconds.out);
+
+  struct Refused {
+    const char* table;
+    const char* message;
+  };
+  for (const Refused& c :
+       {Refused{"time,F1,F2,F3\n0,700,1200,2600\n0.00000001,690,1230,2600\n",
+                "frames 1 and 2 of the track (at 0 s and 1e-08 s) fall on one sample"},
+        Refused{"time,F1,F2,F3\n0,700,1200,2600\n1e9,690,1230,2600\n",
+                "would last 1e+09 s (its frames and the voicing ramps); one synthesis makes at "
+                "most 3600 s"}}) {
+    const fs::path track = file("refused.csv", c.table);
+    const ToolRun refused =
+        run({"fit", "--track", track.string(), "--score-out", (folder_ / "r.json").string()});
+    EXPECT_EQ(refused.status, 4) << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr(c.message));
+    EXPECT_FALSE(fs::exists(folder_ / "r.json"));
+    // Without a score the fit has nothing to refuse.
+    EXPECT_EQ(run({"fit", "--track", track.string()}).status, 0);
+  }
+}
+
 TEST_F(Tool, AnalyseJsonIsTheCoreResult) {
   const ToolRun analysed =
       run({"analyse", "--params=-1,-2.5,1.5,0,0,-1,0", "--nasal-area", "0.3", "--tractcfg",
