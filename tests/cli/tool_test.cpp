@@ -7,6 +7,7 @@
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,7 +58,8 @@ struct RunSetup {
   /// Larger writes fail; SIGXFSZ keeps its default action, which ends a
   /// process that does not see to it, as under a shell's `ulimit -f`.
   rlim_t file_size_limit = RLIM_INFINITY;
-  std::vector<std::string> environment{};  ///< NAME=value, before the inherited ones
+  rlim_t address_space_limit = RLIM_INFINITY;  ///< larger allocations fail (ulimit -v)
+  std::vector<std::string> environment{};     ///< NAME=value, before the inherited ones
 };
 
 std::string contents(const fs::path& path) {
@@ -156,6 +158,10 @@ class Tool : public ::testing::Test {
         signal(SIGXFSZ, SIG_DFL);
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
       }
+      if (setup.address_space_limit != RLIM_INFINITY) {
+        const rlimit limit{setup.address_space_limit, setup.address_space_limit};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+      }
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
@@ -176,6 +182,27 @@ class Tool : public ::testing::Test {
 
   ToolRun run(const std::vector<std::string>& arguments, const RunSetup& setup) const {
     return finish(start(arguments, setup));
+  }
+
+  // finish(), but a tool that still runs after `deadline` is killed and
+  // reported as such (status and signal -1), so that a hang fails the test.
+  ToolRun finish_within(pid_t child, std::chrono::milliseconds deadline) const {
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() - started > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ToolRun hung = finish(-1);
+        hung.signal = -1;
+        return hung;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ToolRun result = finish(-1);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return result;
   }
 
   // The names in `folder`, so that a file made or left behind is seen.
@@ -918,6 +945,108 @@ TEST_F(Tool, HostilePlotNamesNameAFileOrAreRefused) {
                   RunSetup{.working_folder = folder_ / "work"})
                   .err,
               HasSubstr("--plot: '|touch pwned.png' starts with '|'"));
+}
+
+// Whatever stands in place of an input file, a device, a FIFO, a folder or
+// a file far larger than any real input, the tool refuses it at once with
+// its path and kind, without reading it: under a 2 GB address space, well
+// within 2 s, where reading would block, run until the memory is gone, or
+// allocate past the limit.
+TEST_F(Tool, InputsThatAreNoFilesOrTooLargeAreRefusedAtOnce) {
+  const fs::path fifo = folder_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path huge = file("huge.json");
+  std::ofstream(huge).close();
+  fs::resize_file(huge, std::uintmax_t{3} << 30);  // sparse: nothing is written
+  // Data folders whose files are a device and a huge file.
+  for (const char* name : {"zero", "huge"}) fs::create_directories(folder_ / name);
+  fs::copy(source_dir / "data", folder_ / "zero/data", fs::copy_options::recursive);
+  fs::remove(folder_ / "zero/data/phonemes.json");
+  fs::create_symlink("/dev/zero", folder_ / "zero/data/phonemes.json");
+  fs::copy(source_dir / "data", folder_ / "huge/data", fs::copy_options::recursive);
+  fs::remove(folder_ / "huge/data/presets.json");
+  fs::create_hard_link(huge, folder_ / "huge/data/presets.json");
+  const std::string out = (folder_ / "out.wav").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::string device = " is not a regular file but a device";
+  const std::vector<Case> cases{
+      {{"synth", "/dev/zero", "-o", out}, "/dev/zero" + device},
+      {{"fit", "--track", "/dev/zero"}, "/dev/zero" + device},
+      {{"analyse", "--areas", "/dev/urandom"}, "/dev/urandom" + device},
+      {{"fit", "--vowels", fifo.string()}, fifo.string() + " is not a regular file but a FIFO"},
+      {{"synth", fifo.string(), "-o", out}, fifo.string() + " is not a regular file but a FIFO"},
+      {{"synth", folder_.string(), "-o", out}, folder_.string() + " is not a regular file but a folder"},
+      {{"synth", huge.string(), "-o", out}, huge.string() + " is larger than 64 MB"},
+      {{"analyse", "--areas", huge.string()}, huge.string() + " is larger than 16 MB"},
+      {{"fit", "--track", huge.string()}, huge.string() + " is larger than 16 MB"},
+      {{"--data", (folder_ / "zero").string(), "say", "AA", "-o", out},
+       (folder_ / "zero/data/phonemes.json").string() + device},
+      {{"--data", (folder_ / "huge").string(), "analyse", "--preset", "AA"},
+       (folder_ / "huge/data/presets.json").string() + " is larger than 16 MB"},
+  };
+  for (const Case& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    const ToolRun refused = finish_within(
+        start(c.arguments, RunSetup{.address_space_limit = rlim_t{2} << 30}), std::chrono::seconds(10));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(refused.signal, 0) << c.message << ": ended by a signal, or killed after 10 s";
+    EXPECT_EQ(refused.status, 3) << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr(c.message));
+    EXPECT_LT(seconds, 2.0) << c.message;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// A text input reads the same with a UTF-8 byte-order mark and with CR LF or
+// CR line ends; bytes that are no text are refused naming their place.
+TEST_F(Tool, TextInputsOfAnyPlatformReadAlike) {
+  const std::string track = "time,F1,F2,F3\n0,700,1200,2600\n0.01,690,1230,2600\n";
+  const std::string tube = "# length area\n8.75 1.0\n8.75 3.0\n";
+  const auto variants = [](const std::string& text) {
+    std::string crlf;
+    std::string cr;
+    for (const char c : text) {
+      crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      cr += c == '\n' ? '\r' : c;
+    }
+    return std::vector<std::string>{"\xEF\xBB\xBF" + text, crlf, cr, "\xEF\xBB\xBF" + cr};
+  };
+  const ToolRun track_lf = run({"fit", "--track", file("track.csv", track).string()});
+  const ToolRun tube_lf = run({"analyse", "--areas", file("tube.txt", tube).string()});
+  ASSERT_EQ(track_lf.status, 0) << track_lf.err;
+  ASSERT_EQ(tube_lf.status, 0) << tube_lf.err;
+  for (const std::string& text : variants(track)) {
+    const ToolRun fitted = run({"fit", "--track", file("variant.csv", text).string()});
+    EXPECT_EQ(fitted.status, 0) << fitted.err;
+    EXPECT_EQ(fitted.out, track_lf.out);
+  }
+  for (const std::string& text : variants(tube)) {
+    const ToolRun analysed = run({"analyse", "--areas", file("variant.txt", text).string()});
+    EXPECT_EQ(analysed.status, 0) << analysed.err;
+    EXPECT_EQ(analysed.out, tube_lf.out);
+  }
+  std::string score = "\xEF\xBB\xBF" + contents(steady_vowel_score);
+  EXPECT_EQ(run({"synth", file("bom.json", score).string(), "-o", file("bom.wav").string()}).status,
+            0);
+
+  struct NotText {
+    std::string bytes;
+    std::string message;
+  };
+  for (const NotText& c :
+       {NotText{std::string("8.75 1.0\n8.75 \0 3.0\n", 17), "line 2, column 6: a NUL byte"},
+        NotText{std::string(1000, '\0'), "line 1, column 1: a NUL byte"},
+        NotText{std::string("\xFF\xFE" "8\0.\0" "5\0", 8),
+                "the file is UTF-16 text (it starts with a UTF-16 byte-order mark); save it as "
+                "UTF-8"}}) {
+    const fs::path path = file("not_text.txt", c.bytes);
+    const ToolRun refused = run({"analyse", "--areas", path.string()});
+    EXPECT_EQ(refused.status, 3) << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr(path.string() + ": " + c.message));
+  }
 }
 
 // An output is written whole or not at all: a write that fails part way
