@@ -104,7 +104,7 @@ py::tuple analyse(const CArray& tractcfg, const CArray& phycons, const CArray& p
   {
     py::gil_scoped_release unlocked;
     tractus::analysis::Analysis analysis({std::filesystem::path(model_dir)});
-    result = analysis.analyse(input, console, process_output);
+    result = tractus::analysis::analyse_shape(analysis, input, console, process_output);
   }
 
   using tractus::analysis::area_function_size;

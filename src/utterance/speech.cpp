@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "messages.hpp"
+#include "tractus/input_policy.hpp"
 
 namespace tractus::utterance {
 
@@ -657,7 +658,8 @@ Score Speaker::score(std::string_view text, const SpeechSettings& settings, Text
     std::copy(analysis::default_phycons.begin(), analysis::default_phycons.end(),
               input.phycons.begin());
     input.p3cfg = state_->presets.find(name);
-    state_->shapes[name] = state_->analysis.analyse(input, trace, process_output).area_function;
+    state_->shapes[name] =
+        analysis::analyse_shape(state_->analysis, input, trace, process_output).area_function;
   }
   return build_speech_score(phonemes, state_->table, state_->shapes, settings);
 }
