@@ -2,6 +2,8 @@
 // and lookup, and the refusals of an utterance.
 #pragma once
 
+#include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -97,6 +99,18 @@ inline std::string f0_out_of_range(std::string_view breakpoint, std::size_t posi
 inline std::string f0_times_not_increasing(std::string_view breakpoint, std::size_t position) {
   return "F0 breakpoint '" + std::string(breakpoint) + "' (breakpoint " + std::to_string(position) +
          "): times must start at 0 ms or later and increase by at least 1 ms";
+}
+inline std::string f0_time_too_late(std::string_view breakpoint, std::size_t position) {
+  return "F0 breakpoint '" + std::string(breakpoint) + "' (breakpoint " + std::to_string(position) +
+         ") lies past one hour (3600000 ms), the longest that one call says";
+}
+inline std::string text_too_long(double hours) {
+  std::array<char, 128> text{};
+  std::snprintf(text.data(), text.size(),
+                "the text would last %.2g hours; one call says at most 1 hour (split the text, or "
+                "raise the tempo)",
+                hours);
+  return text.data();
 }
 inline constexpr std::string_view empty_f0 = "no F0 breakpoint: write MS:HZ,MS:HZ,...";
 inline std::string unknown_voice(std::string_view name, std::string_view known) {

@@ -296,6 +296,12 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
 
 const std::string vowel_score = steady_vowel_score.string();
 
+std::string repeated(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolFailure,
     ::testing::Values(
@@ -371,6 +377,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {"say", "AA", "--f0", "0:120,500:1200", "-o", "@out.wav"},
                 2,
                 "'500:1200' (breakpoint 2) lies outside 40 to 1000 Hz"},
+        Failure{"say_f0_past_an_hour",
+                {"say", "AA", "--f0", "0:100,1e12:100", "-o", "@out.wav"},
+                2,
+                "F0 breakpoint '1e12:100' (breakpoint 2) lies past one hour (3600000 ms)"},
+        // Refused as a text before the score is built, whatever phonemes
+        // make it so long.
+        Failure{"say_longer_than_an_hour",
+                {"say", repeated("AA P ", 20000), "-o", "@out.wav"},
+                2,
+                "the text would last 1.5 hours; one call says at most 1 hour"},
         Failure{"say_malformed_f0",
                 {"say", "AA", "--f0", "0:120;500:100", "-o", "@out.wav"},
                 2,
