@@ -107,8 +107,7 @@ inline std::string track_too_long(double score_s, double hour_s) {
                 score_s, hour_s);
   return text.data();
 }
-inline std::string track_frames_on_one_sample(std::size_t frame, double earlier_s,
-                                              double later_s) {
+inline std::string track_frames_on_one_sample(std::size_t frame, double earlier_s, double later_s) {
   std::array<char, 224> text{};
   std::snprintf(text.data(), text.size(),
                 "--score-out: frames %zu and %zu of the track (at %.15g s and %.15g s) fall on one "

@@ -1,11 +1,12 @@
 // Host entry of the articulatory inversion:
 //   FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area, starts)
 // Checks the element counts, runs the core's fit (from `starts` starting
-// points, 8 when left out; a Ctrl-C ends it), creates the result struct. The data files, and the speaker size of data/speaker.json that
-// scales the plausible tract, are the folders' that Zandrel reads: a
-// speaker's folder is chosen by making it the current folder. A value the
-// fit refuses ends the call with the identifier tractus:badArgument.
-// tractus_fit is the friendly function on top of it.
+// points, 8 when left out; a Ctrl-C ends it), creates the result struct.
+// The data files, and the speaker size of data/speaker.json that scales the
+// plausible tract, are the folders' that Zandrel reads: a speaker's folder
+// is chosen by making it the current folder. A value the fit refuses ends
+// the call with the identifier tractus:badArgument. tractus_fit is the
+// friendly function on top of it.
 #include <algorithm>
 #include <array>
 #include <cmath>

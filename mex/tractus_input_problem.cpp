@@ -23,7 +23,7 @@ constexpr const char* usage =
     "usage: PROBLEM = tractus_input_problem(tractcfg, phycons, nasal_area, params[, AreaF])";
 
 constexpr std::array<const char*, 5> input_names{"tractcfg", "phycons", "nasal_area", "params",
-                                                "AreaF"};
+                                                 "AreaF"};
 
 std::span<const double> values_of(const mxArray* input) {
   return {mxGetPr(input), mxGetNumberOfElements(input)};

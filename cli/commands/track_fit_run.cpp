@@ -129,10 +129,9 @@ Score fitted_track_score(const inversion::TrackFitResult& track, const AcousticO
 // finite: only the times can make it refuse the score.
 CallCheck check_score_times(const std::vector<double>& times_s, double start_s) {
   const int sections = utterance::UtteranceSettings{}.sections;
-  const Score score =
-      track_score(times_s, start_s,
-                  std::vector<std::vector<double>>(times_s.size(), std::vector<double>(sections, 1.0)),
-                  1.0);
+  const Score score = track_score(
+      times_s, start_s,
+      std::vector<std::vector<double>>(times_s.size(), std::vector<double>(sections, 1.0)), 1.0);
   return synthesis::check_input(utterance::ScoreMatrices(score).input());
 }
 

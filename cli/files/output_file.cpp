@@ -263,9 +263,9 @@ void refuse_shared_files(std::span<const NamedFile> inputs, std::span<const Name
     }
     for (const fs::path& data_file : data_files) {
       if (same_file(output, identity_of(data_file))) {
-        throw CommandError(ExitCode::bad_option,
-                           messages::output_is_data_file(outputs[i].option,
-                                                         outputs[i].path.string(), data_file));
+        throw CommandError(
+            ExitCode::bad_option,
+            messages::output_is_data_file(outputs[i].option, outputs[i].path.string(), data_file));
       }
     }
     for (std::size_t j = 0; j < i; ++j) {

@@ -135,8 +135,7 @@ FormantTrackFile parse_formant_track(std::string_view text) {
       }
       continue;
     }
-    const std::size_t needed =
-        *std::max_element(columns->index.begin(), columns->index.end()) + 1;
+    const std::size_t needed = *std::max_element(columns->index.begin(), columns->index.end()) + 1;
     if (fields.size() < needed) {
       throw FileFormatError(where + "the row has " + std::to_string(fields.size()) +
                             " fields; the header asks for at least " + std::to_string(needed));

@@ -487,14 +487,14 @@ std::string speaker_folder(const std::string& speaker, const std::string& model_
 py::dict speaker_info(const std::string& speaker, const std::string& model_dir) {
   const tractus::utterance::SpeakerModel model = speaker_of(speaker, model_dir);
   const tractus::utterance::Voice& voice = model.voice;
-  return py::dict("name"_a = model.name, "description"_a = model.description,
-                  // cppcheck-suppress AssignmentIntegerToAddress ; "name"_a = value builds a keyword argument
-                  "size"_a = model.size,
-                  "voice"_a = py::dict("f0_start_hz"_a = voice.f0_start_hz,
-                                       "f0_end_hz"_a = voice.f0_end_hz,
-                                       "vocal_fold_length"_a = voice.vocal_fold_length,
-                                       "slow_area_cm2"_a = voice.slow_area_cm2,
-                                       "pulse_area_cm2"_a = voice.pulse_area_cm2));
+  return py::dict(
+      "name"_a = model.name, "description"_a = model.description,
+      // cppcheck-suppress AssignmentIntegerToAddress ; "name"_a = value builds a keyword argument
+      "size"_a = model.size,
+      "voice"_a = py::dict("f0_start_hz"_a = voice.f0_start_hz, "f0_end_hz"_a = voice.f0_end_hz,
+                           "vocal_fold_length"_a = voice.vocal_fold_length,
+                           "slow_area_cm2"_a = voice.slow_area_cm2,
+                           "pulse_area_cm2"_a = voice.pulse_area_cm2));
 }
 
 // The presets of data/presets.json below `model_dir`, by the core's reader,

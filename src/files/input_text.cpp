@@ -25,9 +25,8 @@ constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
 std::string decode_text(std::string_view bytes) {
   for (const ByteOrderMark& mark : foreign_marks) {
     if (bytes.starts_with(mark.bytes)) {
-      throw NotText(std::string("the file is ") + mark.encoding +
-                    " text (it starts with a " + mark.encoding +
-                    " byte-order mark); save it as UTF-8");
+      throw NotText(std::string("the file is ") + mark.encoding + " text (it starts with a " +
+                    mark.encoding + " byte-order mark); save it as UTF-8");
     }
   }
   if (bytes.starts_with(utf8_mark)) bytes.remove_prefix(utf8_mark.size());

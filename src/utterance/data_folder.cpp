@@ -22,8 +22,8 @@ std::vector<fs::path> inner_data_folders(const fs::path& folder) {
     inner.push_back(folder / "data" / "speakers" / name);
   }
   std::error_code error;
-  for (fs::directory_iterator entry(folder / "data" / "sizes", error), end;
-       !error && entry != end; entry.increment(error)) {
+  for (fs::directory_iterator entry(folder / "data" / "sizes", error), end; !error && entry != end;
+       entry.increment(error)) {
     inner.push_back(entry->path());
   }
   return inner;

@@ -53,13 +53,13 @@ struct ToolRun {
 
 // How a run differs from a plain one.
 struct RunSetup {
-  fs::path working_folder{};               ///< empty: the test's
-  fs::path standard_output{};              ///< empty: stdout.txt in the test's folder
+  fs::path working_folder{};   ///< empty: the test's
+  fs::path standard_output{};  ///< empty: stdout.txt in the test's folder
   /// Larger writes fail; SIGXFSZ keeps its default action, which ends a
   /// process that does not see to it, as under a shell's `ulimit -f`.
   rlim_t file_size_limit = RLIM_INFINITY;
   rlim_t address_space_limit = RLIM_INFINITY;  ///< larger allocations fail (ulimit -v)
-  std::vector<std::string> environment{};     ///< NAME=value, before the inherited ones
+  std::vector<std::string> environment{};      ///< NAME=value, before the inherited ones
 };
 
 std::string contents(const fs::path& path) {
@@ -527,8 +527,8 @@ analysis::AnalysisResult core_analysis(const analysis::AnalysisInput& input) {
 
 // The preset's analysis with the default switches and constants.
 analysis::AnalysisInput preset_input(const std::string& name) {
-  const utterance::PresetTable presets =
-      utterance::PresetTable::parse(read_text_file((source_dir / "data/presets.json").string(), files::FileKind::data));
+  const utterance::PresetTable presets = utterance::PresetTable::parse(
+      read_text_file((source_dir / "data/presets.json").string(), files::FileKind::data));
   return {{1, 1, 0, 0}, {0.00114, 35000, 1600, 1.5, 300000}, presets.find(name)};
 }
 
@@ -622,10 +622,12 @@ TEST_F(Tool, TrackFitWritesTheParameterTrackAndAScore) {
 // track whose score the synthesis would refuse is refused before the fit,
 // and no score is written.
 TEST_F(Tool, TrackScoresKeepTheTrackTimeAndAreSynthesisable) {
-  const fs::path in_ms = file("ms.csv", "time_ms,F1,F2,F3\n0,700,1200,2600\n10,690,1230,2600\n"
-                                        "20,680,1260,2600\n");
-  const fs::path in_s = file("s.csv", "time,F1,F2,F3\n0,700,1200,2600\n0.01,690,1230,2600\n"
-                                      "0.02,680,1260,2600\n");
+  const fs::path in_ms = file("ms.csv",
+                              "time_ms,F1,F2,F3\n0,700,1200,2600\n10,690,1230,2600\n"
+                              "20,680,1260,2600\n");
+  const fs::path in_s = file("s.csv",
+                             "time,F1,F2,F3\n0,700,1200,2600\n0.01,690,1230,2600\n"
+                             "0.02,680,1260,2600\n");
   const fs::path score = folder_ / "ms.json";
   ASSERT_EQ(run({"fit", "--track", in_ms.string(), "--score-out", score.string()}).status, 0);
   const Score written = parse_score(contents(score));
@@ -994,7 +996,8 @@ TEST_F(Tool, InputsThatAreNoFilesOrTooLargeAreRefusedAtOnce) {
       {{"analyse", "--areas", "/dev/urandom"}, "/dev/urandom" + device},
       {{"fit", "--vowels", fifo.string()}, fifo.string() + " is not a regular file but a FIFO"},
       {{"synth", fifo.string(), "-o", out}, fifo.string() + " is not a regular file but a FIFO"},
-      {{"synth", folder_.string(), "-o", out}, folder_.string() + " is not a regular file but a folder"},
+      {{"synth", folder_.string(), "-o", out},
+       folder_.string() + " is not a regular file but a folder"},
       {{"synth", huge.string(), "-o", out}, huge.string() + " is larger than 64 MB"},
       {{"analyse", "--areas", huge.string()}, huge.string() + " is larger than 16 MB"},
       {{"fit", "--track", huge.string()}, huge.string() + " is larger than 16 MB"},
@@ -1005,9 +1008,11 @@ TEST_F(Tool, InputsThatAreNoFilesOrTooLargeAreRefusedAtOnce) {
   };
   for (const Case& c : cases) {
     const auto started = std::chrono::steady_clock::now();
-    const ToolRun refused = finish_within(
-        start(c.arguments, RunSetup{.address_space_limit = rlim_t{2} << 30}), std::chrono::seconds(10));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const ToolRun refused =
+        finish_within(start(c.arguments, RunSetup{.address_space_limit = rlim_t{2} << 30}),
+                      std::chrono::seconds(10));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(refused.signal, 0) << c.message << ": ended by a signal, or killed after 10 s";
     EXPECT_EQ(refused.status, 3) << refused.err;
     EXPECT_THAT(refused.err, HasSubstr(c.message));
@@ -1055,7 +1060,10 @@ TEST_F(Tool, TextInputsOfAnyPlatformReadAlike) {
   for (const NotText& c :
        {NotText{std::string("8.75 1.0\n8.75 \0 3.0\n", 17), "line 2, column 6: a NUL byte"},
         NotText{std::string(1000, '\0'), "line 1, column 1: a NUL byte"},
-        NotText{std::string("\xFF\xFE" "8\0.\0" "5\0", 8),
+        NotText{std::string("\xFF\xFE"
+                            "8\0.\0"
+                            "5\0",
+                            8),
                 "the file is UTF-16 text (it starts with a UTF-16 byte-order mark); save it as "
                 "UTF-8"}}) {
     const fs::path path = file("not_text.txt", c.bytes);
@@ -1153,8 +1161,7 @@ TEST_F(Tool, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
        "is the nasal tract file"},
       {{"--data", work.string(), "synth", self.string(), "-o", in_work("speaker_link.json")},
        std::string("(").append(in_work("data/speaker.json")).append(")")},
-      {{"--data", work.string(), "say", "AA", "--score-out", in_work("table_link.dat")},
-       data_file},
+      {{"--data", work.string(), "say", "AA", "--score-out", in_work("table_link.dat")}, data_file},
       {{"--data", work.string(), "fit", "--track", in_work("track.csv"), "--score-out", model},
        data_file},
       {{"--data", work.string(), "fit", "--track", in_work("track.csv"), "--speaker", "female",

@@ -45,8 +45,8 @@ class InputFile : public ::testing::Test {
   fs::path folder_;
 };
 
-constexpr FileKind every_kind[] = {FileKind::data, FileKind::score, FileKind::tube,
-                                   FileKind::track, FileKind::vowels};
+constexpr FileKind every_kind[] = {FileKind::data, FileKind::score, FileKind::tube, FileKind::track,
+                                   FileKind::vowels};
 
 TEST_F(InputFile, EveryKindHasItsCap) {
   constexpr std::uintmax_t megabyte = 1024 * 1024;
@@ -88,8 +88,12 @@ TEST_F(InputFile, WhatIsNoRegularFileIsRefusedAtOnceWithItsPath) {
   const fs::path link_to_device = folder_ / "zero";
   fs::create_symlink("/dev/zero", link_to_device);
   const std::pair<fs::path, const char*> cases[] = {
-      {fifo, "a FIFO"},           {"/dev/zero", "a device"},  {"/dev/urandom", "a device"},
-      {link_to_device, "a device"}, {folder_, "a folder"},    {socket_path, "a socket"},
+      {fifo, "a FIFO"},
+      {"/dev/zero", "a device"},
+      {"/dev/urandom", "a device"},
+      {link_to_device, "a device"},
+      {folder_, "a folder"},
+      {socket_path, "a socket"},
   };
   for (const auto& [path, what] : cases) {
     for (const FileKind kind : every_kind) {
@@ -125,15 +129,19 @@ TEST_F(InputFile, AMissingFileSaysWhyAndATextFileIsDecoded) {
     EXPECT_EQ(std::string(error.what()),
               "cannot read '" + (folder_ / "none.json").string() + "': No such file or directory");
   }
-  EXPECT_EQ(read_text_file(write("bom.txt", "\xEF\xBB\xBF" "1 2\r\n3 4\r"), FileKind::tube),
+  EXPECT_EQ(read_text_file(write("bom.txt",
+                                 "\xEF\xBB\xBF"
+                                 "1 2\r\n3 4\r"),
+                           FileKind::tube),
             "1 2\n3 4\n");
   const fs::path not_text = write("nul.txt", std::string("1 2\n3\0", 6));
   try {
     (void)read_text_file(not_text, FileKind::tube);
     ADD_FAILURE();
   } catch (const FileError& error) {
-    EXPECT_EQ(std::string(error.what()), not_text.string() + ": line 2, column 2: a NUL byte, "
-                                                             "which no text file holds");
+    EXPECT_EQ(std::string(error.what()), not_text.string() +
+                                             ": line 2, column 2: a NUL byte, "
+                                             "which no text file holds");
   }
 }
 

@@ -31,8 +31,10 @@ TEST(DecodeText, RefusesANulByteWithItsPlaceAndOtherEncodingsByTheirMark) {
       {"ab\ncd\0e"s, "line 2, column 3: a NUL byte"},
       {"ab\r\ncd\rx\0"s, "line 3, column 2: a NUL byte"},
       {"\xEF\xBB\xBF\0"s, "line 1, column 1: a NUL byte"},
-      {"\xFF\xFE" "a\0"s, "the file is UTF-16 text (it starts with a UTF-16 byte-order mark); "
-                          "save it as UTF-8"},
+      {"\xFF\xFE"
+       "a\0"s,
+       "the file is UTF-16 text (it starts with a UTF-16 byte-order mark); "
+       "save it as UTF-8"},
       {"\xFE\xFF\0a"s, "the file is UTF-16 text"},
       {"\xFF\xFE\0\0a\0\0\0"s, "the file is UTF-32 text"},
       {"\0\0\xFE\xFF\0\0\0a"s, "the file is UTF-32 text"},

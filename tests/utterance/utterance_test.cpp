@@ -135,9 +135,10 @@ TEST(BuildUtteranceScore, RefusesWhatCannotBeSaid) {
       (void)build_utterance_score(vowels, {});
       ADD_FAILURE() << bad << " accepted";
     } catch (const std::invalid_argument& error) {
-      EXPECT_EQ(std::string(error.what()).rfind(
-                    "vowel 2: the area function is not finite: section 5 from the glottis", 0),
-                0u)
+      EXPECT_EQ(
+          std::string(error.what())
+              .rfind("vowel 2: the area function is not finite: section 5 from the glottis", 0),
+          0u)
           << error.what();
     }
   }
