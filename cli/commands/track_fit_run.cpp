@@ -27,6 +27,8 @@ namespace {
 // The glottis of the resynthesis: voicing ramps in before the first frame
 // and out after the last, over this time.
 constexpr double voicing_ramp_ms = 50.0;
+// The tube sections of the resynthesis, as of `tractus say`.
+constexpr int score_sections = utterance::UtteranceSettings{}.sections;
 
 std::string csv_name(std::string_view name) {
   std::string text(name);
@@ -108,9 +110,9 @@ Score track_score(const std::vector<double>& times_s, double start_s,
 // The score of the fitted track: each frame's shape analysed.
 Score fitted_track_score(const inversion::TrackFitResult& track, const AcousticOptions& acoustics,
                          CommandContext& context) {
-  const int sections = utterance::UtteranceSettings{}.sections;
   analysis::Analysis analysis(context.data_folders);
   std::vector<std::vector<double>> areas;
+  areas.reserve(track.frames.size());
   double length_sum = 0.0;
   for (const inversion::FitResult& frame : track.frames) {
     std::array<double, 8> p3cfg{};
@@ -118,9 +120,9 @@ Score fitted_track_score(const inversion::TrackFitResult& track, const AcousticO
     const analysis::AnalysisResult result =
         run_analysis(analysis, analysis_input(acoustics, p3cfg), false, context);
     for (const TubeSection& section : result.area_function) length_sum += section.length;
-    areas.push_back(utterance::equal_length_areas(result.area_function, sections));
+    areas.push_back(utterance::equal_length_areas(result.area_function, score_sections));
   }
-  const double dx = length_sum / static_cast<double>(track.frames.size()) / sections;
+  const double dx = length_sum / static_cast<double>(track.frames.size()) / score_sections;
   return track_score(track.times_s, track.times_s.front(), std::move(areas), dx);
 }
 
@@ -128,10 +130,10 @@ Score fitted_track_score(const inversion::TrackFitResult& track, const AcousticO
 // `start_s`, with stand-ins for the fitted shapes, which the analysis keeps
 // finite: only the times can make it refuse the score.
 CallCheck check_score_times(const std::vector<double>& times_s, double start_s) {
-  const int sections = utterance::UtteranceSettings{}.sections;
   const Score score = track_score(
       times_s, start_s,
-      std::vector<std::vector<double>>(times_s.size(), std::vector<double>(sections, 1.0)), 1.0);
+      std::vector<std::vector<double>>(times_s.size(), std::vector<double>(score_sections, 1.0)),
+      1.0);
   return synthesis::check_input(utterance::ScoreMatrices(score).input());
 }
 
@@ -141,6 +143,7 @@ CallCheck check_score_times(const std::vector<double>& times_s, double start_s) 
 // frames.
 void refuse_unsynthesisable_times(const std::vector<inversion::FormantFrame>& frames) {
   std::vector<double> times_s;
+  times_s.reserve(frames.size());
   for (const inversion::FormantFrame& frame : frames) times_s.push_back(frame.time_s);
   const CallCheck whole = check_score_times(times_s, times_s.front());
   if (whole.passed) return;

@@ -18,6 +18,7 @@ namespace {
 // speakers' and the size fit's models.
 std::vector<fs::path> inner_data_folders(const fs::path& folder) {
   std::vector<fs::path> inner;
+  inner.reserve(speaker_names.size());
   for (const std::string_view name : speaker_names) {
     inner.push_back(folder / "data" / "speakers" / name);
   }

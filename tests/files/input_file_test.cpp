@@ -49,7 +49,7 @@ constexpr FileKind every_kind[] = {FileKind::data, FileKind::score, FileKind::tu
                                    FileKind::vowels};
 
 TEST_F(InputFile, EveryKindHasItsCap) {
-  constexpr std::uintmax_t megabyte = 1024 * 1024;
+  constexpr std::uintmax_t megabyte = std::uintmax_t{1024} * 1024;
   EXPECT_EQ(largest_file(FileKind::data), 16 * megabyte);
   EXPECT_EQ(largest_file(FileKind::score), 64 * megabyte);
   EXPECT_EQ(largest_file(FileKind::tube), 16 * megabyte);
