@@ -2,15 +2,15 @@
 // the descriptions of --help.
 #pragma once
 
+#include <array>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace tractus::cli::messages {
 
 // Files.
-inline std::string cannot_read(std::string_view path) {
-  return "cannot read '" + std::string(path) + "'";
-}
 inline std::string cannot_write(std::string_view path, std::string_view reason) {
   return "cannot write '" + std::string(path) + "'" +
          (reason.empty() ? std::string() : ": " + std::string(reason));
@@ -27,6 +27,14 @@ inline std::string output_is_input(std::string_view option, std::string_view pat
                                    std::string_view input) {
   return std::string(option) + ": '" + std::string(path) + "' is " + std::string(input) +
          ", which the command reads; choose another output";
+}
+inline std::string output_is_data_file(std::string_view option, std::string_view path,
+                                       const std::filesystem::path& data_file) {
+  // The data file's own name where the output names it otherwise (a link).
+  const std::string name = data_file.string();
+  return std::string(option) + ": '" + std::string(path) + "' is a data file of tractus" +
+         (name == path ? std::string() : " (" + name + ")") +
+         ", which its commands read; choose another output";
 }
 inline std::string outputs_coincide(std::string_view first, std::string_view second,
                                     std::string_view path) {
@@ -91,6 +99,22 @@ inline std::string no_size_models(std::string_view folders) {
 inline constexpr std::string_view fit_needs_targets =
     "--formants is required (or --vowels FILE to fit a talker's size, or --track FILE for a "
     "formant track)";
+inline std::string track_too_long(double score_s, double hour_s) {
+  std::array<char, 160> text{};
+  std::snprintf(text.data(), text.size(),
+                "--score-out: the score of this track would last %.6g s (its frames and the "
+                "voicing ramps); one synthesis makes at most %.6g s",
+                score_s, hour_s);
+  return text.data();
+}
+inline std::string track_frames_on_one_sample(std::size_t frame, double earlier_s, double later_s) {
+  std::array<char, 224> text{};
+  std::snprintf(text.data(), text.size(),
+                "--score-out: frames %zu and %zu of the track (at %.15g s and %.15g s) fall on one "
+                "sample of the synthesis; frames 0.1 ms apart or more are synthesised",
+                frame, frame + 1, earlier_s, later_s);
+  return text.data();
+}
 inline std::string fit_refused(std::string_view reason) {
   return "fit refused: " + std::string(reason);
 }

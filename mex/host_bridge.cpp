@@ -8,6 +8,29 @@
 
 namespace tractus::mex {
 
+std::string text_of(const mxArray* value, std::string_view name) {
+  // The characters are checked as the host holds them, one element each,
+  // before the conversion, whose C string ends at the first NUL.
+  const mxChar* characters = mxGetChars(value);
+  const std::size_t count = mxGetNumberOfElements(value);
+  for (std::size_t i = 0; i < count && characters != nullptr; ++i) {
+    if (characters[i] == 0) {
+      throw BadArgument(std::string(name) + " holds a NUL character at position " +
+                        std::to_string(i + 1));
+    }
+  }
+  char* converted = mxArrayToString(value);
+  if (converted == nullptr) throw BadArgument(std::string(name) + " must be text");
+  std::string text(converted);
+  mxFree(converted);
+  return text;
+}
+
+std::string text_file_of(const mxArray* path, files::FileKind kind, std::string_view name) {
+  if (!is_text(path)) throw BadArgument(std::string(name) + " must be a file name (text)");
+  return files::read_text_file(text_of(path, name), kind);
+}
+
 std::filesystem::path mex_file_folder() {
   // Any function of this shared object identifies the file it was loaded from.
   const void* address = reinterpret_cast<const void*>(&mex_file_folder);

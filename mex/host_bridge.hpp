@@ -1,6 +1,7 @@
 // What the MEX adapters need from the host: console and process-output
-// sinks, the shape of an input matrix and its view for the synthesis, the
-// folder of the MEX file, and the user's request to stop a long call.
+// sinks, the shape of an input matrix and its view for the synthesis, text
+// and the files it names, the folder of the MEX file, and the user's
+// request to stop a long call.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "octave/quit.h"
 #endif
 #include "tractus/call_check.hpp"
+#include "tractus/input_file.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/text_sink.hpp"
 
@@ -129,6 +131,25 @@ class BadArgument final : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 inline constexpr const char* bad_argument_id = "tractus:badArgument";
+
+/// Whether `value` is a character row (or an empty string), as a text input
+/// must be.
+inline bool is_text(const mxArray* value) {
+  return mxIsChar(value) && mxGetNumberOfDimensions(value) == 2 && mxGetM(value) <= 1;
+}
+
+/// The text of the character row `value`, which `is_text` accepts. Throws
+/// BadArgument "<name> holds a NUL character at position <k>" (counted from
+/// 1, as the host indexes) for a NUL anywhere in it: the core takes text
+/// as C++ strings, where the rest would be dropped unseen.
+std::string text_of(const mxArray* value, std::string_view name);
+
+/// The text of the file that the character row `path` names, read under the
+/// file policy of `kind` (files::read_text_file): a regular file only, up to
+/// the kind's cap, its line ends and byte-order mark decoded. Throws
+/// BadArgument for a path that is no text or holds a NUL, files::FileError
+/// naming the file when it cannot be read or is refused.
+std::string text_file_of(const mxArray* path, files::FileKind kind, std::string_view name);
 
 /// Runs `call`, which returns the message to end the call with (empty for
 /// success), so that nothing unwinds into the host: every exception becomes

@@ -35,8 +35,10 @@ function result = tractus_analyse(params, varargin)
 %
 %   A wrong argument ends the call with the error tractus:badArgument,
 %   naming the argument, the shape and the unit expected (an unknown
-%   speaker with the list of speakers); a data file that is missing or
-%   unusable with tractus:analysisFailed.
+%   speaker with the list of speakers), and so do parameters so far outside
+%   the model's range (such as 1e308) that the area function is not
+%   finite; a data file that is missing or unusable with
+%   tractus:analysisFailed.
 %
 %   Example:
 %     r = tractus_analyse('AA', 'radiation', 0);
@@ -70,6 +72,11 @@ function result = tractus_analyse(params, varargin)
     end
   catch failure
     error('tractus:analysisFailed', '%s: %s', caller, failure.message);
+  end
+  % Parameters far outside the model's range give no finite shape.
+  problem = tractus_input_problem(tractcfg, phycons, nasal_area, p3cfg, AreaF);
+  if ~isempty(problem)
+    tractus_bad_argument(caller, '%s', problem);
   end
 
   result = struct('p3cfg', p3cfg, 'areas', AreaF(1, :), 'lengths', AreaF(2, :), ...

@@ -1,13 +1,15 @@
 // Host entry of the articulatory inversion:
-//   FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area)
-// Checks the element counts, runs the core's fit, creates the result
-// struct. The data files, and the speaker size of data/speaker.json that
-// scales the plausible tract, are the folders' that Zandrel reads: a
-// speaker's folder is chosen by making it the current folder. A value the
-// fit refuses ends the call with the identifier tractus:badArgument.
-// tractus_fit is the friendly function on top of it.
+//   FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area, starts)
+// Checks the element counts, runs the core's fit (from `starts` starting
+// points, 8 when left out; a Ctrl-C ends it), creates the result struct.
+// The data files, and the speaker size of data/speaker.json that scales the
+// plausible tract, are the folders' that Zandrel reads: a speaker's folder
+// is chosen by making it the current folder. A value the fit refuses ends
+// the call with the identifier tractus:badArgument. tractus_fit is the
+// friendly function on top of it.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -22,7 +24,7 @@ namespace {
 namespace inversion = tractus::inversion;
 
 constexpr const char* usage =
-    "usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area)";
+    "usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area, starts)";
 
 // The element count every input must have, in the order of the call.
 constexpr std::array<std::size_t, 4> input_sizes{inversion::fitted_formant_count, 4, 5, 1};
@@ -65,7 +67,8 @@ mxArray* result_struct(const inversion::FitResult& fit, double speaker_size) {
 // the function's name before it), or an empty string. A value the fit
 // refuses ends it as a BadArgument.
 std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  if (nlhs > 1 || nrhs != static_cast<int>(input_sizes.size())) return usage;
+  const int required = static_cast<int>(input_sizes.size());
+  if (nlhs > 1 || nrhs < required || nrhs > required + 1) return usage;
   for (std::size_t i = 0; i < input_sizes.size(); ++i) {
     const tractus::ArgumentShape shape = tractus::mex::shape_of(prhs[i]);
     if (!shape.real_double || shape.elements() != input_sizes[i]) {
@@ -81,6 +84,19 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   settings.phycons = elements_of<5>(prhs[2]);
   settings.nasal_coupling_area = mxGetScalar(prhs[3]);
   settings.speaker_size = tractus::utterance::load_speaker(data_folders).size;
+  if (nrhs > required) {
+    const double starts = tractus::mex::shape_of(prhs[required]).real_double &&
+                                  mxGetNumberOfElements(prhs[required]) == 1
+                              ? mxGetScalar(prhs[required])
+                              : 0.0;
+    if (!(starts >= 1 && starts <= inversion::most_start_count && std::trunc(starts) == starts)) {
+      throw tractus::mex::BadArgument("starts must be a whole number from 1 to " +
+                                      std::to_string(inversion::most_start_count));
+    }
+    inversion::use_start_count(settings, static_cast<int>(starts));
+  }
+  // The fit stops at a Ctrl-C as the synthesis does.
+  settings.interruption_check = tractus::mex::stop_if_interrupted;
   try {
     const inversion::FitResult fit = inversion::fit_formants(
         data_folders, elements_of<inversion::fitted_formant_count>(prhs[0]), settings);

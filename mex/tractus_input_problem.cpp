@@ -1,13 +1,16 @@
 // Host entry of the input policy:
 //   PROBLEM = tractus_input_problem(tractcfg, phycons, nasal_area, params)
+//   PROBLEM = tractus_input_problem(tractcfg, phycons, nasal_area, params, AreaF)
 // The reason the core refuses the switches, the constants, the nasal
 // coupling area or the articulatory parameters (`params` may be empty), or
-// an empty text. The friendly functions ask it, so that Octave refuses a
+// with AreaF (Zandrel's 2 x 17 areas and lengths) the analysed shape, or an
+// empty text. The friendly functions ask it, so that Octave refuses a
 // value with the same words as the command line and Python.
 #include <array>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host_bridge.hpp"
 #include "tractus/input_policy.hpp"
@@ -17,9 +20,10 @@ namespace {
 namespace analysis = tractus::analysis;
 
 constexpr const char* usage =
-    "usage: PROBLEM = tractus_input_problem(tractcfg, phycons, nasal_area, params)";
+    "usage: PROBLEM = tractus_input_problem(tractcfg, phycons, nasal_area, params[, AreaF])";
 
-constexpr std::array<const char*, 4> input_names{"tractcfg", "phycons", "nasal_area", "params"};
+constexpr std::array<const char*, 5> input_names{"tractcfg", "phycons", "nasal_area", "params",
+                                                 "AreaF"};
 
 std::span<const double> values_of(const mxArray* input) {
   return {mxGetPr(input), mxGetNumberOfElements(input)};
@@ -37,16 +41,32 @@ std::optional<std::string> first_problem(const mxArray* prhs[]) {
   return analysis::parameters_problem("params", values_of(prhs[3]));
 }
 
+// The analysed shape of Zandrel's AreaF: a row of areas over a row of
+// lengths, glottis first.
+std::optional<std::string> shape_problem(const mxArray* area_matrix) {
+  if (mxGetM(area_matrix) != 2) return "AreaF must have 2 rows, the areas and the lengths";
+  const double* values = mxGetPr(area_matrix);
+  std::vector<tractus::TubeSection> sections(mxGetN(area_matrix));
+  for (std::size_t j = 0; j < sections.size(); ++j) {
+    // Zandrel's outputs are float32 values widened to double.
+    sections[j] = {static_cast<float>(values[2 * j]), static_cast<float>(values[2 * j + 1])};
+  }
+  return analysis::area_function_problem(sections);
+}
+
 // Runs the call; returns the error message to end it with (the host puts
 // the function's name before it), or an empty string.
 std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  if (nlhs > 1 || nrhs != static_cast<int>(input_names.size())) return usage;
-  for (std::size_t i = 0; i < input_names.size(); ++i) {
+  const int count = static_cast<int>(input_names.size());
+  if (nlhs > 1 || nrhs < count - 1 || nrhs > count) return usage;
+  for (int i = 0; i < nrhs; ++i) {
     if (!tractus::mex::shape_of(prhs[i]).real_double) {
       return std::string(input_names[i]) + " must hold real double values";
     }
   }
-  plhs[0] = mxCreateString(first_problem(prhs).value_or(std::string{}).c_str());
+  std::optional<std::string> problem = first_problem(prhs);
+  if (!problem && nrhs == count) problem = shape_problem(prhs[count - 1]);
+  plhs[0] = mxCreateString(problem.value_or(std::string{}).c_str());
   return {};
 }
 

@@ -6,6 +6,10 @@
 %   with the coupling area last, or [] to leave them out), in the words the
 %   command line and Python use; '' when all of them pass.
 %
+%   PROBLEM = TRACTUS_INPUT_PROBLEM(..., AREAF) also judges the shape that
+%   Zandrel analysed from them, its AREAF (areas over lengths, glottis
+%   first): the reason when its area function is not finite.
+%
 %   The friendly functions ask it before they call the analysis.
 %
 %   Example:

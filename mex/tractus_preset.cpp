@@ -57,20 +57,18 @@ mxArray* preset_row(const utterance::Preset& preset) {
   return row;
 }
 
-// The name as text, or nothing when the input is not a row of characters.
-bool read_name(const mxArray* input, std::string& name) {
-  if (!mxIsChar(input) || mxGetNumberOfDimensions(input) != 2 || mxGetM(input) > 1) return false;
-  char* text = mxArrayToString(input);
-  if (text == nullptr) return false;
-  name = text;
-  mxFree(text);
+// The name as text, or nothing when the input is not a row of characters;
+// `what` names it in the refusal of a NUL.
+bool read_name(const mxArray* input, std::string& name, std::string_view what) {
+  if (!tractus::mex::is_text(input)) return false;
+  name = tractus::mex::text_of(input, what);
   return true;
 }
 
 // The option name matches ignoring letter case, as the friendly functions'.
 bool is_speaker_option(const mxArray* input) {
   std::string option;
-  if (!read_name(input, option)) return false;
+  if (!read_name(input, option, "the option name")) return false;
   constexpr std::string_view speaker_option = "speaker";
   return std::equal(
       option.begin(), option.end(), speaker_option.begin(), speaker_option.end(),
@@ -84,7 +82,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   // An even count lists the names; an odd one names a preset first.
   const bool wants_names = nrhs % 2 == 0;
   std::string name;
-  if (!wants_names && !read_name(prhs[0], name)) {
+  if (!wants_names && !read_name(prhs[0], name, "the preset name")) {
     return "the preset name must be text (a character row such as 'AA')";
   }
   std::optional<std::string> speaker;
@@ -93,7 +91,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (!is_speaker_option(option[0])) {
       throw tractus::mex::BadArgument("the only option is 'speaker'; " + std::string(usage));
     }
-    if (!read_name(option[1], speaker.emplace())) {
+    if (!read_name(option[1], speaker.emplace(), "the speaker")) {
       throw tractus::mex::BadArgument("the speaker must be text, a name such as 'female'");
     }
   }

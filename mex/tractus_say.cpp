@@ -70,14 +70,8 @@ SpeakerSpeech& process_speaker(const std::string& name) {
   return *speakers.emplace(name, std::move(made)).first->second;
 }
 
-bool is_text(const mxArray* value) { return mxIsChar(value) && mxGetM(value) <= 1; }
-
-std::string text_of(const mxArray* value) {
-  char* characters = mxArrayToString(value);
-  std::string text = characters == nullptr ? std::string() : characters;
-  mxFree(characters);
-  return text;
-}
+using tractus::mex::is_text;
+using tractus::mex::text_of;
 
 bool is_real_scalar(const mxArray* value) {
   return mxIsDouble(value) && !mxIsComplex(value) && mxGetNumberOfElements(value) == 1;
@@ -157,12 +151,12 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   std::string speaker_name(utterance::speaker_names[0]);
   for (int i = 1; i + 1 < nrhs; i += 2) {
     if (!is_text(prhs[i])) return "option names must be text";
-    const std::string name = text_of(prhs[i]);
+    const std::string name = text_of(prhs[i], "an option name");
     const mxArray* value = prhs[i + 1];
     if (name == "voice" && is_text(value)) {
-      settings.voice = text_of(value);
+      settings.voice = text_of(value, "the value of 'voice'");
     } else if (name == "f0" && is_text(value)) {
-      settings.f0 = utterance::read_f0_contour(text_of(value));
+      settings.f0 = utterance::read_f0_contour(text_of(value, "the value of 'f0'"));
     } else if (name == "f0" && mxIsDouble(value) && !mxIsComplex(value) && mxGetN(value) == 2) {
       settings.f0 = utterance::read_f0_contour(contour_text(value));
     } else if (name == "tempo" && is_real_scalar(value)) {
@@ -172,7 +166,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                std::abs(mxGetScalar(value)) <= 1000) {
       settings.sections = static_cast<int>(mxGetScalar(value));
     } else if (name == "speaker" && is_text(value)) {
-      speaker_name = text_of(value);
+      speaker_name = text_of(value, "the value of 'speaker'");
     } else if (const char* expected = expected_value(name)) {
       std::string message = "the value of '";
       message += name;
@@ -191,7 +185,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   tractus::mex::ProcessOutputSink process_output;
   tractus::NullSink trace;
   const utterance::Score score =
-      speaker.speech.score(text_of(prhs[0]), settings, trace, process_output);
+      speaker.speech.score(text_of(prhs[0], "TEXT"), settings, trace, process_output);
   const utterance::ScoreMatrices matrices(score, speaker.nasal_tract_for(score));
   const std::vector<float> signal = tractus::synthesis::Synthesiser().synthesise(matrices.input());
   plhs[0] = tractus::mex::signal_column(signal);

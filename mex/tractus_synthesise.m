@@ -21,8 +21,9 @@ function [signal, rate] = tractus_synthesise(score)
 %                     tract of data/area/Nt.are joins the tract
 %     description     optional text, ignored
 %   SCORE may also be the name of a JSON score file (.json), as
-%   `tractus say --score-out` writes one. Kinds: 0 step, 1 straight line,
-%   2 half cosine.
+%   `tractus say --score-out` writes one, read as every front end reads a
+%   score (see TRACTUS_READ_TEXT): a regular file of at most 64 MB. Kinds:
+%   0 step, 1 straight line, 2 half cosine.
 %
 %   A score holds all that makes a speaker: dx sets the length of the
 %   tract, the area functions, glottal areas and F0 are the speaker's. So
@@ -93,11 +94,14 @@ function [signal, rate] = tractus_synthesise(score)
   rate = 10000;
 end
 
+% The score file, read as every front end reads a score: a regular file of
+% at most 64 MB (a FIFO or a device is refused at once).
 function score = read_score(caller, file)
   try
-    score = jsondecode(fileread(file));
+    score = jsondecode(tractus_read_text(file, 'score'));
   catch failure
-    tractus_bad_argument(caller, 'cannot read the score %s: %s', file, failure.message);
+    reason = regexprep(failure.message, '^tractus_read_text: ', '');
+    tractus_bad_argument(caller, 'cannot read the score %s: %s', file, reason);
   end
 end
 

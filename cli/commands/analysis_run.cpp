@@ -69,7 +69,8 @@ analysis::AnalysisResult run_analysis(analysis::Analysis& analysis,
   StringSink console;
   MessageLinesSink process_output;
   try {
-    analysis::AnalysisResult result = analysis.analyse(input, console, process_output);
+    analysis::AnalysisResult result =
+        analysis::analyse_shape(analysis, input, console, process_output);
     if (verbose) pass_on(console.text(), context.err);
     pass_on(process_output.text(), context.err);
     return result;

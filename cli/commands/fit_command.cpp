@@ -16,11 +16,9 @@ namespace tractus::cli {
 
 namespace {
 
-// The default budget shared by the default starts.
-constexpr int analyses_per_start =
+// The analyses each start gets (see inversion::use_start_count), for the help.
+const int analyses_per_start =
     inversion::FitSettings{}.max_evaluations / inversion::FitSettings{}.start_count;
-// A fit of this many starts takes minutes.
-constexpr int most_starts = 1000;
 
 std::string fit_table(const inversion::FitResult& fit, double speaker_size) {
   std::string text = "Parameter  Value\n";
@@ -86,7 +84,7 @@ CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
                    "Starting points of the search; each adds " +
                        std::to_string(analyses_per_start) + " analyses to the budget beyond " +
                        std::to_string(inversion::FitSettings{}.start_count))
-      ->check(whole_number_between(1, most_starts, "the start count"))
+      ->check(whole_number_between(1, inversion::most_start_count, "the start count"))
       ->capture_default_str();
   add_acoustic_options(*command, options.acoustics,
                        "Velopharyngeal coupling area held during the fit, cm^2");
@@ -108,12 +106,8 @@ inversion::FitSettings fit_settings(const FitOptions& options, const CommandCont
   settings.tractcfg = fixed.tractcfg;
   settings.phycons = fixed.phycons;
   settings.nasal_coupling_area = fixed.p3cfg[7];
-  settings.start_count = options.starts;
   settings.speaker_size = context.speaker.size;
-  // More starts get more analyses, so that each start searches as far as
-  // with the default count, and more starts never fit worse.
-  settings.max_evaluations =
-      std::max(settings.max_evaluations, analyses_per_start * options.starts);
+  inversion::use_start_count(settings, options.starts);
   return settings;
 }
 

@@ -10,6 +10,7 @@
 #include "messages.hpp"
 #include "number_options.hpp"
 #include "output_file.hpp"
+#include "tractus/data_folder.hpp"
 #include "tractus/presets.hpp"
 #include "tractus/speakers.hpp"
 #include "tractus/speech.hpp"
@@ -108,7 +109,7 @@ void run_say(const SayOptions& options, CommandContext& context) {
       inputs.push_back({what, *path});
     }
   }
-  refuse_shared_files(inputs, outputs);
+  refuse_shared_files(inputs, outputs, utterance::data_files_below(folders));
   const std::string text = joined_text(options.text);
   Score score;
   StringSink trace;

@@ -95,7 +95,7 @@ void run_size_fit(const std::string& vowel_file, const inversion::FitSettings& s
                   CommandContext& context) {
   std::vector<inversion::VowelFormants> vowels;
   try {
-    vowels = parse_vowel_file(read_text_file(vowel_file));
+    vowels = parse_vowel_file(read_text_file(vowel_file, files::FileKind::vowels));
   } catch (const FileFormatError& error) {
     throw CommandError(ExitCode::bad_file, messages::in_file(vowel_file, error.what()));
   }

@@ -8,6 +8,7 @@
 #include "json_text.hpp"
 #include "messages.hpp"
 #include "output_file.hpp"
+#include "tractus/data_folder.hpp"
 #include "tractus/presets.hpp"
 
 namespace tractus::cli {
@@ -25,16 +26,16 @@ CLI::App* add_synth_command(CLI::App& app, SynthOptions& options) {
 }
 
 void run_synth(const SynthOptions& options, CommandContext& context) {
+  const std::vector<std::filesystem::path> folders = speech_data_folders(context);
   std::vector<NamedFile> inputs{NamedFile{"the score", options.score}};
-  if (const auto nose =
-          utterance::find_data_file(speech_data_folders(context), utterance::nasal_tract_file)) {
+  if (const auto nose = utterance::find_data_file(folders, utterance::nasal_tract_file)) {
     inputs.push_back({"the nasal tract file", *nose});
   }
   const std::array<NamedFile, 1> sound_file{NamedFile{"-o", options.sound.output}};
-  refuse_shared_files(inputs, sound_file);
+  refuse_shared_files(inputs, sound_file, utterance::data_files_below(folders));
   Score score;
   try {
-    score = parse_score(read_text_file(options.score));
+    score = parse_score(read_text_file(options.score, files::FileKind::score));
   } catch (const FileFormatError& error) {
     throw CommandError(ExitCode::bad_file, messages::in_file(options.score, error.what()));
   }

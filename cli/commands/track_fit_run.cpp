@@ -15,6 +15,9 @@
 #include "output_file.hpp"
 #include "score_file.hpp"
 #include "track_file.hpp"
+#include "tractus/data_folder.hpp"
+#include "tractus/score.hpp"
+#include "tractus/synthesis.hpp"
 #include "tractus/utterance.hpp"
 
 namespace tractus::cli {
@@ -24,6 +27,8 @@ namespace {
 // The glottis of the resynthesis: voicing ramps in before the first frame
 // and out after the last, over this time.
 constexpr double voicing_ramp_ms = 50.0;
+// The tube sections of the resynthesis, as of `tractus say`.
+constexpr int score_sections = utterance::UtteranceSettings{}.sections;
 
 std::string csv_name(std::string_view name) {
   std::string text(name);
@@ -76,29 +81,22 @@ nlohmann::ordered_json track_json(const inversion::TrackFitResult& track, double
   return document;
 }
 
-// Every frame's shape at its time, voiced throughout with the glottal
-// settings of `tractus say`.
-Score track_score(const inversion::TrackFitResult& track, const AcousticOptions& acoustics,
-                  CommandContext& context) {
+// The score of a track: each frame's area function (nss areas) at its time
+// after `start_s`, voiced throughout with the glottal settings of `tractus
+// say`; `dx` is the length of a section.
+Score track_score(const std::vector<double>& times_s, double start_s,
+                  std::vector<std::vector<double>> areas, double dx) {
   const utterance::UtteranceSettings voice;
-  analysis::Analysis analysis(context.data_folders);
   Score score;
   score.description = "tractus fit --track";
   score.nss = voice.sections;
-  double length_sum = 0.0;
-  const double start_s = track.times_s.front();
-  for (std::size_t k = 0; k < track.frames.size(); ++k) {
-    std::array<double, 8> p3cfg{};
-    std::copy(track.frames[k].parameters.begin(), track.frames[k].parameters.end(), p3cfg.begin());
-    const analysis::AnalysisResult result =
-        run_analysis(analysis, analysis_input(acoustics, p3cfg), false, context);
-    for (const TubeSection& section : result.area_function) length_sum += section.length;
+  score.dx = dx;
+  for (std::size_t k = 0; k < times_s.size(); ++k) {
     AreaBreakpoint breakpoint;
-    breakpoint.time_ms = voicing_ramp_ms + 1000.0 * (track.times_s[k] - start_s);
-    breakpoint.areas = utterance::equal_length_areas(result.area_function, voice.sections);
+    breakpoint.time_ms = voicing_ramp_ms + 1000.0 * (times_s[k] - start_s);
+    breakpoint.areas = std::move(areas[k]);
     score.area_functions.push_back(std::move(breakpoint));
   }
-  score.dx = length_sum / static_cast<double>(track.frames.size()) / voice.sections;
   const double end_ms = score.area_functions.back().time_ms + voicing_ramp_ms;
   score.TAg0 = {{0.0, voice.slow_area_cm2, 1.0}, {end_ms, voice.slow_area_cm2, 1.0}};
   score.TAgP = {{0.0, 0.0, 1.0},
@@ -107,6 +105,61 @@ Score track_score(const inversion::TrackFitResult& track, const AcousticOptions&
                 {end_ms, 0.0, 1.0}};
   score.TF0 = {{0.0, voice.f0_start_hz, 1.0}, {end_ms, voice.f0_end_hz, 1.0}};
   return score;
+}
+
+// The score of the fitted track: each frame's shape analysed.
+Score fitted_track_score(const inversion::TrackFitResult& track, const AcousticOptions& acoustics,
+                         CommandContext& context) {
+  analysis::Analysis analysis(context.data_folders);
+  std::vector<std::vector<double>> areas;
+  areas.reserve(track.frames.size());
+  double length_sum = 0.0;
+  for (const inversion::FitResult& frame : track.frames) {
+    std::array<double, 8> p3cfg{};
+    std::copy(frame.parameters.begin(), frame.parameters.end(), p3cfg.begin());
+    const analysis::AnalysisResult result =
+        run_analysis(analysis, analysis_input(acoustics, p3cfg), false, context);
+    for (const TubeSection& section : result.area_function) length_sum += section.length;
+    areas.push_back(utterance::equal_length_areas(result.area_function, score_sections));
+  }
+  const double dx = length_sum / static_cast<double>(track.frames.size()) / score_sections;
+  return track_score(track.times_s, track.times_s.front(), std::move(areas), dx);
+}
+
+// The synthesis's check of the score of the frames at `times_s` after
+// `start_s`, with stand-ins for the fitted shapes, which the analysis keeps
+// finite: only the times can make it refuse the score.
+CallCheck check_score_times(const std::vector<double>& times_s, double start_s) {
+  const Score score = track_score(
+      times_s, start_s,
+      std::vector<std::vector<double>>(times_s.size(), std::vector<double>(score_sections, 1.0)),
+      1.0);
+  return synthesis::check_input(utterance::ScoreMatrices(score).input());
+}
+
+// The times of a score come from the track alone, so a score that the
+// synthesis would refuse (frames on one sample, a track past the hour) is
+// refused before the fit, and nothing is written; the message names the
+// frames.
+void refuse_unsynthesisable_times(const std::vector<inversion::FormantFrame>& frames) {
+  std::vector<double> times_s;
+  times_s.reserve(frames.size());
+  for (const inversion::FormantFrame& frame : frames) times_s.push_back(frame.time_s);
+  const CallCheck whole = check_score_times(times_s, times_s.front());
+  if (whole.passed) return;
+  const double hour_s =
+      static_cast<double>(synthesis::max_signal_samples - 1) / synthesis::output_rate_hz;
+  const double score_s = times_s.back() - times_s.front() + 2.0 * voicing_ramp_ms / 1000.0;
+  if (!(score_s <= hour_s)) {
+    throw CommandError(ExitCode::refused, messages::track_too_long(score_s, hour_s));
+  }
+  for (std::size_t k = 1; k < times_s.size(); ++k) {
+    if (!check_score_times({times_s[k - 1], times_s[k]}, times_s.front()).passed) {
+      throw CommandError(ExitCode::refused,
+                         messages::track_frames_on_one_sample(k, times_s[k - 1], times_s[k]));
+    }
+  }
+  throw CommandError(ExitCode::refused, messages::synthesis_refused(whole.reason));
 }
 
 std::string line_list(const std::vector<std::size_t>& lines) {
@@ -143,11 +196,11 @@ void run_fit_track(const FitOptions& options, CommandContext& context) {
   const std::array<NamedFile, 1> inputs{NamedFile{"--track", path}};
   std::vector<NamedFile> outputs;
   if (options.score_out) outputs.push_back({"--score-out", *options.score_out});
-  refuse_shared_files(inputs, outputs);
+  refuse_shared_files(inputs, outputs, utterance::data_files_below(speech_data_folders(context)));
 
   FormantTrackFile file;
   try {
-    file = parse_formant_track(read_text_file(path));
+    file = parse_formant_track(read_text_file(path, files::FileKind::track));
   } catch (const FileFormatError& error) {
     throw CommandError(ExitCode::bad_file, messages::in_file(path, error.what()));
   }
@@ -160,6 +213,7 @@ void run_fit_track(const FitOptions& options, CommandContext& context) {
     throw CommandError(ExitCode::bad_file,
                        messages::in_file(path, "no frame has the time, F1, F2 and F3 defined"));
   }
+  if (options.score_out) refuse_unsynthesisable_times(file.frames);
 
   inversion::TrackFitSettings settings;
   settings.first_frame = fit_settings(options, context);
@@ -179,7 +233,7 @@ void run_fit_track(const FitOptions& options, CommandContext& context) {
   }
   if (options.score_out) {
     write_text_output(*options.score_out,
-                      score_to_json(track_score(track, options.acoustics, context)));
+                      score_to_json(fitted_track_score(track, options.acoustics, context)));
   }
   if (options.json) {
     context.out << track_json(track, settings.first_frame.speaker_size).dump(2) << '\n';

@@ -51,7 +51,7 @@ void run_analyse_tube(const AnalyseOptions& options, CommandContext& context) {
   const std::string& path = *options.areas;
   TubeSections sections;
   try {
-    sections = parse_tube_file(read_text_file(path));
+    sections = parse_tube_file(read_text_file(path, files::FileKind::tube));
   } catch (const FileFormatError& error) {
     throw CommandError(ExitCode::bad_file, messages::in_file(path, error.what()));
   }

@@ -1,12 +1,7 @@
 #include "json_text.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "command_error.hpp"
 #include "json_document.hpp"
-#include "messages.hpp"
 
 namespace tractus::cli {
 
@@ -18,18 +13,12 @@ nlohmann::json parse_json(std::string_view text) {
   }
 }
 
-std::string read_text_file(const std::string& path) {
-  // A folder opens as a stream on some systems and then reads as empty.
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    throw CommandError(ExitCode::bad_file, messages::cannot_read(path));
+std::string read_text_file(const std::string& path, files::FileKind kind) {
+  try {
+    return files::read_text_file(path, kind);
+  } catch (const files::FileError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw CommandError(ExitCode::bad_file, messages::cannot_read(path));
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) throw CommandError(ExitCode::bad_file, messages::cannot_read(path));
-  return text.str();
 }
 
 }  // namespace tractus::cli

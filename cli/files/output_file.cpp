@@ -33,6 +33,9 @@ struct CleanupSlot {
 };
 
 constexpr int slot_count = 32;
+// The signals that end the tool and leave nothing behind: an interrupt, a
+// termination, the terminal gone, a reader of the output gone.
+constexpr std::array<int, 4> cleaned_up_signals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 std::array<CleanupSlot, slot_count> cleanup_slots;
 std::atomic<pid_t> running_child{0};
 
@@ -62,13 +65,16 @@ void clean_up_and_end(int signal_number) {
 }  // namespace
 
 void install_signal_cleanup() {
+  // A write past the file size limit (ulimit -f) fails with EFBIG instead
+  // of ending the tool, so the command reports it and removes its
+  // temporary as after any other failed write.
+  signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = clean_up_and_end;
   sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
+  for (const int signal_number : cleaned_up_signals) sigaddset(&action.sa_mask, signal_number);
   action.sa_flags = SA_RESETHAND;
-  for (const int signal_number : {SIGINT, SIGTERM}) {
+  for (const int signal_number : cleaned_up_signals) {
     struct sigaction previous {};
     // A signal the caller chose to ignore stays ignored.
     if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
@@ -102,8 +108,7 @@ EndedOnSignal::EndedOnSignal(const char* program, const posix_spawn_file_actions
                              char* const* arguments) {
   sigset_t ending;
   sigemptyset(&ending);
-  sigaddset(&ending, SIGINT);
-  sigaddset(&ending, SIGTERM);
+  for (const int signal_number : cleaned_up_signals) sigaddset(&ending, signal_number);
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &ending, &previous);
   // The child starts with the mask the tool had.
@@ -241,7 +246,8 @@ bool same_file(const FileIdentity& a, const FileIdentity& b) {
 
 }  // namespace
 
-void refuse_shared_files(std::span<const NamedFile> inputs, std::span<const NamedFile> outputs) {
+void refuse_shared_files(std::span<const NamedFile> inputs, std::span<const NamedFile> outputs,
+                         std::span<const fs::path> data_files) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     // A device or a pipe may take any number of outputs.
     std::error_code error;
@@ -253,6 +259,13 @@ void refuse_shared_files(std::span<const NamedFile> inputs, std::span<const Name
         throw CommandError(
             ExitCode::bad_option,
             messages::output_is_input(outputs[i].option, outputs[i].path.string(), input.option));
+      }
+    }
+    for (const fs::path& data_file : data_files) {
+      if (same_file(output, identity_of(data_file))) {
+        throw CommandError(
+            ExitCode::bad_option,
+            messages::output_is_data_file(outputs[i].option, outputs[i].path.string(), data_file));
       }
     }
     for (std::size_t j = 0; j < i; ++j) {

@@ -1,7 +1,8 @@
 // Writing outputs so that a failure never costs the user a file: each one
 // is written under a temporary name beside its target and renamed into place
-// only when complete; the temporary is removed on failure and when SIGINT or
-// SIGTERM ends the tool.
+// only when complete; the temporary is removed on failure (a full disk, the
+// file size limit) and when SIGINT, SIGTERM, SIGHUP or SIGPIPE ends the
+// tool.
 #pragma once
 
 #include <spawn.h>
@@ -16,9 +17,11 @@
 
 namespace tractus::cli {
 
-/// Makes SIGINT and SIGTERM remove every path registered with
-/// RemovedOnSignal (and end a child registered with EndedOnSignal) before
-/// the tool ends with that signal, as it would without the handler.
+/// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE remove every path registered
+/// with RemovedOnSignal (and end a child registered with EndedOnSignal)
+/// before the tool ends with that signal, as it would without the handler;
+/// a signal the caller ignores stays ignored. SIGXFSZ is ignored, so that a
+/// write past the file size limit fails as a write and is cleaned up.
 void install_signal_cleanup();
 
 /// Registers a path, a file or an empty folder, for removal should a signal
@@ -35,7 +38,7 @@ class RemovedOnSignal {
 };
 
 /// A child process started with posix_spawnp and registered to be ended
-/// and waited for before the cleanup. SIGINT and SIGTERM are held back
+/// and waited for before the cleanup. The signals of the cleanup are held back
 /// from the start to the registration, so that no signal finds the child
 /// running but unknown.
 class EndedOnSignal {
@@ -101,9 +104,13 @@ struct NamedFile {
   std::filesystem::path path;
 };
 
-/// Refuses (CommandError, bad option) an output that is one of the inputs
-/// or another output: compared by resolved path, and by device and inode
-/// where both exist. Run before any work, so that nothing is lost.
-void refuse_shared_files(std::span<const NamedFile> inputs, std::span<const NamedFile> outputs);
+/// Refuses (CommandError, bad option) an output that is one of the inputs,
+/// one of `data_files` (the data files of tractus, which some run reads;
+/// see utterance::data_files_below) or another output: compared by
+/// resolved path, and by device and inode where both exist, so that a link
+/// or a second name of a file is the file. Run before any work, so that
+/// nothing is lost.
+void refuse_shared_files(std::span<const NamedFile> inputs, std::span<const NamedFile> outputs,
+                         std::span<const std::filesystem::path> data_files = {});
 
 }  // namespace tractus::cli

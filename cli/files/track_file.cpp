@@ -63,20 +63,48 @@ int formant_number(std::string_view name) {
   return plain ? name[1] - '0' : 0;
 }
 
-// Columns: time, F1, F2, F3.
-using Columns = std::array<std::size_t, 4>;
+// The units in one second of a time column whose header (lower case) is
+// `name`: "time", "time_s" and Praat's "time(s)" hold seconds, "time_ms"
+// milliseconds. Nothing for a column that is no time column ("timestamp").
+// A header that names a time in another unit ("time_us", "time(min)") is
+// refused rather than read in a unit it does not have.
+std::optional<double> units_per_second(const std::string& name, const std::string& where,
+                                       const std::string& header) {
+  if (name == "time" || name == "time_s" || name == "time(s)") return 1.0;
+  if (name == "time_ms") return 1000.0;
+  if (name.starts_with("time_") || name.starts_with("time(") || name.starts_with("time ")) {
+    throw FileFormatError(where + "the time column '" + header +
+                          "' has a unit tractus does not read; name it time, time_s or "
+                          "time(s) for seconds, or time_ms for milliseconds");
+  }
+  return std::nullopt;
+}
 
-std::optional<Columns> columns_of(const std::vector<std::string>& header) {
+// Columns: time, F1, F2, F3; and the time's units in one second.
+struct Columns {
+  std::array<std::size_t, 4> index{};
+  double units_per_second = 1.0;
+};
+
+std::optional<Columns> columns_of(const std::vector<std::string>& header,
+                                  const std::string& where) {
   std::array<std::optional<std::size_t>, 4> found;
+  Columns columns;
   for (std::size_t i = 0; i < header.size(); ++i) {
     const std::string name = lower(header[i]);
-    if (!found[0] && name.starts_with("time")) found[0] = i;
+    if (const auto unit = units_per_second(name, where, header[i])) {
+      if (found[0]) {
+        throw FileFormatError(where + "two time columns, '" + header[*found[0]] + "' and '" +
+                              header[i] + "'; keep one");
+      }
+      found[0] = i;
+      columns.units_per_second = *unit;
+    }
     if (const int k = formant_number(name); k > 0 && !found[k]) found[k] = i;
   }
-  Columns columns{};
   for (int k = 0; k < 4; ++k) {
     if (!found[k]) return std::nullopt;
-    columns[k] = *found[k];
+    columns.index[k] = *found[k];
   }
   return columns;
 }
@@ -98,15 +126,16 @@ FormantTrackFile parse_formant_track(std::string_view text) {
     }
     const std::string where = "line " + std::to_string(line_number) + ": ";
     if (!columns) {
-      columns = columns_of(fields);
+      columns = columns_of(fields, where);
       if (!columns) {
         throw FileFormatError(where +
-                              "the header needs a time column (\"time\" or \"time(s)\") and "
+                              "the header needs a time column (\"time\", \"time_s\" or "
+                              "\"time(s)\" in seconds, \"time_ms\" in milliseconds) and "
                               "columns F1, F2 and F3 (or \"F1(Hz)\" ...)");
       }
       continue;
     }
-    const std::size_t needed = *std::max_element(columns->begin(), columns->end()) + 1;
+    const std::size_t needed = *std::max_element(columns->index.begin(), columns->index.end()) + 1;
     if (fields.size() < needed) {
       throw FileFormatError(where + "the row has " + std::to_string(fields.size()) +
                             " fields; the header asks for at least " + std::to_string(needed));
@@ -114,7 +143,7 @@ FormantTrackFile parse_formant_track(std::string_view text) {
     std::array<double, 4> values{};
     bool undefined = false;
     for (int k = 0; k < 4; ++k) {
-      const std::string& field = fields[(*columns)[k]];
+      const std::string& field = fields[columns->index[k]];
       if (is_undefined(field)) {
         undefined = true;
         continue;
@@ -130,7 +159,8 @@ FormantTrackFile parse_formant_track(std::string_view text) {
       track.undefined_lines.push_back(line_number);
       continue;
     }
-    track.frames.push_back({values[0], {values[1], values[2], values[3]}});
+    track.frames.push_back(
+        {values[0] / columns->units_per_second, {values[1], values[2], values[3]}});
   }
   if (!columns) throw FileFormatError("the track is empty: no header and no frame");
   return track;

@@ -2,9 +2,10 @@
 // Formant object (tab-separated, with a header such as "time(s)  F1(Hz)
 // B1(Hz) F2(Hz) ..." and "--undefined--" where a formant was not found), or
 // a plain CSV with the header "time,F1,F2,F3" (comma, tab or space
-// separated). Columns are found by their header: the time column's name
-// starts with "time" (seconds), the formant columns are "F1", "F2", "F3"
-// with or without "(Hz)"; other columns are ignored.
+// separated). Columns are found by their header: the time column is
+// "time", "time_s" or "time(s)" (seconds) or "time_ms" (milliseconds), the
+// formant columns are "F1", "F2", "F3" with or without "(Hz)"; other
+// columns ("timestamp", "B1(Hz)") are ignored.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +23,11 @@ struct FormantTrackFile {
   std::vector<std::size_t> undefined_lines;
 };
 
-/// Parses a track table. Throws FileFormatError naming the line when the
-/// header lacks a time or formant column, or a row has too few fields or a
-/// field that is not a decimal number.
+/// Parses a track table; the frames' times are in seconds whatever the
+/// column's unit. Throws FileFormatError naming the line when the header
+/// lacks a time or formant column, has two time columns or one in another
+/// unit ("time_us"), or a row has too few fields or a field that is not a
+/// decimal number.
 [[nodiscard]] FormantTrackFile parse_formant_track(std::string_view text);
 
 }  // namespace tractus::cli

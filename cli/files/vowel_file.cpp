@@ -110,7 +110,9 @@ std::vector<inversion::SizedModel> find_size_models(const std::vector<fs::path>&
     if (!fs::is_directory(sizes, error)) continue;
     std::vector<inversion::SizedModel> models;
     for (const fs::directory_entry& entry : fs::directory_iterator(sizes, error)) {
-      if (!fs::is_regular_file(entry.path() / utterance::speaker_file, error)) continue;
+      // A speaker file that is no regular file is refused by the reader,
+      // not passed over.
+      if (!fs::exists(fs::status(entry.path() / utterance::speaker_file, error))) continue;
       try {
         models.push_back({utterance::load_speaker({entry.path()}).size, {entry.path()}});
       } catch (const utterance::SpeakerFileError& refusal) {

@@ -206,7 +206,8 @@ WebApi::WebApi(std::vector<std::filesystem::path> data_folders)
     // The table answers by name; the menu lists the names in file order.
     if (const auto path =
             utterance::find_data_file(data.model.data_folders, utterance::presets_file)) {
-      const auto document = nlohmann::ordered_json::parse(read_text_file(path->string()));
+      const auto document =
+          nlohmann::ordered_json::parse(read_text_file(path->string(), files::FileKind::data));
       for (const auto& item : document.items()) data.preset_names.push_back(item.key());
     }
     speakers_.emplace(std::string(name), std::move(data));

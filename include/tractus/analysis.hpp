@@ -83,6 +83,11 @@ struct AnalysisResult {
   float lip_half_height = 0.0f;  ///< `pdat2`(2), model units
 };
 
+/// The data files an analysis reads, relative to a data folder and with the
+/// platform's separators: the articulatory model, the nasal tract and the
+/// radiation table.
+[[nodiscard]] std::array<std::filesystem::path, 3> data_file_paths();
+
 /// A call refused after its arguments passed: a data file is missing,
 /// unusable or inconsistent, or the configuration asks for data that is not
 /// there. The message is what the host shows; the explanation is for a front

@@ -14,6 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "tractus/analysis.hpp"
+#include "tractus/tube_section.hpp"
+
 namespace tractus::analysis {
 
 /// What the seven articulatory parameters move, in the order of `p3cfg`.
@@ -80,6 +83,22 @@ inline constexpr std::array<std::string_view, 7> parameter_names{
 [[nodiscard]] std::optional<std::string> tube_columns_problem(std::string_view name,
                                                               std::size_t rows,
                                                               std::size_t columns);
+
+/// The area function of an analysed shape, glottis first: "the area function
+/// is not finite: section <k> from the glottis (counted from 1) has the
+/// area <a> cm^2 and the length <l> cm; ..." for the first section whose
+/// area or length is not finite, as parameters far outside the model's
+/// range (such as 1e308) give. Such a shape has no formants, outline or
+/// sound; every front end but the bare analysis call refuses it.
+[[nodiscard]] std::optional<std::string> area_function_problem(
+    std::span<const TubeSection> area_function);
+
+/// Runs `analysis.analyse` as the front ends beside the bare analysis call
+/// (Zandrel) run it: a shape whose area function is not finite is refused
+/// with AnalysisError (the reason of `area_function_problem`) instead of
+/// returning it with NaN areas, formants and levels.
+AnalysisResult analyse_shape(Analysis& analysis, const AnalysisInput& input, TextSink& console,
+                             TextSink& process_output);
 
 /// Throws std::invalid_argument with the reason, when there is one.
 void refuse(const std::optional<std::string>& problem);

@@ -93,7 +93,25 @@ struct FitSettings {
   /// a scan step. Triples the analyses per point. At most 0.5.
   double robustness_margin = 0.0;
   int max_evaluations = 5000;  ///< cap on the analyses of one fit
+  /// Called before every analysis of the search, the place to notice that
+  /// the caller wants to stop (a front end checks for an interrupt, as the
+  /// synthesis does in its progress reports). It may throw to end the fit:
+  /// the exception reaches the caller of `fit_formants` or `fit_track`,
+  /// and nothing is returned. Empty: nothing is called. It has no part in
+  /// the search, whose result is the same with or without it. The size fit
+  /// calls it from its worker threads, several at once.
+  std::function<void()> interruption_check;
 };
+
+/// The most starting points a front end offers (`--starts`, `starts=`,
+/// 'starts'): a fit of that many takes seconds.
+inline constexpr int most_start_count = 1000;
+
+/// Sets the fit to search from `start_count` starting points, each with as
+/// many analyses as a start of the default count gets, so that more starts
+/// search as far each and never fit worse: the cap on the analyses grows
+/// with the count and never falls below the default cap.
+void use_start_count(FitSettings& settings, int start_count);
 
 /// The parameters found and how close their formants come to the targets.
 struct FitResult {

@@ -33,6 +33,7 @@ struct Voice {
 
 struct SpeakerModel {
   std::string name = "male";
+  std::string description;  ///< what the speaker file says of the speaker; may be empty
   /// The folders that hold the speaker's data/, tried in order.
   std::vector<std::filesystem::path> data_folders;
   /// The length of the speaker's neutral tract relative to the adult male's.
@@ -54,9 +55,11 @@ class SpeakerFileError : public std::runtime_error {
 };
 
 /// Reads a speaker file: a JSON object with "name" (a string), "size"
-/// (within 0.5..1.5) and "voice" holding "f0_start_hz", "f0_end_hz" (Hz,
-/// within 20..1000), "slow_area_cm2" and "pulse_area_cm2" (cm^2, within
-/// 0..1). `data_folders` is left empty. Throws SpeakerFileError otherwise.
+/// (within 0.5..1.5), "voice" holding "f0_start_hz", "f0_end_hz" (Hz,
+/// within 20..1000), "vocal_fold_length" (0.2..1.5), "slow_area_cm2" and
+/// "pulse_area_cm2" (cm^2, within 0..1), and optionally a "description"
+/// (a string). `data_folders` is left empty. Throws SpeakerFileError
+/// otherwise.
 [[nodiscard]] SpeakerModel parse_speaker(std::string_view json_text);
 
 /// The speaker whose data are the folders themselves: the size and voice of

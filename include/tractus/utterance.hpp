@@ -36,7 +36,8 @@ struct UtteranceSettings {
 /// The score of the vowels in turn. Vowel i owns [i, i + 1) x vowel_ms: its
 /// shape is held except for the transitions, which are centred on the
 /// boundaries between vowels. The tract length is the mean over the vowels.
-/// Throws std::invalid_argument when there is no vowel, a vowel has no
+/// Throws std::invalid_argument when there is no vowel, a vowel's area
+/// function is not finite (analysis::area_function_problem) or has no
 /// length, or a setting is out of range.
 [[nodiscard]] Score build_utterance_score(std::span<const VowelShape> vowels,
                                           const UtteranceSettings& settings = {});

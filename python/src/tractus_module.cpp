@@ -104,7 +104,7 @@ py::tuple analyse(const CArray& tractcfg, const CArray& phycons, const CArray& p
   {
     py::gil_scoped_release unlocked;
     tractus::analysis::Analysis analysis({std::filesystem::path(model_dir)});
-    result = analysis.analyse(input, console, process_output);
+    result = tractus::analysis::analyse_shape(analysis, input, console, process_output);
   }
 
   using tractus::analysis::area_function_size;
@@ -232,13 +232,8 @@ tractus::inversion::FitSettings fit_settings(const CArray& tractcfg, const CArra
   settings.tractcfg = fixed_elements<4>(tractcfg, "tractcfg");
   settings.phycons = fixed_elements<5>(phycons, "constants");
   settings.nasal_coupling_area = nasal_area;
-  settings.start_count = starts;
   settings.speaker_size = speaker_size;
-  // Each start beyond the default count adds its share of analyses, as on
-  // the command line, so that more starts never fit worse.
-  const tractus::inversion::FitSettings defaults;
-  settings.max_evaluations =
-      std::max(defaults.max_evaluations, defaults.max_evaluations / defaults.start_count * starts);
+  tractus::inversion::use_start_count(settings, starts);
   return settings;
 }
 
@@ -268,8 +263,10 @@ py::dict fit(const CArray& targets, const CArray& tractcfg, const CArray& phycon
   const std::array<double, 3> wanted = fixed_elements<3>(targets, "formants");
   const tractus::utterance::SpeakerModel model = speaker_of(speaker, model_dir);
   const double speaker_size = given_size.value_or(model.size);
-  const tractus::inversion::FitSettings settings =
+  tractus::inversion::FitSettings settings =
       fit_settings(tractcfg, phycons, nasal_area, starts, speaker_size);
+  SignalCheck check_signals;
+  settings.interruption_check = std::ref(check_signals);
   tractus::inversion::FitResult result;
   {
     py::gil_scoped_release unlocked;
@@ -295,6 +292,8 @@ py::list fit_track(const CArray& frames, const CArray& tractcfg, const CArray& p
   tractus::inversion::TrackFitSettings settings;
   settings.first_frame = fit_settings(tractcfg, phycons, nasal_area, starts, speaker_size);
   settings.smoothness = smoothness;
+  SignalCheck check_signals;
+  settings.first_frame.interruption_check = std::ref(check_signals);
   tractus::inversion::TrackFitResult result;
   {
     py::gil_scoped_release unlocked;
@@ -483,6 +482,21 @@ std::string speaker_folder(const std::string& speaker, const std::string& model_
   return speaker_of(speaker, model_dir).data_folders.front().string();
 }
 
+// The speaker's size and voice, as the core reads its speaker file, in the
+// layout of that file.
+py::dict speaker_info(const std::string& speaker, const std::string& model_dir) {
+  const tractus::utterance::SpeakerModel model = speaker_of(speaker, model_dir);
+  const tractus::utterance::Voice& voice = model.voice;
+  return py::dict(
+      "name"_a = model.name, "description"_a = model.description,
+      // cppcheck-suppress AssignmentIntegerToAddress ; "name"_a = value builds a keyword argument
+      "size"_a = model.size,
+      "voice"_a = py::dict("f0_start_hz"_a = voice.f0_start_hz, "f0_end_hz"_a = voice.f0_end_hz,
+                           "vocal_fold_length"_a = voice.vocal_fold_length,
+                           "slow_area_cm2"_a = voice.slow_area_cm2,
+                           "pulse_area_cm2"_a = voice.pulse_area_cm2));
+}
+
 // The presets of data/presets.json below `model_dir`, by the core's reader,
 // which every front end shares.
 py::dict presets(const std::string& model_dir) {
@@ -552,6 +566,7 @@ PYBIND11_MODULE(_tractus, module) {
                                                                PyExc_ValueError);
   module.def("presets", &presets, "model_dir"_a);
   module.attr("max_threads") = tractus::max_thread_count;
+  module.attr("most_start_count") = tractus::inversion::most_start_count;
   module.def("say", &say, "text"_a, "voice"_a, "f0"_a, "tempo"_a, "sections"_a, "rate"_a,
              "speaker"_a, "model_dir"_a);
   // A speaker's missing folder or faulty speaker file refuses the call;
@@ -559,6 +574,7 @@ PYBIND11_MODULE(_tractus, module) {
   py::register_exception<tractus::utterance::SpeakerFileError>(module, "SpeakerFileError",
                                                                PyExc_ValueError);
   module.def("speaker_folder", &speaker_folder, "speaker"_a, "model_dir"_a);
+  module.def("speaker_info", &speaker_info, "speaker"_a, "model_dir"_a);
   py::list speakers;
   for (const std::string_view name : tractus::utterance::speaker_names) {
     speakers.append(std::string(name));

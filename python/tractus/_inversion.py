@@ -63,10 +63,11 @@ class FitResult(_Fields):
 
 
 def _fit_arguments(radiation, walls, nasal, nasal_area, constants, starts, speaker, speaker_size):
+    most = _tractus.most_start_count
     if isinstance(starts, (bool, np.bool_)) or not isinstance(starts, (int, np.integer)) or not (
-        1 <= starts <= 1000
+        1 <= starts <= most
     ):
-        raise ValueError(f"starts must be a whole number from 1 to 1000, not {starts!r}")
+        raise ValueError(f"starts must be a whole number from 1 to {most}, not {starts!r}")
     size = None if speaker_size is None else _number(speaker_size, "speaker_size")
     return (
         _switches(radiation, walls, nasal),

@@ -1,8 +1,5 @@
 """Speech from phonemes, the presets and the speakers."""
 
-import json
-import os
-
 import numpy as np
 
 from . import _tractus
@@ -63,9 +60,11 @@ def say(
 
 
 def speaker_info(speaker=None, model_dir=None):
-    """The speaker's data/speaker.json: its name, description, size (the
-    length of its neutral tract relative to the adult male's) and default
-    voice (f0_start_hz, f0_end_hz, slow_area_cm2, pulse_area_cm2)."""
-    path = os.path.join(_model_dir(model_dir, speaker), "data", "speaker.json")
-    with open(path, encoding="utf-8") as file:
-        return json.load(file)
+    """The speaker's data/speaker.json, read and checked by the core as every
+    front end reads it: its name, description, size (the length of its
+    neutral tract relative to the adult male's) and default voice
+    (f0_start_hz, f0_end_hz, vocal_fold_length, slow_area_cm2,
+    pulse_area_cm2). A data folder without a speaker file is the male's. A
+    missing speaker folder, or a speaker file that is refused (not a regular
+    file, over 16 MB, malformed), raises ValueError naming the file."""
+    return _tractus.speaker_info(_speaker(speaker), _root(model_dir))

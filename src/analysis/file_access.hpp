@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tractus/input_file.hpp"
+
 namespace tractus::analysis {
 
 inline constexpr std::string_view model_spec_path = "data\\specdata\\trelm_spec.dat";
@@ -17,27 +19,15 @@ inline constexpr std::string_view radiation_table_path = "data\\specdata\\rad_im
 /// The largest data file that is read, in bytes: 16 MB, far above any real
 /// one (the data files hold a few kilobytes), so that a wrong file cannot
 /// fill the memory.
-inline constexpr std::uintmax_t largest_data_file = std::uintmax_t{16} * 1024 * 1024;
+inline constexpr std::uintmax_t largest_data_file = files::largest_file(files::FileKind::data);
 
 /// The relative path with each backslash replaced by the platform's
 /// preferred separator, as the file messages show it.
 [[nodiscard]] std::string platform_path(std::string_view backslash_path);
 
-/// What a read by relative path found.
-struct FileRead {
-  enum class Outcome {
-    read,     ///< the bytes of `path` were read
-    missing,  ///< no folder holds the file
-    refused,  ///< `path` is there but is no data file (see `refusal`)
-  };
-  Outcome outcome = Outcome::missing;
-  std::filesystem::path path;  ///< the file read or refused
-  /// Why the file was refused, with its path: "<path> is not a regular
-  /// file but a FIFO", "<path> is larger than 16 MB".
-  std::string refusal;
-
-  explicit operator bool() const { return outcome == Outcome::read; }
-};
+/// What a read by relative path found (see the file policy of every front
+/// end, tractus/input_file.hpp).
+using FileRead = files::FileRead;
 
 /// Opens the data files by their relative paths.
 class DataFileAccess {
@@ -47,13 +37,13 @@ class DataFileAccess {
   [[nodiscard]] const std::vector<std::filesystem::path>& folders() const { return folders_; }
 
   /// Reads the whole file into `bytes`, trying each folder in order, from
-  /// the first that holds it. Only a regular file of at most
-  /// `largest_data_file` bytes is read: anything else there (a FIFO, a
-  /// device, a folder, a larger file) is refused at once, without trying
-  /// the folders after it, and without blocking or reading past the limit.
-  /// `bytes` is empty unless the file was read, and keeps its capacity, so
-  /// a buffer reused from call to call stops allocating once it has held
-  /// the largest file.
+  /// the first that holds it, under the policy of data files: only a
+  /// regular file of at most `largest_data_file` bytes is read; anything
+  /// else there (a FIFO, a device, a folder, a larger file) is refused at
+  /// once, without trying the folders after it, and without blocking or
+  /// reading past the limit. `bytes` is empty unless the file was read, and
+  /// keeps its capacity, so a buffer reused from call to call stops
+  /// allocating once it has held the largest file.
   FileRead read(std::string_view backslash_path, std::string& bytes) const;
 
   /// The folders in the order they are tried, for messages: "." stands for

@@ -148,6 +148,32 @@ std::optional<std::string> tube_columns_problem(std::string_view name, std::size
          "file's columns are length, area)";
 }
 
+std::optional<std::string> area_function_problem(std::span<const TubeSection> area_function) {
+  // "nan" whatever the sign bit, as `shown` writes it.
+  const auto value = [](float number) {
+    return std::isnan(number) ? std::string("nan") : formatted("%g", number);
+  };
+  for (std::size_t i = 0; i < area_function.size(); ++i) {
+    const TubeSection& section = area_function[i];
+    if (std::isfinite(section.area) && std::isfinite(section.length)) continue;
+    return "the area function is not finite: section " + std::to_string(i + 1) +
+           " from the glottis has the area " + value(section.area) + " cm^2 and the length " +
+           value(section.length) +
+           " cm; the articulatory parameters lie too far outside the model's range (about -3 to "
+           "3 standard deviations)";
+  }
+  return std::nullopt;
+}
+
+AnalysisResult analyse_shape(Analysis& analysis, const AnalysisInput& input, TextSink& console,
+                             TextSink& process_output) {
+  AnalysisResult result = analysis.analyse(input, console, process_output);
+  if (const auto problem = area_function_problem(result.area_function)) {
+    throw AnalysisError(*problem);
+  }
+  return result;
+}
+
 void refuse(const std::optional<std::string>& problem) {
   if (problem) throw std::invalid_argument(*problem);
 }

@@ -34,13 +34,15 @@ std::optional<std::string> sections_problem(const TubeInput& input, std::string_
   }
   if (auto problem = finite_problem(lengths_name, input.lengths)) return problem;
   if (auto problem = finite_problem(areas_name, input.areas)) return problem;
+  // Sections count from 1 at the glottis, as the coupling section does.
   for (std::size_t i = 0; i < count; ++i) {
+    const std::string section = "section " + std::to_string(i + 1) + " from the glottis";
     if (!(input.lengths[i] > 0.0)) {
-      return "section " + std::to_string(i) + " has a length of " +
-             formatted("%g", input.lengths[i]) + " cm; every length must be above 0";
+      return section + " has a length of " + formatted("%g", input.lengths[i]) +
+             " cm; every length must be above 0";
     }
     if (input.areas[i] < 0.0) {
-      return "section " + std::to_string(i) + " has an area of " + formatted("%g", input.areas[i]) +
+      return section + " has an area of " + formatted("%g", input.areas[i]) +
              " cm^2; every area must be at least 0";
     }
   }

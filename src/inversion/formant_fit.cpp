@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -137,7 +138,8 @@ class Objective {
         robustness_margin_(settings.robustness_margin),
         analyses_per_point_(analyses_per_point(settings)),
         sample_scale_(1.0 / std::sqrt(analyses_per_point_)),
-        evaluation_limit_(settings.max_evaluations) {
+        evaluation_limit_(settings.max_evaluations),
+        interruption_check_(settings.interruption_check) {
     input_.tractcfg = settings.tractcfg;
     input_.phycons = settings.phycons;
     input_.p3cfg[fitted_parameter_count] = settings.nasal_coupling_area;
@@ -188,6 +190,7 @@ class Objective {
   // One analysis at `parameters`: its residuals into block `sample` of the
   // point, and for the point itself (sample 0) its formants and shape.
   void measure(const Parameters& parameters, int sample, Point& point) {
+    if (interruption_check_) interruption_check_();
     std::copy(parameters.begin(), parameters.end(), input_.p3cfg.begin());
     evaluator_.evaluate(input_, result_);
     const analysis::AnalysisResult& result = result_;
@@ -236,6 +239,7 @@ class Objective {
   int analyses_per_point_;
   double sample_scale_;
   int evaluation_limit_;
+  std::function<void()> interruption_check_;
   int evaluations_ = 0;
   Point best_;
 };
@@ -426,6 +430,13 @@ Parameters starting_point(int index, const FitSettings& settings) {
 }
 
 }  // namespace
+
+void use_start_count(FitSettings& settings, int start_count) {
+  const FitSettings defaults;
+  const int analyses_per_start = defaults.max_evaluations / defaults.start_count;
+  settings.start_count = start_count;
+  settings.max_evaluations = std::max(defaults.max_evaluations, analyses_per_start * start_count);
+}
 
 void check_fit(const Formants& targets_hz, const FitSettings& settings) {
   for (int i = 0; i < fitted_formant_count; ++i) {

@@ -1,17 +1,11 @@
 #include "data_text.hpp"
 
-#include <fstream>
-#include <sstream>
+#include "tractus/input_file.hpp"
 
 namespace tractus::utterance {
 
-std::optional<std::string> read_text(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return text.str();
+std::string read_data_text(const std::filesystem::path& path) {
+  return files::read_text_file(path, files::FileKind::data);
 }
 
 std::string folder_list(const std::vector<std::filesystem::path>& folders) {

@@ -2,6 +2,8 @@
 // and lookup, and the refusals of an utterance.
 #pragma once
 
+#include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -41,8 +43,8 @@ inline std::string speaker_not_found(std::string_view name, std::string_view fol
 }
 inline constexpr std::string_view speaker_malformed =
     "the speaker file must be one JSON object with a name, a size within 0.5 .. 1.5 and a "
-    "voice of f0_start_hz and f0_end_hz (20 .. 1000 Hz), slow_area_cm2 and pulse_area_cm2 "
-    "(0 .. 1 cm^2)";
+    "voice of f0_start_hz and f0_end_hz (20 .. 1000 Hz), vocal_fold_length (0.2 .. 1.5), "
+    "slow_area_cm2 and pulse_area_cm2 (0 .. 1 cm^2), and optionally a description text";
 
 // Utterances.
 inline constexpr std::string_view no_vowels = "no vowel to say";
@@ -97,6 +99,18 @@ inline std::string f0_out_of_range(std::string_view breakpoint, std::size_t posi
 inline std::string f0_times_not_increasing(std::string_view breakpoint, std::size_t position) {
   return "F0 breakpoint '" + std::string(breakpoint) + "' (breakpoint " + std::to_string(position) +
          "): times must start at 0 ms or later and increase by at least 1 ms";
+}
+inline std::string f0_time_too_late(std::string_view breakpoint, std::size_t position) {
+  return "F0 breakpoint '" + std::string(breakpoint) + "' (breakpoint " + std::to_string(position) +
+         ") lies past one hour (3600000 ms), the longest that one call says";
+}
+inline std::string text_too_long(double hours) {
+  std::array<char, 128> text{};
+  std::snprintf(text.data(), text.size(),
+                "the text would last %.2g hours; one call says at most 1 hour (split the text, or "
+                "raise the tempo)",
+                hours);
+  return text.data();
 }
 inline constexpr std::string_view empty_f0 = "no F0 breakpoint: write MS:HZ,MS:HZ,...";
 inline std::string unknown_voice(std::string_view name, std::string_view known) {

@@ -3,6 +3,7 @@
 
 #include "data_text.hpp"
 #include "messages.hpp"
+#include "tractus/input_file.hpp"
 #include "tractus/speech.hpp"
 
 namespace tractus::utterance {
@@ -154,10 +155,14 @@ PhonemeTable PhonemeTable::parse(std::string_view json_text) {
 PhonemeTable PhonemeTable::load(const std::vector<fs::path>& data_folders) {
   const auto path = find_data_file(data_folders, phonemes_file);
   if (!path) throw PhonemesFileError(messages::phonemes_not_found(folder_list(data_folders)));
-  const std::optional<std::string> contents = read_text(*path);
-  if (!contents) throw PhonemesFileError(messages::cannot_read(path->string()));
+  std::string contents;
   try {
-    return parse(*contents);
+    contents = read_data_text(*path);
+  } catch (const files::FileError& error) {
+    throw PhonemesFileError(error.what());
+  }
+  try {
+    return parse(contents);
   } catch (const PhonemesFileError& error) {
     throw PhonemesFileError(messages::in_file(path->string(), error.what()));
   }

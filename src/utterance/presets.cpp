@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <system_error>
 
 #include "data_text.hpp"
 #include "json_document.hpp"
 #include "messages.hpp"
+#include "tractus/input_file.hpp"
 
 namespace tractus::utterance {
 
@@ -35,12 +35,7 @@ nlohmann::json parse_json(std::string_view text) {
 
 std::optional<fs::path> find_data_file(const std::vector<fs::path>& folders,
                                        std::string_view relative_path) {
-  for (const fs::path& folder : folders) {
-    const fs::path candidate = folder.empty() ? fs::path(relative_path) : folder / relative_path;
-    std::error_code error;
-    if (fs::is_regular_file(candidate, error)) return candidate;
-  }
-  return std::nullopt;
+  return files::find_file(folders, fs::path(relative_path));
 }
 
 PresetTable PresetTable::parse(std::string_view json_text) {
@@ -66,10 +61,14 @@ PresetTable PresetTable::parse(std::string_view json_text) {
 PresetTable PresetTable::load(const std::vector<fs::path>& data_folders) {
   const auto path = find_data_file(data_folders, presets_file);
   if (!path) throw PresetsFileError(messages::presets_not_found(folder_list(data_folders)));
-  const std::optional<std::string> text = read_text(*path);
-  if (!text) throw PresetsFileError(messages::cannot_read(path->string()));
+  std::string text;
   try {
-    return parse(*text);
+    text = read_data_text(*path);
+  } catch (const files::FileError& error) {
+    throw PresetsFileError(error.what());
+  }
+  try {
+    return parse(text);
   } catch (const PresetsFileError& error) {
     throw PresetsFileError(messages::in_file(path->string(), error.what()));
   }

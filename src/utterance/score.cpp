@@ -4,6 +4,7 @@
 
 #include "data_text.hpp"
 #include "messages.hpp"
+#include "tractus/input_file.hpp"
 #include "tractus/nasal_tract.hpp"
 #include "tractus/presets.hpp"
 
@@ -30,10 +31,13 @@ std::vector<TubeSection> load_nasal_tract(const std::vector<std::filesystem::pat
   if (!path) {
     throw NasalTractFileError(messages::nasal_tract_not_found(folder_list(data_folders)));
   }
-  const std::optional<std::string> contents = read_text(*path);
-  if (!contents) throw NasalTractFileError(messages::cannot_read(path->string()));
+  // Read as the analysis reads it, so that both take the same sections.
+  std::string contents;
+  const files::FileRead found = files::read_file(*path, files::FileKind::data, contents);
+  if (found.outcome == files::FileRead::Outcome::refused) throw NasalTractFileError(found.refusal);
+  if (!found) throw NasalTractFileError(messages::cannot_read(path->string()));
   std::vector<TubeSection> sections;
-  if (const auto problem = analysis::read_nasal_tract_file(*contents, sections)) {
+  if (const auto problem = analysis::read_nasal_tract_file(contents, sections)) {
     throw NasalTractFileError(messages::in_file(path->string(), *problem));
   }
   return sections;

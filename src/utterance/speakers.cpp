@@ -7,6 +7,7 @@
 #include "data_text.hpp"
 #include "json_document.hpp"
 #include "messages.hpp"
+#include "tractus/input_file.hpp"
 #include "tractus/presets.hpp"
 #include "tractus/speech.hpp"
 
@@ -44,6 +45,12 @@ SpeakerModel parse_speaker(std::string_view json_text) {
   }
   SpeakerModel speaker;
   speaker.name = document["name"].get<std::string>();
+  if (const auto description = document.find("description"); description != document.end()) {
+    if (!description->is_string()) {
+      throw SpeakerFileError(std::string(messages::speaker_malformed));
+    }
+    speaker.description = description->get<std::string>();
+  }
   speaker.size = number_within(document, "size", 0.5, 1.5);
   const nlohmann::json& voice = document["voice"];
   speaker.voice.f0_start_hz = number_within(voice, "f0_start_hz", 20, 1000);
@@ -57,10 +64,14 @@ SpeakerModel parse_speaker(std::string_view json_text) {
 SpeakerModel load_speaker(const std::vector<fs::path>& data_folders) {
   SpeakerModel speaker;
   if (const auto path = find_data_file(data_folders, speaker_file)) {
-    const std::optional<std::string> text = read_text(*path);
-    if (!text) throw SpeakerFileError(messages::cannot_read(path->string()));
+    std::string text;
     try {
-      speaker = parse_speaker(*text);
+      text = read_data_text(*path);
+    } catch (const files::FileError& error) {
+      throw SpeakerFileError(error.what());
+    }
+    try {
+      speaker = parse_speaker(text);
     } catch (const SpeakerFileError& error) {
       throw SpeakerFileError(messages::in_file(path->string(), error.what()));
     }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numeric>
 #include <sstream>
 
 #include "decimal_text.hpp"
 #include "messages.hpp"
+#include "tractus/input_policy.hpp"
+#include "tractus/synthesis.hpp"
 
 namespace tractus::utterance {
 
@@ -16,6 +19,9 @@ constexpr double line_kind = 1;
 constexpr double half_cosine_kind = 2;
 constexpr double shortest_phoneme_ms = 10.0;
 constexpr double longest_phoneme_ms = 10000.0;
+// One call of the synthesis makes at most an hour of signal.
+constexpr double longest_call_ms =
+    1000.0 * static_cast<double>(synthesis::max_signal_samples - 1) / synthesis::output_rate_hz;
 // A transition takes at most this share of either piece it joins, so the
 // columns of a piece never cross.
 constexpr double largest_transition_share = 0.45;
@@ -290,6 +296,7 @@ std::vector<F0Breakpoint> read_f0_contour(std::string_view text) {
     if (*time < 0.0 || (!contour.empty() && *time < contour.back().time_ms + 1.0)) {
       throw SpeechError(messages::f0_times_not_increasing(part, i + 1));
     }
+    if (*time > longest_call_ms) throw SpeechError(messages::f0_time_too_late(part, i + 1));
     contour.push_back({*time, *hz});
   }
   return contour;
@@ -426,6 +433,10 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
     ms /= settings.tempo;
     durations.push_back(phonemes[i].duration_ms.value_or(std::max(ms, shortest_phoneme_ms)));
   }
+  // The longest call of the synthesis, refused here in the words of the
+  // text, before a score too long for it is built.
+  const double spoken_ms = std::accumulate(durations.begin(), durations.end(), 0.0);
+  if (spoken_ms > longest_call_ms) throw SpeechError(messages::text_too_long(spoken_ms / 3.6e6));
 
   // The vowel context of each consonant: its vocalic neighbours, not across
   // a pause.
@@ -657,7 +668,8 @@ Score Speaker::score(std::string_view text, const SpeechSettings& settings, Text
     std::copy(analysis::default_phycons.begin(), analysis::default_phycons.end(),
               input.phycons.begin());
     input.p3cfg = state_->presets.find(name);
-    state_->shapes[name] = state_->analysis.analyse(input, trace, process_output).area_function;
+    state_->shapes[name] =
+        analysis::analyse_shape(state_->analysis, input, trace, process_output).area_function;
   }
   return build_speech_score(phonemes, state_->table, state_->shapes, settings);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "messages.hpp"
+#include "tractus/input_policy.hpp"
 
 namespace tractus::utterance {
 
@@ -71,7 +72,11 @@ std::vector<double> equal_length_areas(std::span<const TubeSection> sections, in
 Score build_utterance_score(std::span<const VowelShape> vowels, const UtteranceSettings& s) {
   check_settings(vowels.size(), s);
   double mean_length = 0.0;
-  for (const VowelShape& vowel : vowels) {
+  for (std::size_t v = 0; v < vowels.size(); ++v) {
+    const VowelShape& vowel = vowels[v];
+    if (const auto problem = analysis::area_function_problem(vowel)) {
+      throw std::invalid_argument("vowel " + std::to_string(v + 1) + ": " + *problem);
+    }
     const double length = total_length(vowel);
     if (!(length > 0.0)) throw std::invalid_argument(std::string(messages::vowel_without_length));
     mean_length += length / static_cast<double>(vowels.size());

@@ -17,7 +17,7 @@ TEST(ReadTextFile, MissingFileAndFolderAreBadFiles) {
   for (const std::string& path :
        {std::string("/nonexistent/score.json"), std::string(TRACTUS_SOURCE_DIR) + "/data"}) {
     try {
-      (void)read_text_file(path);
+      (void)read_text_file(path, files::FileKind::score);
       ADD_FAILURE() << "read " << path;
     } catch (const CommandError& error) {
       EXPECT_EQ(error.code(), ExitCode::bad_file) << path;

@@ -178,16 +178,17 @@ namespace {
 // The score of the format's documentation and the example scores are good
 // scores: they parse and the synthesis takes them.
 TEST(DocumentedScores, ParseAndPassTheSynthesisCheck) {
-  const std::string documentation =
-      read_text_file(std::string(TRACTUS_SOURCE_DIR) + "/docs/score_format.md");
+  const std::string documentation = read_text_file(
+      std::string(TRACTUS_SOURCE_DIR) + "/docs/score_format.md", files::FileKind::score);
   const std::size_t start = documentation.find("```json\n");
   ASSERT_NE(start, std::string::npos);
   const std::size_t end = documentation.find("```", start + 8);
   std::vector<std::pair<std::string, std::string>> scores{
       {"docs/score_format.md", documentation.substr(start + 8, end - start - 8)}};
   for (const char* name : {"steady_vowel.json", "diphthong.json", "nasalised_vowel.json"}) {
-    scores.emplace_back(
-        name, read_text_file(std::string(TRACTUS_SOURCE_DIR) + "/examples/scores/" + name));
+    scores.emplace_back(name,
+                        read_text_file(std::string(TRACTUS_SOURCE_DIR) + "/examples/scores/" + name,
+                                       files::FileKind::score));
   }
   for (const auto& [name, text] : scores) {
     const Score score = parse_score(text);

@@ -7,6 +7,7 @@
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -51,10 +53,13 @@ struct ToolRun {
 
 // How a run differs from a plain one.
 struct RunSetup {
-  fs::path working_folder{};               ///< empty: the test's
-  fs::path standard_output{};              ///< empty: stdout.txt in the test's folder
-  rlim_t file_size_limit = RLIM_INFINITY;  ///< larger writes fail (the signal is ignored)
-  std::vector<std::string> environment{};  ///< NAME=value, before the inherited ones
+  fs::path working_folder{};   ///< empty: the test's
+  fs::path standard_output{};  ///< empty: stdout.txt in the test's folder
+  /// Larger writes fail; SIGXFSZ keeps its default action, which ends a
+  /// process that does not see to it, as under a shell's `ulimit -f`.
+  rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t address_space_limit = RLIM_INFINITY;  ///< larger allocations fail (ulimit -v)
+  std::vector<std::string> environment{};      ///< NAME=value, before the inherited ones
 };
 
 std::string contents(const fs::path& path) {
@@ -150,8 +155,12 @@ class Tool : public ::testing::Test {
       signal(SIGTERM, SIG_DFL);
       if (setup.file_size_limit != RLIM_INFINITY) {
         const rlimit limit{setup.file_size_limit, setup.file_size_limit};
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, SIG_DFL);
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      }
+      if (setup.address_space_limit != RLIM_INFINITY) {
+        const rlimit limit{setup.address_space_limit, setup.address_space_limit};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
       }
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
@@ -173,6 +182,27 @@ class Tool : public ::testing::Test {
 
   ToolRun run(const std::vector<std::string>& arguments, const RunSetup& setup) const {
     return finish(start(arguments, setup));
+  }
+
+  // finish(), but a tool that still runs after `deadline` is killed and
+  // reported as such (status and signal -1), so that a hang fails the test.
+  ToolRun finish_within(pid_t child, std::chrono::milliseconds deadline) const {
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() - started > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ToolRun hung = finish(-1);
+        hung.signal = -1;
+        return hung;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ToolRun result = finish(-1);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return result;
   }
 
   // The names in `folder`, so that a file made or left behind is seen.
@@ -266,6 +296,12 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
 
 const std::string vowel_score = steady_vowel_score.string();
 
+std::string repeated(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolFailure,
     ::testing::Values(
@@ -341,6 +377,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {"say", "AA", "--f0", "0:120,500:1200", "-o", "@out.wav"},
                 2,
                 "'500:1200' (breakpoint 2) lies outside 40 to 1000 Hz"},
+        Failure{"say_f0_past_an_hour",
+                {"say", "AA", "--f0", "0:100,1e12:100", "-o", "@out.wav"},
+                2,
+                "F0 breakpoint '1e12:100' (breakpoint 2) lies past one hour (3600000 ms)"},
+        // Refused as a text before the score is built, whatever phonemes
+        // make it so long.
+        Failure{"say_longer_than_an_hour",
+                {"say", repeated("AA P ", 20000), "-o", "@out.wav"},
+                2,
+                "the text would last 1.5 hours; one call says at most 1 hour"},
         Failure{"say_malformed_f0",
                 {"say", "AA", "--f0", "0:120;500:100", "-o", "@out.wav"},
                 2,
@@ -481,8 +527,8 @@ analysis::AnalysisResult core_analysis(const analysis::AnalysisInput& input) {
 
 // The preset's analysis with the default switches and constants.
 analysis::AnalysisInput preset_input(const std::string& name) {
-  const utterance::PresetTable presets =
-      utterance::PresetTable::parse(read_text_file((source_dir / "data/presets.json").string()));
+  const utterance::PresetTable presets = utterance::PresetTable::parse(
+      read_text_file((source_dir / "data/presets.json").string(), files::FileKind::data));
   return {{1, 1, 0, 0}, {0.00114, 35000, 1600, 1.5, 300000}, presets.find(name)};
 }
 
@@ -570,6 +616,46 @@ TEST_F(Tool, TrackFitWritesTheParameterTrackAndAScore) {
   const ToolRun synthesised = run({"synth", score.string(), "-o", file("track.wav").string()});
   EXPECT_EQ(synthesised.status, 0) << synthesised.err;
   EXPECT_GT(read_sound(folder_ / "track.wav").samples.size(), 1000u);
+}
+
+// A track in milliseconds gives the score of the same track in seconds; a
+// track whose score the synthesis would refuse is refused before the fit,
+// and no score is written.
+TEST_F(Tool, TrackScoresKeepTheTrackTimeAndAreSynthesisable) {
+  const fs::path in_ms = file("ms.csv",
+                              "time_ms,F1,F2,F3\n0,700,1200,2600\n10,690,1230,2600\n"
+                              "20,680,1260,2600\n");
+  const fs::path in_s = file("s.csv",
+                             "time,F1,F2,F3\n0,700,1200,2600\n0.01,690,1230,2600\n"
+                             "0.02,680,1260,2600\n");
+  const fs::path score = folder_ / "ms.json";
+  ASSERT_EQ(run({"fit", "--track", in_ms.string(), "--score-out", score.string()}).status, 0);
+  const Score written = parse_score(contents(score));
+  ASSERT_EQ(written.area_functions.size(), 3u);
+  EXPECT_EQ(written.area_functions.back().time_ms, 70.0);  // after the 50 ms voicing ramp
+  EXPECT_EQ(written.TAg0.back().time_ms, 120.0);
+  const ToolRun in_seconds = run({"fit", "--track", in_s.string()});
+  EXPECT_EQ(run({"fit", "--track", in_ms.string()}).out, in_seconds.out);
+
+  struct Refused {
+    const char* table;
+    const char* message;
+  };
+  for (const Refused& c :
+       {Refused{"time,F1,F2,F3\n0,700,1200,2600\n0.00000001,690,1230,2600\n",
+                "frames 1 and 2 of the track (at 0 s and 1e-08 s) fall on one sample"},
+        Refused{"time,F1,F2,F3\n0,700,1200,2600\n1e9,690,1230,2600\n",
+                "would last 1e+09 s (its frames and the voicing ramps); one synthesis makes at "
+                "most 3600 s"}}) {
+    const fs::path track = file("refused.csv", c.table);
+    const ToolRun refused =
+        run({"fit", "--track", track.string(), "--score-out", (folder_ / "r.json").string()});
+    EXPECT_EQ(refused.status, 4) << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr(c.message));
+    EXPECT_FALSE(fs::exists(folder_ / "r.json"));
+    // Without a score the fit has nothing to refuse.
+    EXPECT_EQ(run({"fit", "--track", track.string()}).status, 0);
+  }
 }
 
 TEST_F(Tool, AnalyseJsonIsTheCoreResult) {
@@ -879,6 +965,114 @@ TEST_F(Tool, HostilePlotNamesNameAFileOrAreRefused) {
               HasSubstr("--plot: '|touch pwned.png' starts with '|'"));
 }
 
+// Whatever stands in place of an input file, a device, a FIFO, a folder or
+// a file far larger than any real input, the tool refuses it at once with
+// its path and kind, without reading it: under a 2 GB address space, well
+// within 2 s, where reading would block, run until the memory is gone, or
+// allocate past the limit.
+TEST_F(Tool, InputsThatAreNoFilesOrTooLargeAreRefusedAtOnce) {
+  const fs::path fifo = folder_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path huge = file("huge.json");
+  std::ofstream(huge).close();
+  fs::resize_file(huge, std::uintmax_t{3} << 30);  // sparse: nothing is written
+  // Data folders whose files are a device and a huge file.
+  for (const char* name : {"zero", "huge"}) fs::create_directories(folder_ / name);
+  fs::copy(source_dir / "data", folder_ / "zero/data", fs::copy_options::recursive);
+  fs::remove(folder_ / "zero/data/phonemes.json");
+  fs::create_symlink("/dev/zero", folder_ / "zero/data/phonemes.json");
+  fs::copy(source_dir / "data", folder_ / "huge/data", fs::copy_options::recursive);
+  fs::remove(folder_ / "huge/data/presets.json");
+  fs::create_hard_link(huge, folder_ / "huge/data/presets.json");
+  const std::string out = (folder_ / "out.wav").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::string device = " is not a regular file but a device";
+  const std::vector<Case> cases{
+      {{"synth", "/dev/zero", "-o", out}, "/dev/zero" + device},
+      {{"fit", "--track", "/dev/zero"}, "/dev/zero" + device},
+      {{"analyse", "--areas", "/dev/urandom"}, "/dev/urandom" + device},
+      {{"fit", "--vowels", fifo.string()}, fifo.string() + " is not a regular file but a FIFO"},
+      {{"synth", fifo.string(), "-o", out}, fifo.string() + " is not a regular file but a FIFO"},
+      {{"synth", folder_.string(), "-o", out},
+       folder_.string() + " is not a regular file but a folder"},
+      {{"synth", huge.string(), "-o", out}, huge.string() + " is larger than 64 MB"},
+      {{"analyse", "--areas", huge.string()}, huge.string() + " is larger than 16 MB"},
+      {{"fit", "--track", huge.string()}, huge.string() + " is larger than 16 MB"},
+      {{"--data", (folder_ / "zero").string(), "say", "AA", "-o", out},
+       (folder_ / "zero/data/phonemes.json").string() + device},
+      {{"--data", (folder_ / "huge").string(), "analyse", "--preset", "AA"},
+       (folder_ / "huge/data/presets.json").string() + " is larger than 16 MB"},
+  };
+  for (const Case& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    const ToolRun refused =
+        finish_within(start(c.arguments, RunSetup{.address_space_limit = rlim_t{2} << 30}),
+                      std::chrono::seconds(10));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(refused.signal, 0) << c.message << ": ended by a signal, or killed after 10 s";
+    EXPECT_EQ(refused.status, 3) << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr(c.message));
+    EXPECT_LT(seconds, 2.0) << c.message;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+// A text input reads the same with a UTF-8 byte-order mark and with CR LF or
+// CR line ends; bytes that are no text are refused naming their place.
+TEST_F(Tool, TextInputsOfAnyPlatformReadAlike) {
+  const std::string track = "time,F1,F2,F3\n0,700,1200,2600\n0.01,690,1230,2600\n";
+  const std::string tube = "# length area\n8.75 1.0\n8.75 3.0\n";
+  const auto variants = [](const std::string& text) {
+    std::string crlf;
+    std::string cr;
+    for (const char c : text) {
+      crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      cr += c == '\n' ? '\r' : c;
+    }
+    return std::vector<std::string>{"\xEF\xBB\xBF" + text, crlf, cr, "\xEF\xBB\xBF" + cr};
+  };
+  const ToolRun track_lf = run({"fit", "--track", file("track.csv", track).string()});
+  const ToolRun tube_lf = run({"analyse", "--areas", file("tube.txt", tube).string()});
+  ASSERT_EQ(track_lf.status, 0) << track_lf.err;
+  ASSERT_EQ(tube_lf.status, 0) << tube_lf.err;
+  for (const std::string& text : variants(track)) {
+    const ToolRun fitted = run({"fit", "--track", file("variant.csv", text).string()});
+    EXPECT_EQ(fitted.status, 0) << fitted.err;
+    EXPECT_EQ(fitted.out, track_lf.out);
+  }
+  for (const std::string& text : variants(tube)) {
+    const ToolRun analysed = run({"analyse", "--areas", file("variant.txt", text).string()});
+    EXPECT_EQ(analysed.status, 0) << analysed.err;
+    EXPECT_EQ(analysed.out, tube_lf.out);
+  }
+  std::string score = "\xEF\xBB\xBF" + contents(steady_vowel_score);
+  EXPECT_EQ(run({"synth", file("bom.json", score).string(), "-o", file("bom.wav").string()}).status,
+            0);
+
+  struct NotText {
+    std::string bytes;
+    std::string message;
+  };
+  for (const NotText& c :
+       {NotText{std::string("8.75 1.0\n8.75 \0 3.0\n", 17), "line 2, column 6: a NUL byte"},
+        NotText{std::string(1000, '\0'), "line 1, column 1: a NUL byte"},
+        NotText{std::string("\xFF\xFE"
+                            "8\0.\0"
+                            "5\0",
+                            8),
+                "the file is UTF-16 text (it starts with a UTF-16 byte-order mark); save it as "
+                "UTF-8"}}) {
+    const fs::path path = file("not_text.txt", c.bytes);
+    const ToolRun refused = run({"analyse", "--areas", path.string()});
+    EXPECT_EQ(refused.status, 3) << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr(path.string() + ": " + c.message));
+  }
+}
+
 // An output is written whole or not at all: a write that fails part way
 // (here at a file size limit) leaves the earlier file byte for byte, and no
 // temporary beside it.
@@ -907,6 +1101,7 @@ TEST_F(Tool, AFailedWriteLeavesTheEarlierFileAsItWas) {
       if (word.starts_with("@")) word = (work / word.substr(1)).string();
     }
     const ToolRun failed = run(arguments, RunSetup{.file_size_limit = limit});
+    EXPECT_EQ(failed.signal, 0) << c.target;
     EXPECT_EQ(failed.status, 5) << c.target << ": " << failed.err;
     EXPECT_THAT(failed.err, HasSubstr("error: ")) << c.target;
     EXPECT_TRUE(contents(work / c.target) == earlier) << c.target;
@@ -918,25 +1113,29 @@ TEST_F(Tool, AFailedWriteLeavesTheEarlierFileAsItWas) {
   EXPECT_EQ(run({"synth", score, "-o", "/dev/full"}).status, 5);
 }
 
-// An output that is an input, or two outputs that are one file, are
-// refused before any work, and nothing is written.
+// An output that is an input, a data file of tractus, or another output is
+// refused before any work, and nothing is written: compared as files, so
+// that a link or a second name of a data file is refused too.
 TEST_F(Tool, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
   const fs::path work = folder_ / "work";
   fs::create_directories(work / "sub");
-  fs::create_directories(work / "data");
-  fs::copy_file(source_dir / "data/presets.json", work / "data/presets.json");
-  // A speaker of its own, whose phoneme table is the data folder's.
-  fs::copy_file(source_dir / "data/phonemes.json", work / "data/phonemes.json");
-  fs::create_directories(work / "data/speakers");
-  fs::copy(source_dir / "data/speakers/female", work / "data/speakers/female",
-           fs::copy_options::recursive);
+  // The data folder with its speakers, whose phoneme table is the folder's.
+  fs::copy(source_dir / "data", work / "data", fs::copy_options::recursive);
+  fs::remove(work / "data/speakers/female/data/phonemes.json");
   const std::string score = contents(steady_vowel_score);
   const fs::path self = file("work/self.json", score);
   fs::create_symlink(self, work / "link.json");
+  fs::create_symlink(work / "data/speaker.json", work / "speaker_link.json");
+  fs::create_hard_link(work / "data/specdata/rad_imp.dat", work / "table_link.dat");
+  file("work/track.csv", "time,F1,F2,F3\n0,700,1200,2600\n0.01,700,1220,2600\n");
+  const auto in_work = [&](const char* name) { return (work / name).string(); };
+  const std::string model = in_work("data/specdata/trelm_spec.dat");
+  const std::string female = in_work("data/speakers/female/data/speaker.json");
   struct SameCase {
     std::vector<std::string> arguments;
-    const char* message;
+    std::string message;
   };
+  const std::string data_file = "is a data file of tractus";
   const std::vector<SameCase> cases{
       {{"synth", self.string(), "-o", self.string()}, "is the score, which the command reads"},
       {{"synth", self.string(), "-o", (work / "sub/../self.json").string()}, "is the score"},
@@ -948,17 +1147,40 @@ TEST_F(Tool, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
       {{"say", "AA", "--speaker", "female", "-o", (work / "data/phonemes.json").string(), "--data",
         work.string()},
        "is the phonemes file"},
+      {{"--data", work.string(), "say", "AA", "--score-out", model}, data_file},
+      {{"--data", work.string(), "say", "AA", "-o", model}, data_file},
+      {{"--data", work.string(), "say", "AA", "--score-out", in_work("data/speaker.json")},
+       data_file},
+      {{"--data", work.string(), "say", "AA", "--speaker", "female", "--score-out", female},
+       data_file},
+      // Another speaker's files are no output either.
+      {{"--data", work.string(), "say", "AA", "-o",
+        in_work("data/speakers/female/data/specdata/trelm_spec.dat")},
+       data_file},
+      {{"--data", work.string(), "synth", self.string(), "-o", in_work("data/area/Nt.are")},
+       "is the nasal tract file"},
+      {{"--data", work.string(), "synth", self.string(), "-o", in_work("speaker_link.json")},
+       std::string("(").append(in_work("data/speaker.json")).append(")")},
+      {{"--data", work.string(), "say", "AA", "--score-out", in_work("table_link.dat")}, data_file},
+      {{"--data", work.string(), "fit", "--track", in_work("track.csv"), "--score-out", model},
+       data_file},
+      {{"--data", work.string(), "fit", "--track", in_work("track.csv"), "--speaker", "female",
+        "--score-out", female},
+       data_file},
   };
-  const std::string presets = contents(work / "data/presets.json");
-  const std::string phonemes = contents(work / "data/phonemes.json");
+  std::map<fs::path, std::string> data_files;
+  for (const auto& entry : fs::recursive_directory_iterator(work / "data")) {
+    if (entry.is_regular_file()) data_files[entry.path()] = contents(entry.path());
+  }
   for (const SameCase& c : cases) {
     const std::set<std::string> names = names_in(work);
     const ToolRun refused = run(c.arguments);
     EXPECT_EQ(refused.status, 2) << c.message;
     EXPECT_THAT(refused.err, HasSubstr(c.message));
     EXPECT_EQ(contents(self), score);
-    EXPECT_EQ(contents(work / "data/presets.json"), presets);
-    EXPECT_EQ(contents(work / "data/phonemes.json"), phonemes);
+    for (const auto& [path, bytes] : data_files) {
+      EXPECT_TRUE(contents(path) == bytes) << path << " changed by " << refused.err;
+    }
     EXPECT_EQ(names_in(work), names) << c.message;
   }
 }

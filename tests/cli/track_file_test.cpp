@@ -40,6 +40,42 @@ TEST(FormantTrackFile, ReadsPraatTablesAndCsvByHeader) {
   EXPECT_EQ(parse_formant_track(cases[0].text).undefined_lines[0], 3u);
 }
 
+// The time column's header gives its unit; a column that only starts with
+// "time" is another column, and a time in a unit the reader does not know
+// is refused rather than read as seconds.
+TEST(FormantTrackFile, TakesTheTimeUnitFromTheHeader) {
+  const std::pair<const char*, double> read[] = {
+      {"time_ms,F1,F2,F3\n0,700,1200,2600\n10,700,1200,2600\n20,700,1200,2600\n", 0.02},
+      {"time_s,F1,F2,F3\n0,700,1200,2600\n0.02,700,1200,2600\n", 0.02},
+      {"TIME,F1,F2,F3\n0,700,1200,2600\n0.02,700,1200,2600\n", 0.02},
+      {"timestamp,time,F1,F2,F3\n100,0,700,1200,2600\n200,0.02,700,1200,2600\n", 0.02},
+      {"time(s)\tF1(Hz)\tF2(Hz)\tF3(Hz)\n0\t700\t1200\t2600\n0.02\t700\t1200\t2600\n", 0.02},
+  };
+  for (const auto& [text, last_s] : read) {
+    const FormantTrackFile track = parse_formant_track(text);
+    ASSERT_FALSE(track.frames.empty()) << text;
+    EXPECT_EQ(track.frames.front().time_s, 0.0) << text;
+    EXPECT_EQ(track.frames.back().time_s, last_s) << text;
+  }
+  EXPECT_EQ(parse_formant_track("time_ms,F1,F2,F3\n10,700,1200,2600\n").frames[0].time_s, 0.01);
+  const std::pair<const char*, const char*> refused[] = {
+      {"time_us,F1,F2,F3\n0,700,1200,2600\n",
+       "line 1: the time column 'time_us' has a unit tractus does not read"},
+      {"time(min),F1,F2,F3\n0,700,1200,2600\n", "the time column 'time(min)'"},
+      {"time,time_ms,F1,F2,F3\n0,0,700,1200,2600\n",
+       "line 1: two time columns, 'time' and 'time_ms'; keep one"},
+      {"timestamp,F1,F2,F3\n0,700,1200,2600\n", "line 1: the header needs a time column"},
+  };
+  for (const auto& [text, message] : refused) {
+    try {
+      (void)parse_formant_track(text);
+      ADD_FAILURE() << text << " was accepted";
+    } catch (const FileFormatError& error) {
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+    }
+  }
+}
+
 TEST(FormantTrackFile, MalformedTablesAreRefusedNamingTheLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "the track is empty"},

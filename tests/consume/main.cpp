@@ -1,8 +1,10 @@
 // Uses the installed libraries as another project would: a refused analysis
 // call, an analysis, a short fit and a two-row batch against the installed
 // data files, an utterance of the installed neutral preset, the analysis of
-// a recorded tone and its copy, and a short synthesis. The data folder is the one the
-// installed package names (tractus_DATA_DIR), unless given as `consume <folder that holds data/>`;
+// a recorded tone and its copy, a data file read by the file policy and a
+// device refused by it, and a short synthesis. The data folder is the one
+// the installed package names (tractus_DATA_DIR), unless given as
+// `consume <folder that holds data/>`;
 // exits non-zero when any of them does not behave.
 #include <array>
 #include <cmath>
@@ -10,11 +12,13 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "tractus/analysis.hpp"
 #include "tractus/batch.hpp"
 #include "tractus/copy.hpp"
+#include "tractus/input_file.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
 #include "tractus/recording.hpp"
@@ -149,6 +153,16 @@ int main(int argc, char** argv) {
     std::printf(
         "the analysis, the utterance, the fit, the batch, the recording or the copy failed: %s\n",
         error.what());
+    return 1;
+  }
+
+  std::string bytes;
+  const tractus::files::FileRead model = tractus::files::read_file(
+      data_folder / "data" / "presets.json", tractus::files::FileKind::data, bytes);
+  const tractus::files::FileRead device =
+      tractus::files::read_file("/dev/zero", tractus::files::FileKind::data, bytes);
+  if (!model || device.outcome != tractus::files::FileRead::Outcome::refused) {
+    std::puts("the file policy did not read the presets or did not refuse a device");
     return 1;
   }
 

@@ -135,7 +135,12 @@ function friendly_functions_test()
                  'the bare fit after a refusal');
   end
   refused_call(@() tractus_fit_formants([730 1090 2440]), ...
-               'tractus_fit_formants: usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area)');
+               'tractus_fit_formants: usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area, starts)');
+  % The start count of the bare call, as every front end bounds it.
+  for starts = {0, 1001, 2.5, 'many', [8 8]}
+    refused_call(@() tractus_fit_formants([730 1090 2440], [1 1 0 0], phycons, 0, starts{1}), ...
+                 'tractus_fit_formants: starts must be a whole number from 1 to 1000');
+  end
 
   % What the bare calls refuse comes through with an identifier of its own.
   unstable = setfield(good_score, 'dx', 1e10);

@@ -86,8 +86,8 @@ function tractus_analyse_tube_test()
     @() tractus_analyse_tube('open', 1), 'tractus_analyse_tube: areas must be a vector';
     @() tractus_analyse_tube([ones(4, 1) four(:)], 1), 'tractus_analyse_tube: areas is 4 x 2, a matrix; give the areas and the lengths as two vectors';
     @() tractus_analyse_tube([2 NaN 2], 1), 'tractus_analyse_tube: areas must hold finite numbers; element 1 is nan';
-    @() tractus_analyse_tube([2 -1 2], 1), 'tractus_analyse_tube: section 1 has an area of -1 cm^2; every area must be at least 0';
-    @() tractus_analyse_tube([2 2], [1 0]), 'tractus_analyse_tube: section 1 has a length of 0 cm; every length must be above 0';
+    @() tractus_analyse_tube([2 -1 2], 1), 'tractus_analyse_tube: section 2 from the glottis has an area of -1 cm^2; every area must be at least 0';
+    @() tractus_analyse_tube([2 2], [1 0]), 'tractus_analyse_tube: section 2 from the glottis has a length of 0 cm; every length must be above 0';
     @() tractus_analyse_tube([2 2], [1 1 1]), 'tractus_analyse_tube: lengths needs one length per area: 2 values, it has 3';
     @() tractus_analyse_tube([2 2], {1}), 'tractus_analyse_tube: lengths must be a vector of 1 to 200 numbers: the length of every section in cm';
     @() tractus_analyse_tube(ones(1, 201), 0.1), 'tractus_analyse_tube: a tube has 1 to 200 sections, not 201';

@@ -35,7 +35,10 @@ function tractus_preset_test()
     'XX', ['tractus_preset: unknown preset ''XX''; ' known];
     'AAA', ['tractus_preset: unknown preset ''AAA''; ' known];
     '', ['tractus_preset: unknown preset ''''; ' known];
-    'a b', ['tractus_preset: unknown preset ''a b''; ' known]};
+    'a b', ['tractus_preset: unknown preset ''a b''; ' known];
+    % A NUL would end the name the core sees: "IY\0junk" would be IY.
+    ['IY' char(0) 'junk'], 'tractus_preset: the preset name holds a NUL character at position 3';
+    [char(0) 'AA'], 'tractus_preset: the preset name holds a NUL character at position 1'};
   for i = 1:rows(refusals)
     refused_call(@() tractus_preset(refusals{i, 1}), refusals{i, 2});
     expect_equal(tractus_preset('neutral'), zeros(1, 8), 'neutral after a refusal');

@@ -46,7 +46,12 @@ function tractus_say_test()
     {'AA', 'tempo', 'fast'}, 'tractus_say: the value of ''tempo'' must be a number';
     {'AA', 'colour', 1}, 'tractus_say: unknown option ''colour''; options: voice, f0, tempo, sections, speaker';
     {'AA', 'voice'}, 'tractus_say: usage: [SIG, SCORE] = tractus_say(TEXT, ''voice'', V, ''f0'', F0, ''tempo'', T, ''sections'', N, ''speaker'', S)';
-    {3}, 'tractus_say: TEXT must be a character vector of phonemes'};
+    {3}, 'tractus_say: TEXT must be a character vector of phonemes';
+    % A NUL would end the text the core sees, silently dropping the rest.
+    {['AA' char(0) 'IY UW']}, 'tractus_say: TEXT holds a NUL character at position 3';
+    {'AA', 'voice', ['modal' char(0) 'x']}, ...
+        'tractus_say: the value of ''voice'' holds a NUL character at position 6';
+    {'AA', ['voice' char(0)], 'modal'}, 'tractus_say: an option name holds a NUL character at position 6'};
   for i = 1:rows(refusals)
     arguments = refusals{i, 1};
     caught = [];

@@ -83,16 +83,23 @@ cases = [
         "the nasal coupling area must be a finite number of at least 0 cm^2, not -0.5",
     ),
     (
+        "parameters beyond a finite shape",
+        lambda d: ["analyse", "--params", "1e308,0,0,0,0,0,0"],
+        lambda: tractus.analyse([1e308, 0, 0, 0, 0, 0, 0]),
+        "the area function is not finite: section 1 from the glottis has the area nan cm^2 and "
+        "the length inf cm",
+    ),
+    (
         "negative tube area",
         lambda d: ["analyse", "--areas", tube_file(d, [2, -1, 2], [1, 1, 1])],
         lambda: tractus.analyse_tube([2, -1, 2], [1, 1, 1]),
-        "section 1 has an area of -1 cm^2; every area must be at least 0",
+        "section 2 from the glottis has an area of -1 cm^2; every area must be at least 0",
     ),
     (
         "zero tube length",
         lambda d: ["analyse", "--areas", tube_file(d, [2, 2], [1, 0])],
         lambda: tractus.analyse_tube([2, 2], [1, 0]),
-        "section 1 has a length of 0 cm; every length must be above 0",
+        "section 2 from the glottis has a length of 0 cm; every length must be above 0",
     ),
     (
         "201 sections",

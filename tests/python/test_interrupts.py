@@ -1,5 +1,5 @@
-"""Long calls give way: Ctrl-C stops a synthesis or a batch within a second
-and the interpreter goes on; a thread count that the system cannot start is
+"""Long calls give way: Ctrl-C stops a synthesis, a batch, a fit or a track
+fit within a second and the interpreter goes on; a thread count that the system cannot start is
 refused with a message instead of ending the process; a property read that
 waits for a busy synthesiser lets the other Python threads run."""
 
@@ -47,12 +47,19 @@ interrupted_child = """
     expected = tractus.Synthesiser().synthesise(**short)
     rows = np.random.default_rng(3).uniform(-2, 2, size=(300000, 8))
     rows[:, 7] = 0
+    # A track of 3000 frames moving between vowels, fitted for minutes.
+    times = np.arange(3000) * 0.01
+    track = np.column_stack([600 + 150 * np.sin(times * 3), 1400 + 500 * np.cos(times * 2),
+                             np.full(times.size, 2600.0)])
+    fitted = tractus.fit([700, 1200, 2600])
     long_calls = {
         "synthesise": lambda: tractus.Synthesiser().synthesise(
             **vowel_call(duration_ms=600000.0, sections=40)),
         "analyse_batch": lambda: tractus.analyse_batch(rows, threads=2),
         "synthesise_batch": lambda: tractus.synthesise_batch(
             [vowel_call(duration_ms=600000.0, sections=40)] * 4, threads=2),
+        "fit": lambda: [tractus.fit([700, 1200, 2600], starts=1000) for _ in range(3)],
+        "fit_track": lambda: tractus.fit_track(times, track),
     }
     print("starting", flush=True)
     try:
@@ -62,11 +69,13 @@ interrupted_child = """
         print("interrupted", time.monotonic(), flush=True)
     assert np.array_equal(tractus.Synthesiser().synthesise(**short), expected)
     assert len(tractus.analyse_batch(rows[:100], threads=2)) == 100
+    assert np.array_equal(tractus.fit([700, 1200, 2600]).parameters, fitted.parameters)
     print("went on", flush=True)
 """
 
 
-@pytest.mark.parametrize("kind", ["synthesise", "analyse_batch", "synthesise_batch"])
+@pytest.mark.parametrize("kind", ["synthesise", "analyse_batch", "synthesise_batch", "fit",
+                                  "fit_track"])
 def test_ctrl_c_stops_a_long_call_within_a_second_and_the_interpreter_goes_on(kind):
     child = run_child(interrupted_child, kind)
     try:

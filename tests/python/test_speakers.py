@@ -152,3 +152,17 @@ def test_an_explicit_size_changes_the_limits_not_the_model():
     assert not np.array_equal(
         tractus.fit(targets, starts=2, speaker="female", speaker_size=1.0).parameters,
         female_model.parameters)
+
+
+def test_the_command_line_docs_give_each_speakers_size_and_voice():
+    """The speaker table of docs/cli.md holds what each speaker file holds."""
+    docs = (pathlib.Path(__file__).resolve().parents[2] / "docs" / "cli.md").read_text()
+    for speaker in tractus.speakers:
+        info = tractus.speaker_info(speaker)
+        row = next(line for line in docs.splitlines() if line.startswith(f"| {speaker} |"))
+        size, f0, slow, pulse = [cell.strip() for cell in row.strip("|").split("|")[1:]]
+        voice = info["voice"]
+        assert float(size) == info["size"], speaker
+        assert f0 == f"{voice['f0_start_hz']:g} → {voice['f0_end_hz']:g}", speaker
+        assert float(slow) == voice["slow_area_cm2"], speaker
+        assert float(pulse) == voice["pulse_area_cm2"], speaker

@@ -79,10 +79,20 @@ class DataFolderTree : public ::testing::Test {
 TEST_F(DataFolderTree, FindDataFileTakesTheFirstFolderThatHasTheFile) {
   std::ofstream(root_ / "b/data/presets.json") << "{}";
   std::ofstream(root_ / "c/data/presets.json") << "{}";
-  fs::create_directories(root_ / "a/data/presets.json");  // a folder is not the file
   const std::vector<fs::path> folders{root_ / "a", root_ / "b", root_ / "c"};
   EXPECT_EQ(find_data_file(folders, "data/presets.json"), root_ / "b/data/presets.json");
   EXPECT_EQ(find_data_file(folders, "data/other.json"), std::nullopt);
+  // A folder in the place of the file is found, and its read refused, rather
+  // than passed over for another folder's file.
+  fs::create_directories(root_ / "a/data/presets.json");
+  EXPECT_EQ(find_data_file(folders, "data/presets.json"), root_ / "a/data/presets.json");
+  try {
+    (void)PresetTable::load(folders);
+    ADD_FAILURE() << "a folder loaded as the presets";
+  } catch (const PresetsFileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              (root_ / "a/data/presets.json").string() + " is not a regular file but a folder");
+  }
 }
 
 TEST_F(DataFolderTree, LoadReadsTheFirstPresetsAndNamesTheFileOfAnError) {

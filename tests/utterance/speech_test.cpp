@@ -169,6 +169,7 @@ TEST(ReadF0Contour, GivesTheBreakpoints) {
   EXPECT_EQ(contour[1].time_ms, 400);
   EXPECT_EQ(contour[1].hz, 140.5);
   EXPECT_EQ(read_f0_contour("250:40,300:1000").size(), 2u);  // the limits are allowed
+  EXPECT_EQ(read_f0_contour("0:100,3600000:100").size(), 2u);
 }
 
 TEST(ReadF0Contour, RefusesMalformedAndOutOfRangeBreakpoints) {
@@ -180,7 +181,10 @@ TEST(ReadF0Contour, RefusesMalformedAndOutOfRangeBreakpoints) {
       {"0:39.9", "'0:39.9' (breakpoint 1) lies outside 40 to 1000 Hz"},
       {"0:120,100:1001", "lies outside 40 to 1000 Hz"},
       {"0:120,400:140,300:90", "'300:90' (breakpoint 3): times must"},
-      {"-5:120", "times must start at 0 ms"}};
+      {"-5:120", "times must start at 0 ms"},
+      // Past the longest call, a time would reach the synthesis and be
+      // refused there in its own terms.
+      {"0:100,1e12:100", "'1e12:100' (breakpoint 2) lies past one hour (3600000 ms)"}};
   for (const auto& [text, message] : cases) {
     try {
       (void)read_f0_contour(text);
@@ -533,6 +537,17 @@ TEST(BuildSpeechScore, RefusesSettingsOutOfRange) {
   s = {};
   s.vocal_fold_length = 0;
   refused(s, "vocal fold length");
+  // A text longer than one call of the synthesis is refused as a text,
+  // before its score is built: 20000 vowels of 300 ms are 1.7 hours.
+  std::string long_text;
+  for (int i = 0; i < 20000; ++i) long_text += "AA:300 ";
+  try {
+    (void)score_of(long_text);
+    ADD_FAILURE() << "two hours accepted";
+  } catch (const SpeechError& error) {
+    EXPECT_THAT(error.what(),
+                HasSubstr("the text would last 1.7 hours; one call says at most 1 hour"));
+  }
   EXPECT_THROW((void)build_speech_score(read_phonemes("AA", table()), table(), {}, {}),
                SpeechError);  // no shape for AA
 }

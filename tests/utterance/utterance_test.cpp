@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 #include <stdexcept>
 
@@ -125,6 +126,22 @@ TEST(BuildUtteranceScore, RefusesWhatCannotBeSaid) {
   EXPECT_THROW((void)build_utterance_score({}, {}), std::invalid_argument);
   EXPECT_THROW((void)build_utterance_score(std::vector<VowelShape>{shape(1.0f, 0.0f)}, {}),
                std::invalid_argument);
+  // A shape whose area function is not finite (parameters far outside the
+  // model's range) makes no score that the synthesis could take.
+  for (const float bad : {NAN, INFINITY}) {
+    std::vector<VowelShape> vowels{shape(1.0f, 1.0f), shape(1.0f, 1.0f)};
+    vowels[1][4].area = bad;
+    try {
+      (void)build_utterance_score(vowels, {});
+      ADD_FAILURE() << bad << " accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(
+          std::string(error.what())
+              .rfind("vowel 2: the area function is not finite: section 5 from the glottis", 0),
+          0u)
+          << error.what();
+    }
+  }
   const std::vector<UtteranceSettings> refused{
       settings_with([](auto& s) { s.vowel_ms = 10; }),
       settings_with([](auto& s) { s.transition_ms = 0.5; }),

@@ -10,6 +10,7 @@
 #include "json_document.hpp"
 #include "messages.hpp"
 #include "prosody_messages.hpp"
+#include "tractus/input_file.hpp"
 #include "tractus/presets.hpp"
 #include "tractus/prosody.hpp"
 
@@ -118,10 +119,14 @@ ProsodyModel ProsodyModel::parse(std::string_view json_text) {
 ProsodyModel ProsodyModel::load(const std::vector<std::filesystem::path>& data_folders) {
   const auto path = find_data_file(data_folders, prosody_file);
   if (!path) throw ProsodyFileError(prosody_messages::not_found(folder_list(data_folders)));
-  const std::optional<std::string> text = read_text(*path);
-  if (!text) throw ProsodyFileError(messages::cannot_read(path->string()));
+  std::string text;
   try {
-    return parse(*text);
+    text = read_data_text(*path);
+  } catch (const files::FileError& error) {
+    throw ProsodyFileError(error.what());
+  }
+  try {
+    return parse(text);
   } catch (const ProsodyFileError& error) {
     throw ProsodyFileError(messages::in_file(path->string(), error.what()));
   }

@@ -2,6 +2,7 @@
 
 #include "data_text.hpp"
 #include "text_messages.hpp"
+#include "tractus/input_file.hpp"
 #include "tractus/presets.hpp"
 #include "tractus/text.hpp"
 
@@ -13,9 +14,11 @@ EnglishDataText read_english_data(const std::vector<std::filesystem::path>& data
   if (!path) {
     throw EnglishDataError(text_messages::not_found(relative_path, folder_list(data_folders)));
   }
-  std::optional<std::string> text = read_text(*path);
-  if (!text) throw EnglishDataError(text_messages::cannot_read(path->string()));
-  return {*path, std::move(*text)};
+  try {
+    return {*path, read_data_text(*path)};
+  } catch (const files::FileError& error) {
+    throw EnglishDataError(error.what());
+  }
 }
 
 }  // namespace tractus::utterance

@@ -61,9 +61,6 @@ inline std::string number_too_long(std::size_t digits, std::size_t character_off
 inline std::string not_found(std::string_view file, std::string_view folders) {
   return "no " + std::string(file) + " in " + std::string(folders);
 }
-inline std::string cannot_read(std::string_view path) {
-  return "cannot read '" + std::string(path) + "'";
-}
 inline std::string in_file(std::string_view path, std::string_view problem) {
   return std::string(path) + ": " + std::string(problem);
 }
