@@ -5,10 +5,22 @@
 
 #include "command_error.hpp"
 #include "json_text.hpp"
+#include "server_messages.hpp"
+#include "utf8_text.hpp"
 
 namespace tractus::cli {
 
 using Json = nlohmann::json;
+
+std::optional<std::string> json_text_fault(std::string_view body) {
+  if (const auto invalid = first_invalid_utf8(body)) {
+    return server_messages::body_not_utf8(*invalid, static_cast<unsigned char>(body[*invalid]));
+  }
+  if (const std::size_t nul = body.find('\0'); nul != std::string_view::npos) {
+    return server_messages::body_holds_nul(nul);
+  }
+  return std::nullopt;
+}
 
 Json request_object(std::string_view body) {
   Json request;

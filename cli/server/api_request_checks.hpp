@@ -1,11 +1,12 @@
-// The checks of the JSON API's requests: the body is one JSON object, its
-// keys are known, and its values have the kinds and ranges the
+// The checks of the JSON API's requests: the body is JSON text and one
+// object, its keys are known, and its values have the kinds and ranges the
 // API takes. Each check throws BadRequest with the message for the client.
 #pragma once
 
 #include <cstddef>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ class BadRequest : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+/// Why `body` cannot be JSON text: a byte that is not UTF-8 or a NUL byte,
+/// with its offset; nothing when it may be. (A JSON parser may take a NUL
+/// for the end of its input and answer what came before.)
+[[nodiscard]] std::optional<std::string> json_text_fault(std::string_view body);
 
 /// The body as one JSON object.
 [[nodiscard]] nlohmann::json request_object(std::string_view body);

@@ -29,10 +29,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The HTTP library compresses answers of bare "application/json" for
-// clients that accept it; brotli takes about 10 ms for an analysis, far
-// longer than sending it as it is over the loopback. With the charset
-// named, answers go out uncompressed.
+// JSON is UTF-8; the charset named, no client guesses otherwise.
 constexpr const char* json_type = "application/json; charset=utf-8";
 
 // The peak of an answered signal, as `tractus synth` scales it.
@@ -116,7 +113,10 @@ ApiAnswer answer(Work&& work) {
 }  // namespace
 
 ApiAnswer refusal(int status, std::string_view message) {
-  return {status, json_type, Json{{"error", message}}.dump()};
+  // A message may quote what the client sent (a key, a path, a parser's
+  // "last read"), which need not be UTF-8: such bytes become U+FFFD.
+  return {status, json_type,
+          Json{{"error", message}}.dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
 WebApi::WebApi(std::vector<std::filesystem::path> data_folders)
