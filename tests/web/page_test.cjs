@@ -199,7 +199,8 @@ async function main() {
       const times = [];
       for (let k = 0; k < 100; k++) {
         const start = performance.now();
-        await (await fetch('/api/analyse', { method: 'POST', body: '{"preset": "AA"}' })).text();
+        await (await fetch('/api/analyse', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+          body: '{"preset": "AA"}' })).text();
         times.push(performance.now() - start);
       }
       const { answerToDrawMs, drawMs } = window.tractusPage.timings;

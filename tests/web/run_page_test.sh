@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The browser test of the page, in two steps that CTest runs as a fixture:
-#   run_page_test.sh install WORK_DIR            npm ci of puppeteer-core into WORK_DIR
-#   run_page_test.sh test WORK_DIR TOOL DATA     the page test in the system's Chromium
+# The browser tests of the page, in steps that CTest runs behind a fixture:
+#   run_page_test.sh install WORK_DIR                npm ci of puppeteer-core into WORK_DIR
+#   run_page_test.sh test WORK_DIR TOOL DATA         the page test in the system's Chromium
+#   run_page_test.sh cross_site WORK_DIR TOOL DATA   other sites' requests, in Chromium
 # Without node, npm or Chromium the test is skipped (status 77), except in CI
 # (CI set), whose machine scripts/setup.sh gives them: there it fails.
 set -euo pipefail
@@ -32,15 +33,17 @@ case "$step" in
       cp "$work/package-lock.json" "$work/node_modules/.installed-lock.json"
     fi
     ;;
-  test)
+  test | cross_site)
+    script=page_test.cjs
+    [ "$step" = cross_site ] && script=cross_site_test.cjs
     chromium="${TRACTUS_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}"
     [ -n "$chromium" ] && [ -x "$chromium" ] || missing "no chromium on the PATH (or set TRACTUS_CHROMIUM)"
     [ -d "$work/node_modules/puppeteer-core" ] || missing "puppeteer-core is not installed in $work"
-    cp "$here/page_test.cjs" "$work/"
-    exec node "$work/page_test.cjs" --tool "$3" --chromium "$chromium" --data "$4" "${@:5}"
+    cp "$here/$script" "$work/"
+    exec node "$work/$script" --tool "$3" --chromium "$chromium" --data "$4" "${@:5}"
     ;;
   *)
-    echo "usage: run_page_test.sh install|test WORK_DIR [TOOL DATA [--screenshot FILE]]" >&2
+    echo "usage: run_page_test.sh install|test|cross_site WORK_DIR [TOOL DATA [--screenshot FILE]]" >&2
     exit 2
     ;;
 esac
