@@ -18,8 +18,8 @@ using tractus::cli::RequestLimits;
 using tractus::cli::RequestReader;
 
 // Small limits, so that the fuzzer reaches them.
-constexpr RequestLimits limits{.request_line_bytes = 200, .header_bytes = 400, .header_count = 8,
-                               .body_bytes = 300};
+constexpr RequestLimits limits{
+    .request_line_bytes = 200, .header_bytes = 400, .header_count = 8, .body_bytes = 300};
 
 struct Outcome {
   std::vector<HttpRequest> requests;
@@ -34,9 +34,8 @@ struct Outcome {
     for (std::size_t k = 0; k < requests.size(); ++k) {
       const HttpRequest& a = requests[k];
       const HttpRequest& b = other.requests[k];
-      if (a.method != b.method || a.target != b.target || a.path != b.path ||
-          a.query != b.query || a.minor_version != b.minor_version || a.headers != b.headers ||
-          a.body != b.body) {
+      if (a.method != b.method || a.target != b.target || a.path != b.path || a.query != b.query ||
+          a.minor_version != b.minor_version || a.headers != b.headers || a.body != b.body) {
         return false;
       }
     }

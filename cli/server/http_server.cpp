@@ -4,9 +4,11 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -35,6 +37,9 @@ constexpr std::chrono::milliseconds sweep_interval{200};
 constexpr std::chrono::milliseconds drain_time{1000};
 constexpr std::size_t most_drained_bytes = std::size_t{4} << 20;
 constexpr std::string_view continue_line = "HTTP/1.1 100 Continue\r\n\r\n";
+// Descriptors kept free of connections, for the files the workers read
+// (the analyses read their data files on every request).
+constexpr std::size_t descriptors_for_files = 128;
 // The most bytes taken from a socket at once.
 constexpr std::size_t read_size = std::size_t{64} * 1024;
 
@@ -77,6 +82,14 @@ class HttpServer::Loop {
  public:
   Loop(HttpHandler handler, RefusalAnswer refusal, const HttpServerSettings& settings)
       : handler_(std::move(handler)), refusal_(std::move(refusal)), settings_(settings) {
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY) {
+      const auto available = static_cast<std::size_t>(descriptors.rlim_cur);
+      settings_.most_connections =
+          std::min(settings_.most_connections, available > 2 * descriptors_for_files
+                                                   ? available - descriptors_for_files
+                                                   : available / 2);
+    }
     wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     if (wake_ < 0 || epoll_ < 0) {

@@ -31,8 +31,9 @@ struct HttpServerSettings {
   std::chrono::milliseconds work_timeout{300000};
   /// Workers that answer requests; 0: one per core.
   std::size_t workers = 0;
-  /// Connections held at once; beyond this, the one that has waited
-  /// longest for a request is dropped to make room.
+  /// Connections held at once (fewer when the process may open fewer
+  /// files); beyond this, the one that has waited longest for a request is
+  /// dropped to make room.
   std::size_t most_connections = 4096;
   /// Bytes of requests and answers held, all connections together; a
   /// request beyond this is answered 503.
