@@ -394,6 +394,8 @@ class HttpServer::Loop {
   }
 
   void refuse(Connection& connection, int status, std::string_view message) {
+    // The rest of the request is never read; what was is let go.
+    connection.reader = RequestReader(settings_.limits);
     start_output(connection,
                  response_bytes(refusal_(status, message), false, ConnectionHeader::close), true);
   }
