@@ -96,6 +96,7 @@ struct FitOptions {
 struct ServeOptions {
   std::string host = "127.0.0.1";
   int port = 8080;
+  std::vector<std::string> allowed_hosts;  ///< names the server answers to besides its own
 };
 
 CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options);

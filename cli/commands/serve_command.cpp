@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands.hpp"
+#include "server_messages.hpp"
 #include "web_api.hpp"
 #include "web_server.hpp"
 
@@ -13,11 +14,16 @@ CLI::App* add_serve_command(CLI::App& app, ServeOptions& options) {
       "serve", "Serve a page to explore and hear the model, and its JSON API, over HTTP");
   command
       ->add_option("--host", options.host,
-                   "The address to listen on; anything but the loopback lets other machines in")
+                   "The address to listen on (\"\": the loopback); anything but the loopback lets "
+                   "other machines in, with a warning")
       ->capture_default_str();
   command->add_option("--port", options.port, "The port to listen on (0: any free port)")
       ->check(CLI::Range(0, 65535))
       ->capture_default_str();
+  command->add_option("--allow-host", options.allowed_hosts,
+                      "A name the server answers to in a request's Host besides localhost and "
+                      "its address (repeat for more); other names are refused, so that no web "
+                      "page can reach the server through a name of its own");
   command->footer(
       "Examples:\n"
       "  tractus serve                 then open http://127.0.0.1:8080/\n"
@@ -27,10 +33,18 @@ CLI::App* add_serve_command(CLI::App& app, ServeOptions& options) {
 
 void run_serve(const ServeOptions& options, CommandContext& context) {
   const WebApi api(context.shared_data_folders);
-  WebServer server(api);
-  const int port = server.bind(options.host, options.port);
-  context.out << "tractus serve: listening on http://" << options.host << ':' << port
-              << "/ (Ctrl-C stops)" << std::endl;
+  WebServer server(api, options.allowed_hosts);
+  const ListenAddress address = server.bind(options.host, options.port);
+  const std::string port = std::to_string(address.port);
+  if (address.every_address) {
+    const std::string local = address.ipv6 ? "[::1]" : "127.0.0.1";
+    context.out << server_messages::listening_everywhere(address.port,
+                                                         "http://" + local + ":" + port + "/");
+  } else {
+    context.out << server_messages::listening("http://" + address.url_host() + ":" + port + "/");
+  }
+  context.out << std::endl;
+  if (!address.loopback) context.err << server_messages::not_loopback(address.address) << '\n';
   server.listen();
 }
 

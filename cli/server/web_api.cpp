@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "analysis_report.hpp"
+#include "api_request_checks.hpp"
 #include "command_error.hpp"
 #include "commands.hpp"
 #include "data_folders.hpp"
@@ -28,20 +29,11 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The HTTP library compresses answers of bare "application/json" for
-// clients that accept it; brotli takes about 10 ms for an analysis, far
-// longer than sending it as it is over the loopback. With the charset
-// named, answers go out uncompressed.
+// JSON is UTF-8; the charset named, no client guesses otherwise.
 constexpr const char* json_type = "application/json; charset=utf-8";
 
 // The peak of an answered signal, as `tractus synth` scales it.
 constexpr float scaled_peak = 0.9f;
-
-// A request the API cannot use; its message goes back with status 400.
-class BadRequest : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The commands' shared pieces want streams; the API keeps their text apart
 // from the answer.
@@ -54,71 +46,6 @@ struct QuietContext {
                const std::vector<std::filesystem::path>& shared_folders)
       : context{out, err, false, speaker.data_folders, speaker, shared_folders} {}
 };
-
-Json request_object(std::string_view body) {
-  Json request;
-  try {
-    request = parse_json(body);
-  } catch (const FileFormatError& error) {
-    throw BadRequest(std::string("malformed JSON: ") + error.what());
-  } catch (const Json::exception& error) {  // a number beyond double's range
-    throw BadRequest(std::string("malformed JSON: ") + error.what());
-  }
-  if (!request.is_object()) throw BadRequest("the request must be one JSON object");
-  return request;
-}
-
-void allow_only(const Json& request, std::initializer_list<std::string_view> keys) {
-  for (const auto& item : request.items()) {
-    if (std::find(keys.begin(), keys.end(), item.key()) == keys.end()) {
-      std::string known;
-      for (const std::string_view key : keys)
-        known += (known.empty() ? "" : ", ") + std::string(key);
-      throw BadRequest("unknown key '" + item.key() + "'; known keys: " + known);
-    }
-  }
-}
-
-double finite_number(const Json& value, std::string_view key) {
-  if (!value.is_number() || !std::isfinite(value.get<double>())) {
-    throw BadRequest("'" + std::string(key) + "' must be a finite number");
-  }
-  return value.get<double>();
-}
-
-std::vector<double> finite_numbers(const Json& value, std::string_view key, std::size_t count) {
-  const std::string expected =
-      "'" + std::string(key) + "' must be a list of " + std::to_string(count) + " finite numbers";
-  if (!value.is_array() || value.size() != count) throw BadRequest(expected);
-  std::vector<double> numbers;
-  for (const Json& element : value) {
-    if (!element.is_number() || !std::isfinite(element.get<double>())) throw BadRequest(expected);
-    numbers.push_back(element.get<double>());
-  }
-  return numbers;
-}
-
-int whole_number(const Json& value, std::string_view key, int lowest, int highest) {
-  const double number = finite_number(value, key);
-  if (number != std::floor(number) || number < lowest || number > highest) {
-    throw BadRequest("'" + std::string(key) + "' must be a whole number from " +
-                     std::to_string(lowest) + " to " + std::to_string(highest));
-  }
-  return static_cast<int>(number);
-}
-
-// The switches, constants and coupling area a request may set.
-AcousticOptions acoustic_options(const Json& request) {
-  AcousticOptions options;
-  if (request.contains("tractcfg"))
-    options.tractcfg = finite_numbers(request["tractcfg"], "tractcfg", 4);
-  if (request.contains("phycons"))
-    options.phycons = finite_numbers(request["phycons"], "phycons", 5);
-  if (request.contains("nasal_area")) {
-    options.nasal_area = finite_number(request["nasal_area"], "nasal_area");
-  }
-  return options;
-}
 
 // Where the score's last breakpoint lies, ms.
 double score_length_ms(const Score& score) {
@@ -186,7 +113,10 @@ ApiAnswer answer(Work&& work) {
 }  // namespace
 
 ApiAnswer refusal(int status, std::string_view message) {
-  return {status, json_type, Json{{"error", message}}.dump()};
+  // A message may quote what the client sent (a key, a path, a parser's
+  // "last read"), which need not be UTF-8: such bytes become U+FFFD.
+  return {status, json_type,
+          Json{{"error", message}}.dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
 WebApi::WebApi(std::vector<std::filesystem::path> data_folders)

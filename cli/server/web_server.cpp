@@ -1,116 +1,206 @@
 #include "web_server.hpp"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <array>
+#include <cerrno>
+#include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "api_request_checks.hpp"
+#include "ascii_text.hpp"
 #include "command_error.hpp"
+#include "server_messages.hpp"
+#include "utf8_text.hpp"
 #include "web_assets.hpp"
 
 namespace tractus::cli {
 
 namespace {
 
-// The page may load nothing that the tool does not serve itself; its
-// scripts may compile the core's WebAssembly, and nothing else.
-constexpr const char* content_policy =
-    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; img-src 'self' data: blob:; "
-    "media-src 'self' blob:";
+namespace text = server_messages;
 
-void send(const ApiAnswer& answer, httplib::Response& response) {
+// The page may load nothing that the tool does not serve itself, its
+// scripts may compile the core's WebAssembly and nothing else, and no other
+// site may show it in a frame.
+constexpr std::string_view content_policy =
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; img-src 'self' data: blob:; "
+    "media-src 'self' blob:; frame-ancestors 'none'";
+
+constexpr std::string_view get_methods = "GET, HEAD";
+constexpr std::string_view post_method = "POST";
+constexpr std::string_view every_method = "GET, HEAD, POST";
+
+// Headers of every answer: no answer is read as another type than it says,
+// and no other site's page may embed one (as an image or a script).
+HttpResponse with_common_headers(HttpResponse response) {
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  response.headers.emplace_back("Cross-Origin-Resource-Policy", "same-origin");
+  return response;
+}
+
+HttpResponse api_response(const ApiAnswer& answer) {
+  HttpResponse response;
   response.status = answer.status;
-  response.set_header("Cache-Control", "no-store");
-  response.set_content(answer.body, answer.content_type);
+  response.headers = {{"Content-Type", answer.content_type}, {"Cache-Control", "no-store"}};
+  response.body = answer.body;
+  return with_common_headers(std::move(response));
+}
+
+HttpResponse refusal_response(int status, std::string_view message) {
+  return api_response(refusal(status, valid_utf8(message)));
+}
+
+const WebAsset* asset_at(std::string_view path) {
+  for (const WebAsset& asset : web_assets()) {
+    if ((asset.name == "index.html" && path == "/") ||
+        (path.size() == asset.name.size() + 1 && path.substr(1) == asset.name)) {
+      return &asset;
+    }
+  }
+  return nullptr;
+}
+
+using PostEndpoint = ApiAnswer (WebApi::*)(std::string_view) const;
+using GetEndpoint = ApiAnswer (*)(const WebApi&, const HttpRequest&);
+
+// GET /api/presets?speaker=female asks as {"speaker": "female"} does.
+std::string query_as_json(const HttpRequest& request) {
+  nlohmann::json asked = nlohmann::json::object();
+  for (const auto& [key, value] : request.query) asked[key] = value;
+  return asked.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+ApiAnswer get_presets(const WebApi& api, const HttpRequest& request) {
+  return api.presets(query_as_json(request));
+}
+
+ApiAnswer get_speakers(const WebApi& api, const HttpRequest& /*request*/) { return api.speakers(); }
+
+struct ApiRoute {
+  std::string_view path;
+  PostEndpoint post;  // the answer to a POST, or null
+  GetEndpoint get;    // the answer to a GET or HEAD, or null
+
+  [[nodiscard]] std::string_view allow() const {
+    return post != nullptr && get != nullptr ? every_method
+           : post != nullptr                 ? post_method
+                                             : get_methods;
+  }
+};
+
+constexpr std::array<ApiRoute, 7> api_routes{{
+    {"/api/analyse", &WebApi::analyse, nullptr},
+    {"/api/say", &WebApi::say, nullptr},
+    {"/api/score", &WebApi::score, nullptr},
+    {"/api/synth", &WebApi::synth, nullptr},
+    {"/api/fit", &WebApi::fit, nullptr},
+    {"/api/presets", &WebApi::presets, get_presets},
+    {"/api/speakers", nullptr, get_speakers},
+}};
+
+const ApiRoute* api_route_at(std::string_view path) {
+  for (const ApiRoute& route : api_routes) {
+    if (route.path == path) return &route;
+  }
+  return nullptr;
+}
+
+bool answers(std::string_view allow, std::string_view method) {
+  return (method == "POST" && allow.find("POST") != std::string_view::npos) ||
+         ((method == "GET" || method == "HEAD") && allow.find("GET") != std::string_view::npos);
+}
+
+HttpResponse method_refusal(const HttpRequest& request, std::string_view allow) {
+  HttpResponse response =
+      refusal_response(405, text::method_not_allowed(request.path, request.method, allow));
+  response.headers.emplace_back("Allow", allow);
+  return response;
+}
+
+// A POST body must be JSON text, declared so: a page of another site can
+// send text/plain or a form without asking first, but a browser sends
+// application/json to another site only once this server has agreed
+// (which it never does).
+std::optional<HttpResponse> body_refusal(const HttpRequest& request) {
+  const std::string* type = request.header("content-type");
+  const std::string_view media =
+      type == nullptr ? std::string_view()
+                      : trim_blanks(std::string_view(*type).substr(0, type->find(';')));
+  if (!ascii_iequals(media, "application/json")) {
+    return refusal_response(415, text::not_json(type == nullptr ? "" : *type));
+  }
+  if (const auto fault = json_text_fault(request.body)) return refusal_response(400, *fault);
+  return std::nullopt;
+}
+
+std::string listen_failure(const ListenError& error) {
+  switch (error.error_number()) {
+    case 0:
+      return text::unknown_host(error.what());
+    case EADDRINUSE:
+      return std::string(text::port_in_use);
+    case EACCES:
+      return std::string(text::port_forbidden);
+    case EADDRNOTAVAIL:
+      return std::string(text::address_not_here);
+    default:
+      return error.what();
+  }
+}
+
+HttpServerSettings with_body_limit(const HttpServerSettings& settings) {
+  HttpServerSettings limited = settings;
+  limited.limits.body_bytes = largest_request_bytes;
+  return limited;
 }
 
 }  // namespace
 
-WebServer::WebServer(const WebApi& api) : server_(std::make_unique<httplib::Server>()) {
-  httplib::Server& server = *server_;
-  server.set_payload_max_length(largest_request_bytes);
-  // An answer goes out in several writes (headers, then body); without this,
-  // Nagle's algorithm and delayed acknowledgements hold each one ~40 ms.
-  server.set_tcp_nodelay(true);
-  // SO_REUSEADDR alone: a restarted server may take its port at once, but a
-  // second one cannot share it unnoticed (the library's default would let
-  // it, with SO_REUSEPORT).
-  server.set_socket_options([this](socket_t socket) {
-    const int yes = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    socket_ = socket;
-  });
+WebServer::WebServer(const WebApi& api, std::vector<std::string> allowed_hosts,
+                     const HttpServerSettings& settings)
+    : api_(api),
+      allowed_hosts_(std::move(allowed_hosts)),
+      server_([this](const HttpRequest& request) { return answer(request); }, refusal_response,
+              with_body_limit(settings)) {}
 
-  for (const WebAsset& asset : web_assets()) {
-    std::string route = "/";
-    if (asset.name != "index.html") route.append(asset.name);
-    server.Get(route, [&asset](const httplib::Request&, httplib::Response& response) {
-      response.set_header("Content-Security-Policy", content_policy);
-      response.set_content(asset.body.data(), asset.body.size(), std::string(asset.type));
-    });
-  }
-
-  const auto route = [&](const char* path, ApiAnswer (WebApi::*method)(std::string_view) const) {
-    server.Post(path, [&api, method](const httplib::Request& request, httplib::Response& response) {
-      send((api.*method)(request.body), response);
-    });
-  };
-  route("/api/analyse", &WebApi::analyse);
-  route("/api/say", &WebApi::say);
-  route("/api/score", &WebApi::score);
-  route("/api/synth", &WebApi::synth);
-  route("/api/fit", &WebApi::fit);
-  route("/api/presets", &WebApi::presets);
-  // GET /api/presets?speaker=female asks as {"speaker": "female"} does.
-  server.Get("/api/presets", [&api](const httplib::Request& request, httplib::Response& response) {
-    nlohmann::json asked = nlohmann::json::object();
-    for (const auto& [key, value] : request.params) asked[key] = value;
-    send(api.presets(asked.dump()), response);
-  });
-  server.Get("/api/speakers", [&api](const httplib::Request&, httplib::Response& response) {
-    send(api.speakers(), response);
-  });
-
-  // Statuses the library sets itself (no such route, a body too large)
-  // get a message too.
-  const httplib::Server::HandlerWithResponse describe = [](const httplib::Request& request,
-                                                           httplib::Response& response) {
-    if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    std::string message;
-    switch (response.status) {
-      case 404:
-        message = "no page or API at '" + request.path + "'";
-        break;
-      case 413:
-        message = "the request body is larger than " +
-                  std::to_string(largest_request_bytes / (1 << 20)) + " MB";
-        break;
-      default:
-        message = "the request was refused (HTTP " + std::to_string(response.status) + ")";
-    }
-    send(refusal(response.status, message), response);
-    return httplib::Server::HandlerResponse::Handled;
-  };
-  server.set_error_handler(describe);
-}
-
-WebServer::~WebServer() = default;
-
-int WebServer::bind(const std::string& host, int port) {
-  const int bound =
-      port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
-  if (bound <= 0) {
+ListenAddress WebServer::bind(const std::string& host, int port) {
+  try {
+    ListenAddress address = server_.bind(host, port);
+    policy_.emplace(address, host, allowed_hosts_);
+    return address;
+  } catch (const ListenError& error) {
     throw CommandError(ExitCode::bad_option,
-                       "cannot listen on " + host + ":" + std::to_string(port));
+                       text::cannot_listen(host, port, listen_failure(error)));
   }
-  // The library listens with a backlog of 5, which drops connections when
-  // many clients connect at once; listening again only enlarges the queue.
-  ::listen(socket_, SOMAXCONN);
-  return bound;
 }
 
-void WebServer::listen() { server_->listen_after_bind(); }
+void WebServer::listen() { server_.run(); }
 
-void WebServer::stop() { server_->stop(); }
+void WebServer::stop() { server_.stop(); }
+
+HttpResponse WebServer::answer(const HttpRequest& request) const {
+  const WebAsset* asset = asset_at(request.path);
+  const ApiRoute* route = asset == nullptr ? api_route_at(request.path) : nullptr;
+  if (!policy_) return refusal_response(500, text::internal_failure);
+  if (const auto refused = policy_->refusal(request, route != nullptr)) {
+    return refusal_response(refused->status, refused->message);
+  }
+  if (asset == nullptr && route == nullptr) {
+    return refusal_response(404, text::not_found(request.path));
+  }
+  const std::string_view allow = asset != nullptr ? get_methods : route->allow();
+  if (!answers(allow, request.method)) return method_refusal(request, allow);
+
+  if (asset != nullptr) {
+    HttpResponse response;
+    response.headers = {{"Content-Type", std::string(asset->type)},
+                        {"Content-Security-Policy", std::string(content_policy)}};
+    response.body = asset->body;
+    return with_common_headers(std::move(response));
+  }
+  if (request.method == "POST") {
+    if (auto refused = body_refusal(request)) return std::move(*refused);
+    return api_response((api_.*(route->post))(request.body));
+  }
+  return api_response(route->get(api_, request));
+}
 
 }  // namespace tractus::cli

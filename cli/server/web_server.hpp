@@ -1,17 +1,18 @@
 // The HTTP side of `tractus serve`: the page and its scripts from the
-// binary, and the API routes onto WebApi, on the threads of the HTTP
-// library's pool.
+// binary, and the API's routes onto WebApi, each request checked for who
+// sends it and how before it reaches them.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "http_server.hpp"
+#include "listen_socket.hpp"
+#include "site_policy.hpp"
 #include "web_api.hpp"
-
-namespace httplib {
-class Server;
-}
 
 namespace tractus::cli {
 
@@ -20,15 +21,15 @@ inline constexpr std::size_t largest_request_bytes = 1 << 20;
 
 class WebServer {
  public:
-  /// Serves `api`, which must outlive the server.
-  explicit WebServer(const WebApi& api);
-  ~WebServer();
-  WebServer(const WebServer&) = delete;
-  WebServer& operator=(const WebServer&) = delete;
+  /// Serves `api`, which must outlive the server; `allowed_hosts` are the
+  /// names it answers to besides its own (--allow-host). `settings` has the
+  /// limits and deadlines (its body limit is largest_request_bytes).
+  explicit WebServer(const WebApi& api, std::vector<std::string> allowed_hosts = {},
+                     const HttpServerSettings& settings = {});
 
-  /// Binds `host`:`port` (port 0: any free port) and returns the port.
-  /// Throws CommandError (bad option) when the address cannot be bound.
-  int bind(const std::string& host, int port);
+  /// Binds `host`:`port` (port 0: any free port) and returns the address.
+  /// Throws CommandError (bad option) naming the reason when it cannot.
+  ListenAddress bind(const std::string& host, int port);
 
   /// Answers requests until stop() is called.
   void listen();
@@ -37,8 +38,12 @@ class WebServer {
   void stop();
 
  private:
-  std::unique_ptr<httplib::Server> server_;
-  int socket_ = -1;  ///< the listening socket, once bound
+  [[nodiscard]] HttpResponse answer(const HttpRequest& request) const;
+
+  const WebApi& api_;
+  std::vector<std::string> allowed_hosts_;
+  std::optional<SitePolicy> policy_;  ///< once bound
+  HttpServer server_;
 };
 
 }  // namespace tractus::cli

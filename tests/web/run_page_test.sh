@@ -34,7 +34,9 @@ case "$step" in
       cp "$work/package-lock.json" "$work/node_modules/.installed-lock.json"
     fi
     ;;
-  test)
+  test | cross_site)
+    script=page_test.cjs
+    [ "$step" = cross_site ] && script=cross_site_test.cjs
     chromium="${TRACTUS_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}"
     [ -n "$chromium" ] && [ -x "$chromium" ] || missing "no chromium on the PATH (or set TRACTUS_CHROMIUM)"
     [ -d "$work/node_modules/puppeteer-core" ] || missing "puppeteer-core is not installed in $work"

@@ -316,7 +316,7 @@ TEST_F(WebApiTest, BadRequestsAreRefusedWithAMessage) {
 class RunningServer {
  public:
   explicit RunningServer(const WebApi& api) : server_(api) {
-    port_ = server_.bind("127.0.0.1", 0);
+    port_ = server_.bind("127.0.0.1", 0).port;
     thread_ = std::thread([this] { server_.listen(); });
   }
   ~RunningServer() {
@@ -403,7 +403,7 @@ TEST_F(WebApiTest, ServerRefusesBadRequestsAndKeepsServing) {
 
 TEST_F(WebApiTest, ServerRefusesAnAddressItCannotHave) {
   WebServer first(api_);
-  const int port = first.bind("127.0.0.1", 0);
+  const int port = first.bind("127.0.0.1", 0).port;
   // A second server on the same port fails instead of sharing it.
   WebServer second(api_);
   EXPECT_THROW(
