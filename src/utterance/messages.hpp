@@ -2,10 +2,19 @@
 // and lookup, and the refusals of an utterance.
 #pragma once
 
+#include <array>
+#include <charconv>
 #include <string>
 #include <string_view>
 
 namespace tractus::utterance::messages {
+
+/// The shortest text that reads back as `value` (0.25, 10000).
+inline std::string number(double value) {
+  std::array<char, 32> text{};
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+  return {text.data(), result.ptr};
+}
 
 // Presets.
 inline constexpr std::string_view presets_not_object =
@@ -46,11 +55,6 @@ inline constexpr std::string_view speaker_malformed =
 
 // Utterances.
 inline constexpr std::string_view no_vowels = "no vowel to say";
-inline constexpr std::string_view vowel_duration_range =
-    "the time per vowel must lie between 20 and 10000 ms";
-inline constexpr std::string_view transition_range =
-    "the transition must last at least 1 ms and at most half the time per vowel";
-inline constexpr std::string_view sections_range = "the section count must lie between 1 and 40";
 inline constexpr std::string_view speaker_size_range =
     "the speaker size must lie above 0 and at most 2";
 inline constexpr std::string_view vocal_fold_length_range =
@@ -59,6 +63,26 @@ inline constexpr std::string_view voice_f0_range = "the voice's F0 must lie betw
 inline constexpr std::string_view glottal_settings_range =
     "the ramps and F0 must be positive and the glottal areas not negative";
 inline constexpr std::string_view vowel_without_length = "a vowel's area function has no length";
+
+// The limits of speech.
+inline std::string tempo_range(double slowest, double fastest) {
+  return "the tempo must lie between " + number(slowest) + " and " + number(fastest);
+}
+inline std::string sections_range(int most) {
+  return "the section count must be a whole number from 1 to " + std::to_string(most);
+}
+inline std::string vowel_duration_range(double shortest, double longest) {
+  return "the time per vowel must lie between " + number(shortest) + " and " + number(longest) +
+         " ms";
+}
+inline std::string transition_range(double shortest) {
+  return "the transition must last at least " + number(shortest) +
+         " ms and at most half the time per vowel";
+}
+inline std::string rate_not_offered(double rate, std::string_view rates) {
+  return "the output rate " + number(rate) + " Hz is not offered; the rates are " +
+         std::string(rates) + " Hz";
+}
 
 // Phoneme table.
 inline std::string phonemes_not_found(std::string_view folders) {
@@ -102,7 +126,6 @@ inline constexpr std::string_view empty_f0 = "no F0 breakpoint: write MS:HZ,MS:H
 inline std::string unknown_voice(std::string_view name, std::string_view known) {
   return "unknown voice '" + std::string(name) + "'; known voices: " + std::string(known);
 }
-inline constexpr std::string_view tempo_range = "the tempo must lie between 0.25 and 4";
 inline std::string missing_shape(std::string_view preset) {
   return "no area function was given for the preset '" + std::string(preset) + "'";
 }
