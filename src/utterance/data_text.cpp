@@ -2,10 +2,14 @@
 
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace tractus::utterance {
 
 std::optional<std::string> read_text(const std::filesystem::path& path) {
+  // A folder opens as a stream on some systems and then reads as empty.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return std::nullopt;
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   std::ostringstream text;

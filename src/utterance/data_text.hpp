@@ -9,7 +9,9 @@
 
 namespace tractus::utterance {
 
-/// The whole text of the file at `path`; nothing when it cannot be read.
+/// The whole text of the file at `path`; nothing when it cannot be read
+/// (or is a folder). Every file the utterance library reads comes through
+/// here: the data files and the score files.
 [[nodiscard]] std::optional<std::string> read_text(const std::filesystem::path& path);
 
 /// The folders separated by ", ", the current folder (an empty path) as ".".

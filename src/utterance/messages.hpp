@@ -36,6 +36,36 @@ inline std::string in_file(std::string_view path, std::string_view problem) {
   return std::string(path) + ": " + std::string(problem);
 }
 
+// Score files.
+inline constexpr std::string_view score_not_object = "a score must be one JSON object";
+inline constexpr std::string_view expected_number = "expected a number";
+inline constexpr std::string_view expected_string = "expected a string";
+inline constexpr std::string_view expected_number_list = "expected a list of numbers";
+inline constexpr std::string_view expected_breakpoint_list =
+    "expected a list of [time_ms, value, kind] breakpoints";
+inline constexpr std::string_view expected_breakpoint = "expected [time_ms, value, kind]";
+inline constexpr std::string_view expected_area_list =
+    "expected a list of area functions {time_ms, kind, noise_offset, areas}";
+inline constexpr std::string_view expected_area_object =
+    "expected an object {time_ms, kind, noise_offset, areas}";
+inline constexpr std::string_view no_glottal_track =
+    "TAg0 and TAgP are both empty: the glottis never opens, so there is nothing to voice";
+inline std::string missing_key(std::string_view key) {
+  return "missing key '" + std::string(key) + "'";
+}
+inline std::string unknown_key(std::string_view key) {
+  return "unknown key '" + std::string(key) + "'";
+}
+inline std::string wrong_area_count(std::size_t given, std::size_t sections) {
+  return "holds " + std::to_string(given) + " areas; nss is " + std::to_string(sections);
+}
+/// The synthesis' refusal of a column, with the score's place of it.
+inline std::string refused_at(std::string_view reason, std::string_view matrix, std::size_t column,
+                              std::string_view place) {
+  return std::string(reason) + " (" + std::string(matrix) + " column " + std::to_string(column) +
+         " is " + std::string(place) + " of the score)";
+}
+
 // The nasal tract.
 inline std::string nasal_tract_not_found(std::string_view folders) {
   return "no data/area/Nt.are (the nasal tract an open velum needs) in " + std::string(folders);
