@@ -5,10 +5,12 @@
 
 #include "command_error.hpp"
 #include "commands.hpp"
-#include "json_text.hpp"
 #include "messages.hpp"
 #include "output_file.hpp"
+#include "progress_bar.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/score_file.hpp"
+#include "tractus/speech_session.hpp"
 
 namespace tractus::cli {
 
@@ -25,24 +27,30 @@ CLI::App* add_synth_command(CLI::App& app, SynthOptions& options) {
 }
 
 void run_synth(const SynthOptions& options, CommandContext& context) {
+  // A score holds all that makes its speaker but the nose, which is the
+  // male's, as the score file has no speaker.
+  utterance::SpeechSession session(context.shared_data_folders);
+  const std::string speaker(utterance::speaker_names[0]);
   std::vector<NamedFile> inputs{NamedFile{"the score", options.score}};
   if (const auto nose =
-          utterance::find_data_file(speech_data_folders(context), utterance::nasal_tract_file)) {
+          utterance::find_data_file(session.data_folders(speaker), utterance::nasal_tract_file)) {
     inputs.push_back({"the nasal tract file", *nose});
   }
   const std::array<NamedFile, 1> sound_file{NamedFile{"-o", options.sound.output}};
   refuse_shared_files(inputs, sound_file);
-  Score score;
-  try {
-    score = parse_score(read_text_file(options.score));
-  } catch (const FileFormatError& error) {
-    throw CommandError(ExitCode::bad_file, messages::in_file(options.score, error.what()));
-  }
-  if (score.TAg0.empty() && score.TAgP.empty()) {
-    throw CommandError(ExitCode::bad_file,
-                       messages::in_file(options.score, messages::no_glottal_track));
-  }
-  write_signal(synthesise_score(score, options.sound.rate_hz, context), options.sound, context);
+  std::vector<float> signal;
+  run_speech([&] {
+    ProgressBar bar(context.err, context.err_is_terminal);
+    const Score score = utterance::load_score(options.score);
+    try {
+      utterance::check_voiced(score);
+    } catch (const utterance::ScoreFormatError& error) {
+      throw CommandError(ExitCode::bad_file, messages::in_file(options.score, error.what()));
+    }
+    signal = session.synthesise(score, options.sound.rate_hz, speaker, progress_to(bar));
+  });
+  const bool silent = !options.sound.raw && !utterance::scale_to_output_peak(signal);
+  write_signal(signal, silent, options.sound, context);
 }
 
 }  // namespace tractus::cli

@@ -13,8 +13,8 @@
 #include "messages.hpp"
 #include "number_options.hpp"
 #include "output_file.hpp"
-#include "score_file.hpp"
 #include "track_file.hpp"
+#include "tractus/score_file.hpp"
 #include "tractus/utterance.hpp"
 
 namespace tractus::cli {
@@ -25,16 +25,10 @@ namespace {
 // and out after the last, over this time.
 constexpr double voicing_ramp_ms = 50.0;
 
-std::string csv_name(std::string_view name) {
-  std::string text(name);
-  std::replace(text.begin(), text.end(), ' ', '_');
-  return text;
-}
-
 std::string track_csv(const inversion::TrackFitResult& track) {
   std::string text = "time_s";
   for (int j = 0; j < inversion::fitted_parameter_count; ++j) {
-    text += "," + csv_name(inversion::parameter_name(j));
+    text += "," + std::string(inversion::parameter_name(j));
   }
   for (int i = 1; i <= inversion::fitted_formant_count; ++i) {
     text += ",F" + std::to_string(i) + "_target_hz,F" + std::to_string(i) + "_hz";
@@ -179,7 +173,7 @@ void run_fit_track(const FitOptions& options, CommandContext& context) {
   }
   if (options.score_out) {
     write_text_output(*options.score_out,
-                      score_to_json(track_score(track, options.acoustics, context)));
+                      utterance::write_score(track_score(track, options.acoustics, context)));
   }
   if (options.json) {
     context.out << track_json(track, settings.first_frame.speaker_size).dump(2) << '\n';

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app.hpp"
-#include "score_file.hpp"
 #include "tractus/analysis.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/score_file.hpp"
 #include "tractus/text_sink.hpp"
 
 namespace tractus::cli {
@@ -96,7 +96,7 @@ TEST(SpeakerOption, SayVoicesWithTheSpeakersF0AndGlottis) {
     std::ifstream file(score_file);
     std::stringstream text;
     text << file.rdbuf();
-    const Score score = parse_score(text.str());
+    const utterance::Score score = utterance::read_score(text.str());
     EXPECT_EQ(score.TF0.front().value, speaker.f0_start_hz);
     EXPECT_NEAR(score.TF0.back().value, speaker.f0_end_hz, 0.05);
     // The modal voice's pulses of 0.2 cm^2, scaled with the fold length

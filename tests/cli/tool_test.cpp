@@ -25,15 +25,19 @@
 
 #include "app.hpp"
 #include "json_text.hpp"
-#include "score_file.hpp"
 #include "tractus/analysis.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/score_file.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/text_sink.hpp"
 
 namespace tractus::cli {
 namespace {
+
+using utterance::AreaBreakpoint;
+using utterance::Breakpoint;
+using utterance::Score;
 
 namespace fs = std::filesystem;
 using ::testing::ContainsRegex;
@@ -232,14 +236,14 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   file("overflow.json", overflow);
   fs::create_directories(folder_ / "overflow/data");
   file("overflow/data/presets.json", "{\n  \"AA\": [0, 0, 0, 0, 0, 0, -1e400, 0]\n}\n");
-  Score unvoiced = parse_score(contents(steady_vowel_score));
+  Score unvoiced = utterance::read_score(contents(steady_vowel_score));
   unvoiced.TAg0.clear();
   unvoiced.TAgP.clear();
-  file("unvoiced.json", score_to_json(unvoiced));
+  file("unvoiced.json", utterance::write_score(unvoiced));
   // Sections of 1e10 cm: the network diverges.
-  Score unstable = parse_score(contents(steady_vowel_score));
+  Score unstable = utterance::read_score(contents(steady_vowel_score));
   unstable.dx = 1e10;
-  file("unstable.json", score_to_json(unstable));
+  file("unstable.json", utterance::write_score(unstable));
   fs::create_directories(folder_ / "presets_only/data");
   fs::copy_file(fs::path(TRACTUS_SOURCE_DIR) / "data/presets.json",
                 folder_ / "presets_only/data/presets.json");
@@ -525,7 +529,7 @@ TEST_F(Tool, FitWarnsWhenTheTargetsAreOutOfReach) {
     EXPECT_THAT(far.err, HasSubstr("tractus fit: warning: " + warning.get<std::string>()));
   }
   EXPECT_THAT(far.err, ContainsRegex("F[123] misses its target by"));
-  EXPECT_EQ(fit["parameter_names"][5], "lip protrusion");
+  EXPECT_EQ(fit["parameter_names"][5], "lip_protrusion");
   const ToolRun near = run({"fit", "--formants", "700,1200,2600", "--json"});
   ASSERT_EQ(near.status, 0) << near.err;
   EXPECT_TRUE(nlohmann::json::parse(near.out)["warnings"].empty());
@@ -565,7 +569,7 @@ TEST_F(Tool, TrackFitWritesTheParameterTrackAndAScore) {
   ASSERT_EQ(frames["frames"].size(), 5u);
   EXPECT_EQ(frames["frames"][4]["time_s"].get<double>(), 0.05);
   EXPECT_TRUE(frames["frames"][4]["warnings"].empty());
-  const Score written = parse_score(contents(score));
+  const Score written = utterance::read_score(contents(score));
   EXPECT_EQ(written.area_functions.size(), 5u);
   const ToolRun synthesised = run({"synth", score.string(), "-o", file("track.wav").string()});
   EXPECT_EQ(synthesised.status, 0) << synthesised.err;
@@ -634,7 +638,7 @@ TEST_F(Tool, DataFileMessagesTakeALineEach) {
   EXPECT_EQ(refused.status, 4);
   EXPECT_EQ(refused.err.rfind("Could not read file [data/area/Nt.are]\n"
                               "Could not read file [data/specdata/rad_imp.dat]\n"
-                              "tractus analyse: error: analysis refused: Rad_boundary is 2",
+                              "tractus: error: analysis refused: Rad_boundary is 2",
                               0),
             0u)
       << refused.err;
@@ -657,7 +661,7 @@ TEST_F(Tool, AnalysePlotsAndKeepsStdoutClean) {
 // area below 0, nothing is written. `say` speaks nasals the same way.
 TEST_F(Tool, SynthAndSayCoupleTheNasalTractOfTheDataFolder) {
   const fs::path nasal_score = source_dir / "examples/scores/nasalised_vowel.json";
-  const Score score = parse_score(contents(nasal_score));
+  const Score score = utterance::read_score(contents(nasal_score));
   ASSERT_FALSE(score.velum.empty());
   const utterance::ScoreMatrices matrices(score, utterance::load_nasal_tract({source_dir}));
   const std::vector<float> core = synthesis::Synthesiser{}.synthesise(matrices.input());
@@ -681,7 +685,7 @@ TEST_F(Tool, SynthAndSayCoupleTheNasalTractOfTheDataFolder) {
 
   Score negative = score;
   negative.velum[3].value = -0.3;
-  const fs::path negative_score = file("negative.json", score_to_json(negative));
+  const fs::path negative_score = file("negative.json", utterance::write_score(negative));
   const ToolRun refused = run({"synth", negative_score.string(), "-o", file("out.wav").string()});
   EXPECT_EQ(refused.status, 4);
   EXPECT_THAT(refused.err, HasSubstr("velum column 4: port area is not a finite number"));
@@ -691,11 +695,11 @@ TEST_F(Tool, SynthAndSayCoupleTheNasalTractOfTheDataFolder) {
   const ToolRun said = run(
       {"say", "AA M AA", "-o", file("ama.wav").string(), "--score-out", file("ama.json").string()});
   ASSERT_EQ(said.status, 0) << said.err;
-  EXPECT_FALSE(parse_score(contents(folder_ / "ama.json")).velum.empty());
+  EXPECT_FALSE(utterance::read_score(contents(folder_ / "ama.json")).velum.empty());
 }
 
 TEST_F(Tool, SynthWritesTheScoresSignal) {
-  const Score score = parse_score(contents(steady_vowel_score));
+  const Score score = utterance::read_score(contents(steady_vowel_score));
   const utterance::ScoreMatrices matrices(score);
   const std::size_t length = synthesis::signal_length(matrices.input());
   const std::vector<float> core = synthesis::Synthesiser{}.synthesise(matrices.input());
@@ -714,7 +718,7 @@ TEST_F(Tool, SynthWritesTheScoresSignal) {
   const ToolRun scaled =
       run({"synth", steady_vowel_score.string(), "-o", file("out.wav").string()});
   ASSERT_EQ(scaled.status, 0) << scaled.err;
-  EXPECT_TRUE(scaled.out.empty());
+  EXPECT_EQ(scaled.out, (folder_ / "out.wav").string() + ": 0.500 s at 10000 Hz\n");
   const Sound pcm = read_sound(folder_ / "out.wav");
   EXPECT_EQ(pcm.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   ASSERT_EQ(pcm.samples.size(), length);
@@ -736,13 +740,13 @@ TEST_F(Tool, SynthWritesTheScoresSignal) {
 // The bar is drawn on stderr only when it is a terminal, and only for a
 // signal long enough to wait for; stdout stays clean either way.
 TEST_F(Tool, SynthDrawsTheProgressBarOnATerminalForLongSignals) {
-  Score long_vowel = parse_score(contents(steady_vowel_score));
+  Score long_vowel = utterance::read_score(contents(steady_vowel_score));
   const auto stretch = [](double time_ms) { return time_ms * 8; };  // 500 ms into 4 s
   for (auto* track : {&long_vowel.TAg0, &long_vowel.TAgP, &long_vowel.TF0}) {
     for (Breakpoint& b : *track) b.time_ms = stretch(b.time_ms);
   }
   for (AreaBreakpoint& column : long_vowel.area_functions) column.time_ms = stretch(column.time_ms);
-  const std::string long_score = file("long.json", score_to_json(long_vowel)).string();
+  const std::string long_score = file("long.json", utterance::write_score(long_vowel)).string();
   const std::string output = file("out.wav").string();
 
   struct BarCase {
@@ -752,10 +756,11 @@ TEST_F(Tool, SynthDrawsTheProgressBarOnATerminalForLongSignals) {
   };
   for (const BarCase& c : {BarCase{long_score, true, true}, BarCase{long_score, false, false},
                            BarCase{steady_vowel_score.string(), true, false}}) {
-    const char* const argv[] = {"tractus", "synth", c.score.c_str(), "-o", output.c_str()};
+    const char* const argv[] = {"tractus", "synth",        c.score.c_str(),
+                                "-o",      output.c_str(), "--quiet"};
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(run_tractus(5, argv, out, err, c.err_is_terminal), 0) << err.str();
+    EXPECT_EQ(run_tractus(6, argv, out, err, c.err_is_terminal), 0) << err.str();
     EXPECT_TRUE(out.str().empty());
     if (c.drawn) {
       EXPECT_THAT(err.str(), HasSubstr("] 100%  4.0 of 4.0 s\n"));
@@ -769,7 +774,7 @@ TEST_F(Tool, SayWritesAScoreThatSynthSaysAlike) {
   const ToolRun said = run({"say", "AA IY", "--vowel-ms", "300", "-o", file("say.wav").string(),
                             "--score-out", file("say.json").string()});
   ASSERT_EQ(said.status, 0) << said.err;
-  const Score score = parse_score(contents(folder_ / "say.json"));
+  const Score score = utterance::read_score(contents(folder_ / "say.json"));
   EXPECT_EQ(score.description, "tractus say AA IY");
   ASSERT_EQ(score.area_functions.size(), 4u);
   EXPECT_EQ(score.area_functions.back().time_ms, 600);
@@ -794,7 +799,7 @@ TEST_F(Tool, SaysAWordWhoseScoreSynthSaysAlike) {
       run({"say", "HH AH0 L OW1", "--voice", "breathy", "--f0", "0:110,300:130", "--tempo", "1.2",
            "-o", file("hello.wav").string(), "--score-out", file("hello.json").string()});
   ASSERT_EQ(said.status, 0) << said.err;
-  const Score score = parse_score(contents(folder_ / "hello.json"));
+  const Score score = utterance::read_score(contents(folder_ / "hello.json"));
   EXPECT_EQ(score.description, "tractus say HH AH0 L OW1");
   EXPECT_EQ(score.TF0.front().value, 110);
   EXPECT_EQ(score.TF0[1].value, 130);

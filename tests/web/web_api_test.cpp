@@ -20,11 +20,15 @@
 
 #include "app.hpp"
 #include "command_error.hpp"
-#include "score_file.hpp"
+#include "tractus/score_file.hpp"
 #include "web_server.hpp"
 
 namespace tractus::cli {
 namespace {
+
+using utterance::AreaBreakpoint;
+using utterance::Breakpoint;
+using utterance::Score;
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -110,7 +114,7 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
   // An oral text, and one with a nasal and a nasalised vowel, whose score
   // carries a velum track.
   for (const std::string text : {"AA IY", "AA M AA~"}) {
-    const std::string request = Json{{"text", text}}.dump();
+    const std::string request = Json{{"phonemes", text}}.dump();
     const ApiAnswer said = api_.say(request);
     ASSERT_EQ(said.status, 200) << said.body;
     EXPECT_EQ(said.content_type, "audio/wav");
@@ -125,11 +129,11 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
     // The score of the same request is the one `say` writes, bar its description.
     const ApiAnswer scored = api_.score(request);
     ASSERT_EQ(scored.status, 200) << scored.body;
-    Score from_api = parse_score(scored.body);
+    Score from_api = utterance::read_score(scored.body);
     std::ifstream score_file(score);
     const std::string tool_score((std::istreambuf_iterator<char>(score_file)),
                                  std::istreambuf_iterator<char>());
-    Score from_tool = parse_score(tool_score);
+    Score from_tool = utterance::read_score(tool_score);
     from_api.description = from_tool.description = "";
     EXPECT_EQ(from_api, from_tool) << text;
     EXPECT_EQ(from_api.velum.empty(), text == "AA IY");
@@ -147,7 +151,7 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
   ASSERT_EQ(shaped.status, 200) << shaped.body;
   EXPECT_EQ(sound_of(shaped).samples, sound_of(api_.synth(api_.score(shapes).body)).samples);
 
-  const ApiAnswer unknown = api_.say(R"({"text": "AA XX"})");
+  const ApiAnswer unknown = api_.say(R"({"phonemes": "AA XX"})");
   EXPECT_EQ(unknown.status, 400);
   EXPECT_THAT(unknown.body, HasSubstr("unknown phoneme 'XX' at position 2"));
 }
@@ -196,7 +200,7 @@ TEST_F(WebApiTest, SpeakerAnswersWhatTheCommandsGiveWithItsOption) {
   std::vector<std::string> say{"say", "HH AH0 L OW1", "-o", wav.string()};
   say.insert(say.end(), female.begin(), female.end());
   tool_output(say);
-  const ApiAnswer said = api_.say(R"({"text": "HH AH0 L OW1", "speaker": "female"})");
+  const ApiAnswer said = api_.say(R"({"phonemes": "HH AH0 L OW1", "speaker": "female"})");
   ASSERT_EQ(said.status, 200) << said.body;
   EXPECT_EQ(sound_of(said).samples, read_sound(wav).samples);
 
@@ -275,7 +279,8 @@ const std::vector<Refusal> refusals{
     {"analyse", R"({"preset": "AA", "path": "/etc/passwd"})", 400, "unknown key 'path'"},
     {"say", R"({"shapes": []})", 400, "'shapes' must be a list of one or more"},
     {"say", R"({"shapes": [{"preset": "AA"}], "vowel_ms": 60001})", 400, "at most 60 s"},
-    {"say", R"({"shapes": [{"preset": "AA"}], "sections": 41})", 400, "'sections' must be a whole"},
+    {"say", R"({"shapes": [{"preset": "AA"}], "sections": 41})", 400,
+     "section count must be a whole"},
     {"say", R"({"shapes": [{"preset": "AA"}], "vowel_ms": -5})", 400, ""},
     {"say", R"({"shapes": [{"preset": "ZZ"}]})", 400, "unknown preset"},
     {"say", shapes_of(most_shapes + 1), 400, "at most 1000 shapes"},
@@ -288,7 +293,7 @@ const std::vector<Refusal> refusals{
     {"fit", R"({"formants": [-700, 1200, 2600], "starts": 1})", 422, "refused"},
     {"analyse", R"({"preset": "AA", "speaker": "giant"})", 400, "male, female, child"},
     {"analyse", R"({"preset": "AA", "speaker": 2})", 400, "'speaker' must be a name"},
-    {"say", R"({"text": "AA", "speaker": "giant"})", 400, "giant"},
+    {"say", R"({"phonemes": "AA", "speaker": "giant"})", 400, "giant"},
     {"score", R"({"shapes": [{"preset": "AA", "speaker": "female"}]})", 400, "unknown key"},
     {"fit", R"({"formants": [700, 1200, 2600], "speaker": "giant"})", 400, "giant"},
     {"presets", R"({"speaker": "giant"})", 400, "male, female, child"},
