@@ -19,9 +19,6 @@ namespace {
 // The default budget shared by the default starts.
 constexpr int analyses_per_start =
     inversion::FitSettings{}.max_evaluations / inversion::FitSettings{}.start_count;
-// A fit of this many starts takes minutes.
-constexpr int most_starts = 1000;
-
 std::string fit_table(const inversion::FitResult& fit, double speaker_size) {
   std::string text = "Parameter  Value\n";
   std::array<char, 128> row{};
@@ -86,7 +83,7 @@ CLI::App* add_fit_command(CLI::App& app, FitOptions& options) {
                    "Starting points of the search; each adds " +
                        std::to_string(analyses_per_start) + " analyses to the budget beyond " +
                        std::to_string(inversion::FitSettings{}.start_count))
-      ->check(whole_number_between(1, most_starts, "the start count"))
+      ->check(whole_number_between(1, inversion::most_fit_starts, "the start count"))
       ->capture_default_str();
   add_acoustic_options(*command, options.acoustics,
                        "Velopharyngeal coupling area held during the fit, cm^2");

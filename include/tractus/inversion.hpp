@@ -52,13 +52,21 @@ struct ShapeAssessment {
 /// Measures the tract of `result`: its area function and outline.
 [[nodiscard]] ShapeAssessment assess_shape(const analysis::AnalysisResult& result);
 
+/// The most starting points a fit may ask for: a fit of this many takes
+/// minutes. The same limit in every front end.
+inline constexpr int most_fit_starts = 1000;
+
+/// "the start count must be a whole number from 1 to 1000"; nothing for a
+/// count within it.
+[[nodiscard]] std::optional<std::string> start_count_problem(double start_count);
+
 /// What a fit holds fixed, and how it searches.
 struct FitSettings {
   std::array<double, 4> tractcfg =
       analysis::default_tractcfg;  ///< radiation, walls, nasal branch, glottal switch
   std::array<double, 5> phycons = analysis::default_phycons;
   double nasal_coupling_area = 0.0;  ///< cm^2
-  int start_count = 8;               ///< starting points of the search
+  int start_count = 8;               ///< starting points of the search, 1 to most_fit_starts
   /// Weight of the penalty that pulls the articulation toward `prior`: the
   /// cost adds plausibility_weight * mean(prior_weights * (p - prior)^2). At
   /// 0.001 a shape one standard deviation from the prior in every parameter
@@ -125,7 +133,7 @@ inline constexpr double warned_miss = 0.05;
 /// with these folders reads them), for the switches of `settings`. The search
 /// is deterministic: the same targets and settings give the same result bit
 /// for bit. Throws std::invalid_argument when the targets are not finite,
-/// positive and strictly ascending, when `start_count` is below 1 or
+/// positive and strictly ascending, when `start_count` is not 1 to most_fit_starts or
 /// `max_evaluations` below the analyses of one point (3 with a robustness
 /// margin, else 1), when `plausibility_weight` or a prior weight is negative
 /// or not finite, when a prior value is not finite or beyond

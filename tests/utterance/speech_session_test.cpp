@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                   r.f0 = {{0, std::nan("")}};
                 }),
                 "lies outside 40 to 1000 Hz"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The transition's limit follows the time per vowel: the score checks it.
 TEST(SpeechSession, RefusesATransitionLongerThanHalfTheVowel) {
