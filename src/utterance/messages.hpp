@@ -109,6 +109,10 @@ inline std::string transition_range(double shortest) {
   return "the transition must last at least " + number(shortest) +
          " ms and at most half the time per vowel";
 }
+inline std::string rate_not_whole(double rate, std::string_view rates) {
+  return "the rate must be a whole number of Hz, not " + number(rate) + "; the rates are " +
+         std::string(rates) + " Hz";
+}
 inline std::string rate_not_offered(double rate, std::string_view rates) {
   return "the output rate " + number(rate) + " Hz is not offered; the rates are " +
          std::string(rates) + " Hz";

@@ -40,6 +40,7 @@ std::optional<std::string> rate_problem(double rate_hz) {
     if (i > 0) list += i + 1 == rates.size() ? " and " : ", ";
     list += std::to_string(rates[i]);
   }
+  if (std::trunc(rate_hz) != rate_hz) return messages::rate_not_whole(rate_hz, list);
   return messages::rate_not_offered(rate_hz, list);
 }
 

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "the output rate 11025 Hz is not offered; the rates are 10000, 16000, 22050, "
                 "44100 and 48000 Hz"},
         Refused{"rate_not_whole", with([](SayRequest& r) { r.rate_hz = 22050.5; }),
-                "22050.5 Hz is not offered"},
+                "the rate must be a whole number of Hz, not 22050.5"},
         Refused{"no_sections", with([](SayRequest& r) { r.sections = 0; }),
                 "the section count must be a whole number from 1 to 40"},
         Refused{"too_many_sections", with([](SayRequest& r) { r.sections = 41; }), "1 to 40"},
