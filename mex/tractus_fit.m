@@ -7,10 +7,12 @@ function fit = tractus_fit(formants, varargin)
 %
 %   FIT = TRACTUS_FIT(FORMANTS, NAME, VALUE, ...) takes the options
 %   'radiation', 'walls', 'nasal', 'nasal_area' and 'constants' of
-%   TRACTUS_ANALYSE, the analysis under which the formants are matched, and
+%   TRACTUS_ANALYSE, the analysis under which the formants are matched,
 %   'speaker', 'male' (default), 'female' or 'child': the speaker's model,
 %   whose size (data/speaker.json) scales the lengths of a plausible tract
-%   and, squared, its areas.
+%   and, squared, its areas, and 'starts', the starting points of the
+%   search, a whole number from 1 to 1000 (8), as `tractus fit --starts`:
+%   each start beyond 8 adds its share of analyses.
 %
 %   FIT is a struct:
 %     parameters      struct of the parameters by name (standard
@@ -45,10 +47,15 @@ function fit = tractus_fit(formants, varargin)
     tractus_bad_argument(caller, 'formants must be 3 numbers: F1, F2 and F3 in Hz, ascending');
   end
   defaults = struct('radiation', 1, 'walls', true, 'nasal', false, 'nasal_area', 0, ...
-                    'constants', [], 'speaker', 'male');
+                    'constants', [], 'speaker', 'male', 'starts', 8);
   options = tractus_options(caller, defaults, varargin);
   [tractcfg, phycons, nasal_area] = tractus_analysis_settings(caller, options);
   folder = tractus_speaker_folder(caller, options.speaker, 'tractus:fitFailed');
+
+  starts = options.starts;
+  if isnumeric(starts) && isreal(starts)
+    starts = double(starts);
+  end
 
   % The fit reads the data and the size of the current folder's speaker.
   if ~isempty(folder)
@@ -56,7 +63,8 @@ function fit = tractus_fit(formants, varargin)
     restore = onCleanup(@() cd(previous));
   end
   try
-    found = tractus_fit_formants(double(formants(:)'), tractcfg, phycons, nasal_area);
+    % The start count's limit and its words are the core's.
+    found = tractus_fit_formants(double(formants(:)'), tractcfg, phycons, nasal_area, starts);
   catch failure
     reason = regexprep(failure.message, '^tractus_fit_formants: ', '');
     if strcmp(failure.identifier, 'tractus:badArgument')

@@ -1,5 +1,5 @@
 // Host entry of the articulatory inversion:
-//   FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area)
+//   FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area[, starts])
 // Checks the element counts, runs the core's fit, creates the result
 // struct. The data files, and the speaker size of data/speaker.json that
 // scales the plausible tract, are the folders' that Zandrel reads: a
@@ -22,7 +22,7 @@ namespace {
 namespace inversion = tractus::inversion;
 
 constexpr const char* usage =
-    "usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area)";
+    "usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area[, starts])";
 
 // The element count every input must have, in the order of the call.
 constexpr std::array<std::size_t, 4> input_sizes{inversion::fitted_formant_count, 4, 5, 1};
@@ -65,7 +65,8 @@ mxArray* result_struct(const inversion::FitResult& fit, double speaker_size) {
 // the function's name before it), or an empty string. A value the fit
 // refuses ends it as a BadArgument.
 std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  if (nlhs > 1 || nrhs != static_cast<int>(input_sizes.size())) return usage;
+  const int required = static_cast<int>(input_sizes.size());
+  if (nlhs > 1 || (nrhs != required && nrhs != required + 1)) return usage;
   for (std::size_t i = 0; i < input_sizes.size(); ++i) {
     const tractus::ArgumentShape shape = tractus::mex::shape_of(prhs[i]);
     if (!shape.real_double || shape.elements() != input_sizes[i]) {
@@ -80,6 +81,21 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   settings.tractcfg = elements_of<4>(prhs[1]);
   settings.phycons = elements_of<5>(prhs[2]);
   settings.nasal_coupling_area = mxGetScalar(prhs[3]);
+  if (nrhs == required + 1) {
+    // The start count's limit is the core's; each start beyond the default
+    // count adds its share of analyses, as on the command line.
+    const tractus::ArgumentShape shape = tractus::mex::shape_of(prhs[required]);
+    if (!shape.real_double || shape.elements() != 1) return "starts must be one real double value";
+    const double starts = mxGetScalar(prhs[required]);
+    if (const auto problem = inversion::start_count_problem(starts)) {
+      throw tractus::mex::BadArgument(*problem);
+    }
+    settings.start_count = static_cast<int>(starts);
+    const inversion::FitSettings defaults;
+    settings.max_evaluations =
+        std::max(defaults.max_evaluations,
+                 defaults.max_evaluations / defaults.start_count * settings.start_count);
+  }
   settings.speaker_size = tractus::utterance::load_speaker(data_folders).size;
   try {
     const inversion::FitResult fit = inversion::fit_formants(
@@ -91,8 +107,10 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   return {};
 }
 
+constexpr tractus::mex::ErrorIdentifiers identifiers{"tractus:fitFailed"};
+
 }  // namespace
 
 TRACTUS_MEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); });
+  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); }, &identifiers);
 }

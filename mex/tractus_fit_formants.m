@@ -9,6 +9,10 @@
 %   size of data/speaker.json, which scales the length and areas of a
 %   plausible tract (run it inside data/speakers/<name> for that speaker).
 %
+%   FIT = TRACTUS_FIT_FORMANTS(..., STARTS) searches from STARTS starting
+%   points, a whole number from 1 to 1000 (default 8); each start beyond 8
+%   adds its share of analyses.
+%
 %   FIT is a struct: parameters (1x7, standard deviations), targets,
 %   reached (Hz, NaN where fewer formants were found), relative_error,
 %   cost, evaluations, length (cm), smallest_area and largest_area (cm^2)

@@ -1,0 +1,101 @@
+// Host entry of the synthesis of a score:
+//   [SIGNAL, RATE] = tractus_synthesise(SCORE)
+//   [SIGNAL, RATE] = tractus_synthesise(SCORE, 'rate', R)
+// SCORE is a struct with the fields of a score file, or the name of one.
+// The core's score reader reads it, as `tractus synth` reads a file, and
+// the process's speech session synthesises it with the nasal tract it
+// keeps, on a fresh synthesiser every call.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "host_bridge.hpp"
+#include "score_struct.hpp"
+#include "tractus/score_file.hpp"
+#include "tractus/speech.hpp"
+#include "tractus/speech_session.hpp"
+#include "tractus/synthesis.hpp"
+
+namespace {
+
+namespace utterance = tractus::utterance;
+using tractus::mex::BadArgument;
+
+// The scores' nasal tract is that of the data of the current folder, else
+// of the one beside the MEX file; read once. The only mutable static of the
+// adapter.
+utterance::SpeechSession& process_session() {
+  static utterance::SpeechSession session({{}, tractus::mex::mex_file_folder()});
+  return session;
+}
+
+constexpr const char* usage =
+    "usage: [SIGNAL, RATE] = tractus_synthesise(SCORE) or tractus_synthesise(SCORE, 'rate', R)";
+
+bool is_text(const mxArray* value) { return mxIsChar(value) && mxGetM(value) <= 1; }
+
+std::string text_of(const mxArray* value) {
+  char* characters = mxArrayToString(value);
+  std::string text = characters == nullptr ? std::string() : characters;
+  mxFree(characters);
+  return text;
+}
+
+bool is_rate_option(const mxArray* value) {
+  if (!is_text(value)) return false;
+  std::string name = text_of(value);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name == "rate";
+}
+
+utterance::Score score_of(const mxArray* value) {
+  if (is_text(value)) return utterance::load_score(text_of(value));
+  if (!(mxIsStruct(value) && mxGetNumberOfElements(value) == 1)) {
+    throw BadArgument(
+        "the score must be one struct with the fields of a score file, or the name "
+        "of a score file (.json)");
+  }
+  return utterance::read_score(tractus::mex::score_text(value));
+}
+
+std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  if ((nrhs != 1 && nrhs != 3) || nlhs > 2) return usage;
+  double rate = tractus::synthesis::output_rate_hz;
+  if (nrhs == 3) {
+    if (!is_rate_option(prhs[1]))
+      throw BadArgument("the only option is 'rate'; " + std::string(usage));
+    if (!(mxIsDouble(prhs[2]) && !mxIsComplex(prhs[2]) && mxGetNumberOfElements(prhs[2]) == 1)) {
+      throw BadArgument("the value of 'rate' must be a number");
+    }
+    rate = mxGetScalar(prhs[2]);
+    if (const auto problem = utterance::rate_problem(rate)) throw BadArgument(*problem);
+  }
+  std::vector<float> signal;
+  try {
+    const utterance::Score score = score_of(prhs[0]);
+    utterance::check_voiced(score);
+    signal = process_session().synthesise(
+        score, static_cast<int>(rate), utterance::speaker_names[0],
+        [](const tractus::synthesis::SynthesisProgress&) { tractus::mex::stop_if_interrupted(); });
+  } catch (const utterance::ScoreFormatError& malformed) {
+    throw BadArgument(malformed.what());
+  } catch (const utterance::ScoreFileError& unreadable) {
+    throw BadArgument(unreadable.what());
+  } catch (const utterance::ScoreRefused& refused) {
+    throw tractus::mex::IdentifiedError("tractus:synthesisFailed", refused.what());
+  } catch (const tractus::synthesis::SynthesisError& unstable) {
+    throw tractus::mex::IdentifiedError("tractus:synthesisFailed", unstable.what());
+  }
+  plhs[0] = tractus::mex::signal_column(signal);
+  if (nlhs == 2) plhs[1] = mxCreateDoubleScalar(rate);
+  return {};
+}
+
+constexpr tractus::mex::ErrorIdentifiers identifiers{"tractus:synthesisFailed"};
+
+}  // namespace
+
+TRACTUS_MEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); }, &identifiers);
+}
