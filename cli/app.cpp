@@ -53,7 +53,7 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
   CLI::App* fit_command = add_fit_command(app, fit);
   CLI::App* serve_command = add_serve_command(app, serve);
   std::optional<std::string> speaker_name;
-  for (CLI::App* command : {analyse_command, say_command}) {
+  for (CLI::App* command : {analyse_command, say_command, synth_command}) {
     add_speaker_option(*command, speaker_name);
   }
   // The size fit chooses among models of every size, so it takes no speaker.

@@ -1,6 +1,6 @@
 // Host entry of the synthesis of a score:
 //   [SIGNAL, RATE] = tractus_synthesise(SCORE)
-//   [SIGNAL, RATE] = tractus_synthesise(SCORE, 'rate', R)
+//   [SIGNAL, RATE] = tractus_synthesise(SCORE, 'rate', R, 'speaker', S)
 // SCORE is a struct with the fields of a score file, or the name of one.
 // The core's score reader reads it, as `tractus synth` reads a file, and
 // the process's speech session synthesises it with the nasal tract it
@@ -30,7 +30,8 @@ utterance::SpeechSession& process_session() {
 }
 
 constexpr const char* usage =
-    "usage: [SIGNAL, RATE] = tractus_synthesise(SCORE) or tractus_synthesise(SCORE, 'rate', R)";
+    "usage: [SIGNAL, RATE] = tractus_synthesise(SCORE, NAME, VALUE, ...) with the names rate, "
+    "speaker";
 
 bool is_text(const mxArray* value) { return mxIsChar(value) && mxGetM(value) <= 1; }
 
@@ -41,12 +42,10 @@ std::string text_of(const mxArray* value) {
   return text;
 }
 
-bool is_rate_option(const mxArray* value) {
-  if (!is_text(value)) return false;
-  std::string name = text_of(value);
-  std::transform(name.begin(), name.end(), name.begin(),
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name == "rate";
+  return text;
 }
 
 utterance::Score score_of(const mxArray* value) {
@@ -60,23 +59,33 @@ utterance::Score score_of(const mxArray* value) {
 }
 
 std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  if ((nrhs != 1 && nrhs != 3) || nlhs > 2) return usage;
+  if (nrhs < 1 || nrhs % 2 == 0 || nlhs > 2) return usage;
   double rate = tractus::synthesis::output_rate_hz;
-  if (nrhs == 3) {
-    if (!is_rate_option(prhs[1]))
-      throw BadArgument("the only option is 'rate'; " + std::string(usage));
-    if (!(mxIsDouble(prhs[2]) && !mxIsComplex(prhs[2]) && mxGetNumberOfElements(prhs[2]) == 1)) {
-      throw BadArgument("the value of 'rate' must be a number");
+  std::string speaker(utterance::speaker_names[0]);
+  for (int i = 1; i + 1 < nrhs; i += 2) {
+    const std::string name = is_text(prhs[i]) ? lower(text_of(prhs[i])) : std::string();
+    const mxArray* value = prhs[i + 1];
+    if (name == "rate") {
+      if (!(mxIsDouble(value) && !mxIsComplex(value) && mxGetNumberOfElements(value) == 1)) {
+        throw BadArgument("the value of 'rate' must be a number");
+      }
+      rate = mxGetScalar(value);
+      if (const auto problem = utterance::rate_problem(rate)) throw BadArgument(*problem);
+    } else if (name == "speaker") {
+      if (!is_text(value)) {
+        throw BadArgument("the value of 'speaker' must be text, one of male, female, child");
+      }
+      speaker = text_of(value);
+    } else {
+      throw BadArgument("the options are 'rate' and 'speaker'; " + std::string(usage));
     }
-    rate = mxGetScalar(prhs[2]);
-    if (const auto problem = utterance::rate_problem(rate)) throw BadArgument(*problem);
   }
   std::vector<float> signal;
   try {
     const utterance::Score score = score_of(prhs[0]);
     utterance::check_voiced(score);
     signal = process_session().synthesise(
-        score, static_cast<int>(rate), utterance::speaker_names[0],
+        score, static_cast<int>(rate), speaker,
         [](const tractus::synthesis::SynthesisProgress&) { tractus::mex::stop_if_interrupted(); });
   } catch (const utterance::ScoreFormatError& malformed) {
     throw BadArgument(malformed.what());

@@ -25,8 +25,12 @@
 %   `tractus say --score-out` writes one. Kinds: 0 step, 1 straight line,
 %   2 half cosine.
 %
-%   [SIGNAL, RATE] = TRACTUS_SYNTHESISE(SCORE, 'rate', R) synthesises at
-%   R Hz natively: 10000, 16000, 22050, 44100 or 48000.
+%   [SIGNAL, RATE] = TRACTUS_SYNTHESISE(SCORE, NAME, VALUE, ...) takes the
+%   options
+%     'rate'     10000 (the default), 16000, 22050, 44100 or 48000 Hz; the
+%                synthesis runs at it natively
+%     'speaker'  'male' (the default), 'female' or 'child': whose nasal
+%                tract an open velum couples, as `tractus synth --speaker`
 %
 %   The score is read by the same reader as the command line's score
 %   files: a missing, unknown or malformed field ends the call with the
@@ -37,10 +41,11 @@
 %   its place ("TAg0 column 3: ... (TAg0 column 3 is TAg0[2] of the
 %   score)").
 %
-%   A score holds all that makes a speaker: dx sets the length of the
-%   tract, the area functions, glottal areas and F0 are the speaker's. So
-%   there is no speaker option; the score of TRACTUS_SAY(..., 'speaker', S)
-%   or of `tractus say --speaker S --score-out` sounds as that speaker.
+%   A score holds all that makes a speaker but the nose: dx sets the length
+%   of the tract, the area functions, glottal areas and F0 are the
+%   speaker's. The score of TRACTUS_SAY(..., 'speaker', S) or of
+%   `tractus say --speaker S --score-out` sounds as that speaker, and with
+%   'speaker', S its nasals too.
 %   Every call synthesises on a fresh synthesiser, so the same score gives
 %   the same signal; the nasal tract is read once per session.
 %

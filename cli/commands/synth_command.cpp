@@ -22,15 +22,17 @@ CLI::App* add_synth_command(CLI::App& app, SynthOptions& options) {
   command->footer(
       "Examples:\n"
       "  tractus synth examples/scores/steady_vowel.json -o vowel.wav\n"
-      "  tractus synth examples/scores/diphthong.json -o ai.wav --rate 44100 --format float");
+      "  tractus synth examples/scores/diphthong.json -o ai.wav --rate 44100 --format float\n"
+      "  tractus say \"AA M AA\" --speaker child --score-out ama.json\n"
+      "  tractus synth ama.json --speaker child -o ama.wav");
   return command;
 }
 
 void run_synth(const SynthOptions& options, CommandContext& context) {
-  // A score holds all that makes its speaker but the nose, which is the
-  // male's, as the score file has no speaker.
+  // A score holds all that makes its speaker but the nose, which is that of
+  // --speaker (the male's by default).
   utterance::SpeechSession session(context.shared_data_folders);
-  const std::string speaker(utterance::speaker_names[0]);
+  const std::string& speaker = context.speaker_name;
   std::vector<NamedFile> inputs{NamedFile{"the score", options.score}};
   if (const auto nose =
           utterance::find_data_file(session.data_folders(speaker), utterance::nasal_tract_file)) {

@@ -455,8 +455,10 @@ class PythonSpeechSession {
     return py::make_tuple(array_of(speech.signal), tractus::utterance::write_score(speech.score));
   }
 
-  // The raw signal of a score file's text at `rate_hz`.
-  py::array_t<float> synthesise_score(const std::string& score_text, double rate_hz) {
+  // The raw signal of a score file's text at `rate_hz`, with the speaker's
+  // nasal tract where the velum opens the port.
+  py::array_t<float> synthesise_score(const std::string& score_text, double rate_hz,
+                                      const std::string& speaker) {
     if (const auto problem = tractus::utterance::rate_problem(rate_hz)) {
       throw std::invalid_argument(*problem);
     }
@@ -467,7 +469,7 @@ class PythonSpeechSession {
     {
       py::gil_scoped_release unlocked;
       signal = session_.synthesise(
-          score, static_cast<int>(rate_hz), tractus::utterance::speaker_names[0],
+          score, static_cast<int>(rate_hz), speaker,
           [&](const tractus::synthesis::SynthesisProgress&) { check_signals(); });
     }
     return array_of(signal);
@@ -580,7 +582,8 @@ PYBIND11_MODULE(_tractus, module) {
       .def(py::init<const std::string&>(), "model_dir"_a)
       .def("say", &PythonSpeechSession::say, "phonemes"_a, "speaker"_a, "voice"_a, "f0"_a,
            "tempo"_a, "rate"_a, "sections"_a, "vowel_ms"_a, "transition_ms"_a, "raw"_a)
-      .def("synthesise_score", &PythonSpeechSession::synthesise_score, "score"_a, "rate"_a);
+      .def("synthesise_score", &PythonSpeechSession::synthesise_score, "score"_a, "rate"_a,
+           "speaker"_a);
   module.def("read_f0_contour", &read_f0_contour, "text"_a);
   module.def("preset", &preset, "name"_a, "model_dir"_a);
   module.def("start_count_problem", &tractus::inversion::start_count_problem, "starts"_a);

@@ -105,9 +105,10 @@ Score SpeechSession::score(const SayRequest& request, TextSink& trace, TextSink&
 std::vector<float> SpeechSession::synthesise(const Score& score, int rate_hz,
                                              std::string_view speaker,
                                              const synthesis::ProgressCallback& progress) {
+  // The speaker is known, or refused, whether or not its nose is needed.
+  SpeakerEntry& entry = state_->entry(speaker);
   std::vector<TubeSection> nose;
   if (opens_port(score)) {
-    SpeakerEntry& entry = state_->entry(speaker);
     const std::lock_guard lock(entry.mutex);
     if (!entry.nose) entry.nose = load_nasal_tract(entry.folders);
     nose = *entry.nose;

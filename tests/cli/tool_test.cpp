@@ -812,6 +812,111 @@ TEST_F(Tool, SaysAWordWhoseScoreSynthSaysAlike) {
   EXPECT_EQ(read_sound(folder_ / "again.wav").samples, hello.samples);
 }
 
+// A say or synth that wrote its file says so in one line: the file, its
+// length and rate; --quiet keeps it quiet. The phonemes may come as words
+// or as --phonemes, not both.
+TEST_F(Tool, SayAndSynthSayWhatTheyWrote) {
+  const std::string wav = file("a.wav").string();
+  const std::string json = file("a.json").string();
+  const ToolRun said = run({"say", "AA:300", "IY:200", "-o", wav, "--score-out", json});
+  ASSERT_EQ(said.status, 0) << said.err;
+  EXPECT_EQ(said.out, wav + ": 0.500 s at 10000 Hz\n");
+  EXPECT_TRUE(said.err.empty()) << said.err;
+  const ToolRun fast = run({"say", "--phonemes", "AA:300 IY:200", "-o", wav, "--rate", "22050"});
+  ASSERT_EQ(fast.status, 0) << fast.err;
+  EXPECT_EQ(fast.out, wav + ": 0.500 s at 22050 Hz\n");
+  const ToolRun scored = run({"say", "--phonemes", "AA:300 IY:200", "--score-out", json});
+  EXPECT_EQ(scored.out, json + ": a score of 0.500 s\n");
+  EXPECT_EQ(run({"synth", json, "-o", wav, "--rate", "16000"}).out,
+            wav + ": 0.500 s at 16000 Hz\n");
+  for (const std::vector<std::string>& quiet :
+       {std::vector<std::string>{"say", "AA", "-o", wav, "--quiet"},
+        std::vector<std::string>{"say", "AA", "--score-out", json, "-q"},
+        std::vector<std::string>{"synth", json, "-o", wav, "-q"}}) {
+    const ToolRun run_quietly = run(quiet);
+    EXPECT_EQ(run_quietly.status, 0) << run_quietly.err;
+    EXPECT_TRUE(run_quietly.out.empty()) << run_quietly.out;
+  }
+  // The words and --phonemes give the same score.
+  ASSERT_EQ(run({"say", "AA", "IY,UW", "--score-out", json, "-q"}).status, 0);
+  const Score words = utterance::read_score(contents(json));
+  ASSERT_EQ(run({"say", "--phonemes", "AA IY UW", "--score-out", json, "-q"}).status, 0);
+  Score option = utterance::read_score(contents(json));
+  EXPECT_EQ(option.description, "tractus say AA IY UW");
+  option.description = words.description;
+  EXPECT_EQ(option, words);
+}
+
+// A score holds its speaker but the nose: synth --speaker couples the
+// speaker's nasal tract, so a speaker's nasal score sounds as say spoke it.
+TEST_F(Tool, SynthTakesTheSpeakerWhoseNoseTheVelumOpens) {
+  const std::string json = file("ama.json").string();
+  const std::vector<std::string> raw{"--raw", "--format", "float", "-q"};
+  std::vector<std::string> say{
+      "say", "AA M AA", "--speaker", "child", "-o", file("say.wav").string(), "--score-out", json};
+  say.insert(say.end(), raw.begin(), raw.end());
+  ASSERT_EQ(run(say).status, 0);
+  for (const bool with_speaker : {true, false}) {
+    std::vector<std::string> synth{"synth", json, "-o", file("synth.wav").string()};
+    if (with_speaker) synth.insert(synth.end(), {"--speaker", "child"});
+    synth.insert(synth.end(), raw.begin(), raw.end());
+    ASSERT_EQ(run(synth).status, 0);
+    EXPECT_EQ(read_sound(folder_ / "synth.wav").samples == read_sound(folder_ / "say.wav").samples,
+              with_speaker);
+  }
+}
+
+// Every command's failures start alike, the parser's too, and the limits'
+// words are the core's.
+TEST_F(Tool, EveryFailureStartsWithTheToolsName) {
+  const std::string wav = (folder_ / "out.wav").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{"say", "AA XX", "-o", wav}, 2, "tractus: error: unknown phoneme 'XX' at position 2"},
+      {{"say", "AA", "--speaker", "giant", "-o", wav},
+       2,
+       "tractus: error: unknown speaker 'giant'"},
+      {{"say", "-o", wav}, 2, "tractus: error: give the phonemes to say"},
+      {{"say", "AA", "--phonemes", "IY", "-o", wav}, 2, "tractus: error: "},
+      {{"say", "AA", "-o", wav, "--rate", "11025"},
+       2,
+       "tractus: error: --rate: the output rate 11025 Hz is not offered; the rates are 10000, "
+       "16000, 22050, 44100 and 48000 Hz\n"},
+      {{"say", "AA", "-o", wav, "--tempo", "5"},
+       2,
+       "tractus: error: --tempo: the tempo must lie between 0.25 and 4\n"},
+      {{"say", "AA", "-o", wav, "--sections", "41"},
+       2,
+       "tractus: error: --sections: the section count must be a whole number from 1 to 40\n"},
+      {{"say", "AA", "-o", wav, "--vowel-ms", "15"},
+       2,
+       "tractus: error: --vowel-ms: the time per vowel must lie between 20 and 10000 ms\n"},
+      {{"say", "AA IY", "-o", wav, "--vowel-ms", "100", "--transition-ms", "60"},
+       2,
+       "tractus: error: the transition must last at least 1 ms and at most half the time per "
+       "vowel\n"},
+      {{"synth", steady_vowel_score.string(), "-o", wav, "--rate", "22050.5"},
+       2,
+       "tractus: error: --rate: "},
+      {{"fit", "--formants", "700,1200,2600", "--starts", "1001"},
+       2,
+       "tractus: error: --starts: the start count must be a whole number from 1 to 1000\n"},
+      {{"analyse", "--preset", "XX"}, 2, "tractus: error: unknown preset 'XX'"},
+      {{"analyse", "--colour"}, 2, "tractus: error: The following argument was not expected"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun failed = run(c.arguments);
+    EXPECT_EQ(failed.status, c.status) << c.message << ": " << failed.err;
+    EXPECT_EQ(failed.err.rfind(c.message, 0), 0u) << failed.err;
+    EXPECT_EQ(failed.err.find(": error: ", c.message.size()), std::string::npos) << failed.err;
+    EXPECT_FALSE(fs::exists(wav));
+  }
+}
+
 TEST_F(Tool, FitReachesTheFormantsOfAPreset) {
   const analysis::AnalysisResult aa = core_analysis(preset_input("AA"));
   const std::string targets = std::to_string(aa.formant_freqs[0]) + "," +

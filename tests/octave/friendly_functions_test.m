@@ -111,6 +111,8 @@ function friendly_functions_test()
     @() tractus_synthesise(setfield(good_score, 'velum', [0 NaN 1])), 'tractus_synthesise: velum[0]: expected a number';
     @() tractus_synthesise(setfield(good_score, 'velum', [0 0.3])), 'tractus_synthesise: velum[0]: expected [time_ms, value, kind]';
     @() tractus_synthesise(good_score, 'rate', 11025), 'tractus_synthesise: the output rate 11025 Hz is not offered';
+    @() tractus_synthesise(good_score, 'speaker', 'giant'), 'tractus_synthesise: unknown speaker ''giant''; known speakers: male, female, child';
+    @() tractus_synthesise(good_score, 'loudness', 2), 'tractus_synthesise: the options are ''rate'' and ''speaker''';
     @() tractus_synthesise('no_such_score.json'), 'tractus_synthesise: cannot read ''no_such_score.json'''};
   for i = 1:rows(refusals)
     caught = [];

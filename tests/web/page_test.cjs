@@ -186,7 +186,7 @@ async function main() {
     const spoken = page.waitForResponse((response) => response.url() === `${origin}/api/say`);
     await page.click('#play');
     const spokenAnswer = await spoken;
-    assert.deepEqual(JSON.parse(spokenAnswer.request().postData()), { text: 'HH AH0 L OW1', speaker: 'female' },
+    assert.deepEqual(JSON.parse(spokenAnswer.request().postData()), { phonemes: 'HH AH0 L OW1', speaker: 'female' },
       'Play asks for the text');
     assert.equal(spokenAnswer.status(), 200, 'the text was spoken');
     await page.waitForSelector('#sound-status[data-decoded-seconds]', { timeout: 20000 });

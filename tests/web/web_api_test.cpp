@@ -156,6 +156,42 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
   EXPECT_THAT(unknown.body, HasSubstr("unknown phoneme 'XX' at position 2"));
 }
 
+// /api/say takes the options of `tractus say` under the same names, and
+// answers the command's samples: scaled in 16 bits, or raw in floats.
+TEST_F(WebApiTest, SayTakesTheOptionsOfTheSayCommandByName) {
+  const Json request{{"phonemes", "AA S IY"}, {"speaker", "child"},
+                     {"voice", "breathy"},    {"f0", {{0, 250}, {300, 210}}},
+                     {"tempo", 1.5},          {"rate", 22050},
+                     {"sections", 20},        {"vowel_ms", 300},
+                     {"transition_ms", 60}};
+  const std::vector<std::string> options{
+      "--speaker",  "child", "--voice",         "breathy", "--f0",       "0:250,300:210",
+      "--tempo",    "1.5",   "--rate",          "22050",   "--sections", "20",
+      "--vowel-ms", "300",   "--transition-ms", "60"};
+  const fs::path wav = folder_ / "say.wav";
+  std::vector<std::string> say{"say", "AA S IY", "-o", wav.string()};
+  say.insert(say.end(), options.begin(), options.end());
+  tool_output(say);
+  const ApiAnswer said = api_.say(request.dump());
+  ASSERT_EQ(said.status, 200) << said.body;
+  const Sound answered = sound_of(said);
+  EXPECT_EQ(answered.info.samplerate, 22050);
+  EXPECT_EQ(answered.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  EXPECT_EQ(answered.samples, read_sound(wav).samples);
+
+  Json raw_request = request;
+  raw_request["raw"] = true;
+  say.insert(say.end(), {"--raw", "--format", "float"});
+  tool_output(say);
+  const Sound raw = sound_of(api_.say(raw_request.dump()));
+  EXPECT_EQ(raw.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  EXPECT_EQ(raw.samples, read_sound(wav).samples);
+  // The score of the same request is the one `say --score-out` writes.
+  const Score scored = utterance::read_score(api_.score(request.dump()).body);
+  EXPECT_EQ(scored.nss, 20);
+  EXPECT_EQ(scored.TF0.front().value, 250);
+}
+
 TEST_F(WebApiTest, FitAnswersWhatTheFitCommandPrints) {
   const ApiAnswer answer = api_.fit(R"({"formants": [700, 1200, 2600], "starts": 2})");
   ASSERT_EQ(answer.status, 200) << answer.body;
@@ -294,6 +330,24 @@ const std::vector<Refusal> refusals{
     {"analyse", R"({"preset": "AA", "speaker": "giant"})", 400, "male, female, child"},
     {"analyse", R"({"preset": "AA", "speaker": 2})", 400, "'speaker' must be a name"},
     {"say", R"({"phonemes": "AA", "speaker": "giant"})", 400, "giant"},
+    {"say", R"({"phonemes": "AA", "tempo": 9})", 400, "the tempo must lie between 0.25 and 4"},
+    {"say", R"({"phonemes": "AA", "rate": 11025})", 400,
+     "the output rate 11025 Hz is not offered; the rates are 10000, 16000, 22050, 44100 and 48000"},
+    {"say", R"({"phonemes": "AA", "sections": 17.5})", 400,
+     "the section count must be a whole number from 1 to 40"},
+    {"say", R"({"phonemes": "AA", "vowel_ms": 5})", 400, "the time per vowel must lie between"},
+    {"say", R"({"phonemes": "AA", "f0": [[0, 120], [100, 2000]]})", 400,
+     "F0 breakpoint '100:2000' (breakpoint 2) lies outside 40 to 1000 Hz"},
+    {"say", R"({"phonemes": "AA", "f0": [[0]]})", 400, "'f0 breakpoint' must be a list of 2"},
+    {"say", R"({"phonemes": "AA", "f0": "0:120"})", 400,
+     "'f0' must be a list of [ms, Hz] breakpoints"},
+    {"say", R"({"phonemes": "AA", "raw": "yes"})", 400, "'raw' must be true or false"},
+    {"say", R"({"phonemes": 3})", 400, "'phonemes' must be a phoneme string"},
+    {"say", R"({"phonemes": "AA", "colour": 1})", 400,
+     "unknown key 'colour'; known keys: phonemes, speaker, voice, f0, tempo, rate, sections, "
+     "vowel_ms, transition_ms, raw"},
+    {"say", R"({"text": "AA"})", 400, "'text' is English text, which is not read yet"},
+    {"score", R"({"text": "AA"})", 400, "give ARPAbet as 'phonemes'"},
     {"score", R"({"shapes": [{"preset": "AA", "speaker": "female"}]})", 400, "unknown key"},
     {"fit", R"({"formants": [700, 1200, 2600], "speaker": "giant"})", 400, "giant"},
     {"presets", R"({"speaker": "giant"})", 400, "male, female, child"},

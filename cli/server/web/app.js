@@ -245,7 +245,7 @@ function download(blob, name) {
 // The phoneme text when one is given, else the vowel of the sliders.
 function sayRequest() {
   const text = document.getElementById('text').value.trim();
-  if (text) return { text, speaker: page.speaker };
+  if (text) return { phonemes: text, speaker: page.speaker };
   return { shapes: [currentShape()], vowel_ms: 600, speaker: page.speaker };
 }
 
