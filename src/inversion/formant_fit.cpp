@@ -482,7 +482,8 @@ void check_fit(const Formants& targets_hz, const FitSettings& settings) {
 }
 
 std::optional<std::string> start_count_problem(double start_count) {
-  if (start_count >= 1 && start_count <= most_fit_starts && std::trunc(start_count) == start_count) {
+  if (start_count >= 1 && start_count <= most_fit_starts &&
+      std::trunc(start_count) == start_count) {
     return std::nullopt;
   }
   return messages::start_count_range(most_fit_starts);

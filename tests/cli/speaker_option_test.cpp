@@ -177,6 +177,7 @@ TEST(SpeakerOption, RefusesAnUnknownSpeakerAndAnotherCommandStillWorks) {
   const std::vector<std::vector<std::string>> commands = {
       {"analyse", "--preset", "AA"},
       {"say", "AA", "--score-out", "never_written.json"},
+      {"synth", "score.json", "-o", "never_written.wav"},
       {"fit", "--formants", "700,1200,2600"}};
   for (std::vector<std::string> command : commands) {
     SCOPED_TRACE(command[0]);
@@ -188,8 +189,7 @@ TEST(SpeakerOption, RefusesAnUnknownSpeakerAndAnotherCommandStillWorks) {
     EXPECT_EQ(tool.out, "");
   }
   EXPECT_FALSE(fs::exists("never_written.json"));
-  const ToolRun synth = run({"synth", "--speaker", "female", "score.json", "-o", "x.wav"});
-  EXPECT_EQ(synth.status, 2) << "a score carries its own voice";
+  EXPECT_FALSE(fs::exists("never_written.wav"));
   const ToolRun good = run({"analyse", "--preset", "AA", "--speaker", "female"});
   EXPECT_EQ(good.status, 0) << good.err;
 }

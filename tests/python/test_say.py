@@ -128,3 +128,12 @@ def test_the_score_file_reader_names_the_place_of_a_fault():
     # numpy arrays stand for the lists.
     arrays = {**score, "TF0": np.array(score["TF0"])}
     np.testing.assert_array_equal(tractus.synthesise_score(arrays), tractus.synthesise_score(score))
+
+
+def test_the_help_gives_the_limits_of_the_core():
+    from tractus import _tractus
+
+    doc = " ".join(tractus.say.__doc__.split())
+    assert all(str(rate) in doc for rate in _tractus.offered_rates)
+    assert f"1 to {_tractus.max_sections}" in doc
+    assert f"1 to {_tractus.most_fit_starts}" in " ".join(tractus.fit.__doc__.split())
