@@ -223,7 +223,7 @@ WebApi::WebApi(std::vector<std::filesystem::path> data_folders)
 std::string WebApi::speaker_name(const Json& request) const {
   if (!request.contains("speaker")) return std::string(utterance::speaker_names[0]);
   if (!request["speaker"].is_string()) throw BadRequest("'speaker' must be a name");
-  const std::string name = request["speaker"].get<std::string>();
+  std::string name = request["speaker"].get<std::string>();
   if (std::find(available_.begin(), available_.end(), name) != available_.end()) return name;
   // An unknown name gets the tool's message, which lists the names.
   static_cast<void>(choose_speaker(name, shared_folders_));

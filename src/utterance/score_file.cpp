@@ -26,7 +26,7 @@ struct Where {
   }
 };
 
-Where whole(std::string matrix) { return {matrix, 0, matrix}; }
+Where whole(const std::string& matrix) { return {matrix, 0, matrix}; }
 
 Where column_of(const std::string& matrix, std::size_t index) {
   return {matrix, index + 1, matrix + "[" + std::to_string(index) + "]"};
