@@ -17,6 +17,9 @@ namespace {
 
 int status(ExitCode code) { return static_cast<int>(code); }
 
+// Every failure of every command starts so, the parser's too.
+constexpr std::string_view error_prefix = "tractus: error: ";
+
 }  // namespace
 
 int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
@@ -32,6 +35,9 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
   app.add_option("--data", data_option,
                  "The folder that holds data/ (default: the current folder, then the "
                  "installed share/tractus, then the source tree)");
+  app.failure_message([](const CLI::App*, const CLI::Error& error) {
+    return std::string(error_prefix) + error.what() + "\nRun with --help for more information.\n";
+  });
   app.footer(
       "Exit status: 0 success, 1 unexpected failure, 2 bad option, 3 bad or unreadable "
       "file,\n4 analysis, synthesis or fit refused, 5 output not written.");
@@ -47,7 +53,7 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
   CLI::App* fit_command = add_fit_command(app, fit);
   CLI::App* serve_command = add_serve_command(app, serve);
   std::optional<std::string> speaker_name;
-  for (CLI::App* command : {analyse_command, say_command}) {
+  for (CLI::App* command : {analyse_command, say_command, synth_command}) {
     add_speaker_option(*command, speaker_name);
   }
   // The size fit chooses among models of every size, so it takes no speaker.
@@ -60,13 +66,12 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
     // --help and --version are results too: unwritten, they are a failure.
     out.flush();
     if (!out) {
-      err << "tractus: error: " << messages::output_failed << '\n';
+      err << error_prefix << messages::output_failed << '\n';
       return status(ExitCode::write_failed);
     }
     return code == 0 ? 0 : status(ExitCode::bad_option);
   }
 
-  std::string command_name = "tractus";
   try {
     CommandContext context{out, err, err_is_terminal, {}, {}, {}};
     const std::filesystem::path executable = executable_path(argc > 0 ? argv[0] : nullptr);
@@ -74,21 +79,17 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
         data_option ? std::optional<std::filesystem::path>(*data_option) : std::nullopt, executable,
         TRACTUS_SOURCE_TREE);
     context.speaker = choose_speaker(speaker_name, context.shared_data_folders);
+    if (speaker_name) context.speaker_name = *speaker_name;
     context.data_folders = context.speaker.data_folders;
     if (analyse_command->parsed()) {
-      command_name += " analyse";
       run_analyse(analyse, context);
     } else if (synth_command->parsed()) {
-      command_name += " synth";
       run_synth(synth, context);
     } else if (say_command->parsed()) {
-      command_name += " say";
       run_say(say, context);
     } else if (fit_command->parsed()) {
-      command_name += " fit";
       run_fit(fit, context);
     } else if (serve_command->parsed()) {
-      command_name += " serve";
       run_serve(serve, context);
     } else {
       throw CommandError(ExitCode::bad_option, std::string(messages::command_required));
@@ -97,12 +98,12 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
     if (!out) throw CommandError(ExitCode::write_failed, std::string(messages::output_failed));
     return status(ExitCode::success);
   } catch (const CommandError& error) {
-    err << command_name << ": error: " << error.what() << '\n';
+    err << error_prefix << error.what() << '\n';
     return status(error.code());
   } catch (const std::bad_alloc&) {
-    err << command_name << ": error: " << messages::out_of_memory << '\n';
+    err << error_prefix << messages::out_of_memory << '\n';
   } catch (const std::exception& error) {
-    err << command_name << ": error: " << error.what() << '\n';
+    err << error_prefix << error.what() << '\n';
   }
   return status(ExitCode::internal_failure);
 }

@@ -13,10 +13,10 @@
 #include "messages.hpp"
 #include "number_options.hpp"
 #include "output_file.hpp"
-#include "score_file.hpp"
 #include "track_file.hpp"
 #include "tractus/data_folder.hpp"
 #include "tractus/score.hpp"
+#include "tractus/score_file.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/utterance.hpp"
 
@@ -30,16 +30,10 @@ constexpr double voicing_ramp_ms = 50.0;
 // The tube sections of the resynthesis, as of `tractus say`.
 constexpr int score_sections = utterance::UtteranceSettings{}.sections;
 
-std::string csv_name(std::string_view name) {
-  std::string text(name);
-  std::replace(text.begin(), text.end(), ' ', '_');
-  return text;
-}
-
 std::string track_csv(const inversion::TrackFitResult& track) {
   std::string text = "time_s";
   for (int j = 0; j < inversion::fitted_parameter_count; ++j) {
-    text += "," + csv_name(inversion::parameter_name(j));
+    text += "," + std::string(inversion::parameter_name(j));
   }
   for (int i = 1; i <= inversion::fitted_formant_count; ++i) {
     text += ",F" + std::to_string(i) + "_target_hz,F" + std::to_string(i) + "_hz";
@@ -196,7 +190,8 @@ void run_fit_track(const FitOptions& options, CommandContext& context) {
   const std::array<NamedFile, 1> inputs{NamedFile{"--track", path}};
   std::vector<NamedFile> outputs;
   if (options.score_out) outputs.push_back({"--score-out", *options.score_out});
-  refuse_shared_files(inputs, outputs, utterance::data_files_below(speech_data_folders(context)));
+  // The shared folders' data files include those of every speaker below them.
+  refuse_shared_files(inputs, outputs, utterance::data_files_below(context.shared_data_folders));
 
   FormantTrackFile file;
   try {
@@ -232,8 +227,8 @@ void run_fit_track(const FitOptions& options, CommandContext& context) {
     warn(inversion::fit_warnings(track.frames[k]), place.data(), context.err);
   }
   if (options.score_out) {
-    write_text_output(*options.score_out,
-                      score_to_json(fitted_track_score(track, options.acoustics, context)));
+    const Score score = fitted_track_score(track, options.acoustics, context);
+    write_text_output(*options.score_out, utterance::write_score(score));
   }
   if (options.json) {
     context.out << track_json(track, settings.first_frame.speaker_size).dump(2) << '\n';

@@ -32,8 +32,4 @@ void set_wav_writer_options(SNDFILE* file);
 /// The largest magnitude of the signal (0 for an empty one).
 [[nodiscard]] float peak_of(std::span<const float> samples);
 
-/// Scales the signal so that its peak is `target_peak`; a silent signal
-/// stays silent.
-void normalise(std::span<float> samples, float target_peak);
-
 }  // namespace tractus::cli

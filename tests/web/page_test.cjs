@@ -157,17 +157,12 @@ async function main() {
     console.log(`female neutral formants shown: ${femaleShown.join(', ')} Hz`);
 
     // Play speaks the phoneme text when there is one, in the speaker's voice.
-    // The key of the text is "phonemes"; a server that takes it as "text"
-    // refuses the first and gets the second.
     await page.type('#text', 'HH AH0 L OW1');
     const spoken = page.waitForResponse((response) => response.url() === `${origin}/api/say` && response.ok());
     await page.click('#play');
     const spokenAnswer = await spoken;
-    const asked = JSON.parse(spokenAnswer.request().postData());
-    assert.ok(asked.phonemes === 'HH AH0 L OW1' || asked.text === 'HH AH0 L OW1', 'Play asks for the phonemes');
-    delete asked.phonemes;
-    delete asked.text;
-    assert.deepEqual(asked, { speaker: 'female' }, 'and for nothing the user did not choose');
+    assert.deepEqual(JSON.parse(spokenAnswer.request().postData()), { phonemes: 'HH AH0 L OW1', speaker: 'female' },
+      'Play asks for the phonemes, and for nothing the user did not choose');
     assert.equal(spokenAnswer.status(), 200, 'the text was spoken');
     await page.waitForSelector('#sound-status[data-decoded-seconds]', { timeout: 20000 });
     const spokenSeconds = Number(await page.$eval('#sound-status', (status) => status.dataset.decodedSeconds));

@@ -30,7 +30,6 @@ const page = {
   core: null,            // the core in the browser, when the page has it
   source: null,          // where analyses come from: the core, or the server
   server: false,         // whether `tractus serve` answers (sound, scores)
-  phonemesKey: 'phonemes',  // a server before the key's rename takes 'text'
   framePending: false,
   requestInFlight: false,
   requestWaiting: false,
@@ -229,7 +228,7 @@ function setDefaultF0(speaker) {
 // user chose, so that a server that lacks a key still speaks the rest.
 function sayRequest() {
   const text = byId('text').value.trim();
-  const body = text ? { [page.phonemesKey]: text } : { shapes: [serverShape(currentP3cfg())], vowel_ms: vowelMs };
+  const body = text ? { phonemes: text } : { shapes: [serverShape(currentP3cfg())], vowel_ms: vowelMs };
   body.speaker = page.speaker;
   const voice = byId('voice').value;
   if (voice && voice !== defaultVoice) body.voice = voice;
@@ -246,22 +245,8 @@ function serverShape(p3cfg) {
   return { parameters: p3cfg.slice(0, 7), nasal_area: p3cfg[7], tractcfg };
 }
 
-// A server from before "phonemes" was the key of a phoneme text takes it
-// as "text"; the page asks once in the new words and keeps what works.
-async function postSpeech(path) {
-  const body = sayRequest();
-  try {
-    return await post(path, body);
-  } catch (error) {
-    const refusedKey = error.status === 400 && error.reason.startsWith(`unknown key '${page.phonemesKey}'`);
-    if (!refusedKey || !(page.phonemesKey in body)) throw error;
-    page.phonemesKey = 'text';
-    return post(path, sayRequest());
-  }
-}
-
 async function fetchSound() {
-  const response = await postSpeech('api/say');
+  const response = await post('api/say', sayRequest());
   page.wav = await response.blob();
   return page.wav;
 }
@@ -341,7 +326,7 @@ function buildControls() {
     download(page.wav ?? await fetchSound(), 'tractus.wav');
   }));
   byId('download-score').addEventListener('click', () => downloading('download', async () => {
-    download(await (await postSpeech('api/score')).blob(), 'tractus_score.json');
+    download(await (await post('api/score', sayRequest())).blob(), 'tractus_score.json');
   }));
   byId('download-analysis').addEventListener('click', () => {
     download(new Blob([JSON.stringify(page.analysis)], { type: 'application/json' }), 'tractus_analysis.json');
