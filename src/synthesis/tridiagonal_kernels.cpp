@@ -1,6 +1,7 @@
 #include "tridiagonal_kernels.hpp"
 
 #include "network_rows.hpp"
+#include "vector_width.hpp"
 
 namespace tractus::synthesis {
 
@@ -121,8 +122,8 @@ __attribute__((target("avx2"))) void reciprocals_avx2(std::int32_t last_row,
   reciprocals_body(last_row, rows, reciprocals);
 }
 
-__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void
-reciprocals_avx512(std::int32_t last_row, std::span<const SystemRow> rows, double* reciprocals) {
+TRACTUS_AVX512_LOOP void reciprocals_avx512(std::int32_t last_row, std::span<const SystemRow> rows,
+                                            double* reciprocals) {
   reciprocals_body(last_row, rows, reciprocals);
 }
 #endif
