@@ -52,6 +52,7 @@ build_project() {
 # the page beside them in $wasm_page. Emscripten's optimizer runs under Node
 # and needs acorn, which Debian's node-acorn keeps off Node's own path: its
 # folder, as dpkg lists it, goes on NODE_PATH. Returns 1 without Emscripten.
+# Arguments go to the configuration.
 wasm_build="$tractus_root/build-wasm"
 wasm_page="$wasm_build/wasm/page"
 build_wasm() {
@@ -61,7 +62,7 @@ build_wasm() {
   acorn_dir="${acorn_dir%/acorn/package.json}"
   local acorn_option=()
   [ -n "$acorn_dir" ] && acorn_option=(-DTRACTUS_NODE_ACORN_DIR="$acorn_dir")
-  (cd "$tractus_root" && NODE_PATH="$acorn_dir${NODE_PATH:+:$NODE_PATH}" cmake --preset wasm "${acorn_option[@]}")
+  (cd "$tractus_root" && NODE_PATH="$acorn_dir${NODE_PATH:+:$NODE_PATH}" cmake --preset wasm "${acorn_option[@]}" "$@")
   NODE_PATH="$acorn_dir${NODE_PATH:+:$NODE_PATH}" cmake --build "$wasm_build" -j "$(nproc)"
 }
 
