@@ -138,7 +138,8 @@ async function checkKeyboard(page, origin) {
   assert.deepEqual(await sliderValues(page), toolAnalysis(options, '--preset', 'IY').p3cfg, 'and set the sliders');
 
   // The fixed F0 by Space, then its slider by the arrows; Enter and Space
-  // press Play, which then asks for that F0.
+  // press Play, which then asks for the phonemes at that F0.
+  await page.type('#text', 'AA IY');
   await page.focus('#fixed-f0');
   await page.keyboard.press('Space');
   assert.equal(await page.$eval('#fixed-f0', (box) => box.checked), true, 'Space checked the box');
@@ -153,6 +154,7 @@ async function checkKeyboard(page, origin) {
     const body = JSON.parse((await asked).postData());
     assert.deepEqual(body.f0, [[0, f0 + 1]], `${key} on Play asked for the sound at the F0 chosen`);
     await page.waitForFunction(() => document.getElementById('sound-status').textContent !== 'synthesising…');
+    assert.equal(await page.$eval('#error', (message) => message.textContent), '', `${key} on Play was answered`);
   }
   await page.focus('#fixed-f0');
   await page.keyboard.press('Space');

@@ -223,13 +223,14 @@ function setDefaultF0(speaker) {
 
 // ---- Sound ----------------------------------------------------------------------
 
-// What /api/say and /api/score get: the phonemes when there are some, else
-// the vowel of the sliders; of the voice, F0, tempo and rate only what the
-// user chose, so that a server that lacks a key still speaks the rest.
+// What /api/say and /api/score get: the phonemes when there are some, with
+// only what the user chose of the voice, F0, tempo and rate; else the vowel
+// of the sliders, which the server holds in its own voice at its own rate
+// and refuses those keys for.
 function sayRequest() {
   const text = byId('text').value.trim();
-  const body = text ? { phonemes: text } : { shapes: [serverShape(currentP3cfg())], vowel_ms: vowelMs };
-  body.speaker = page.speaker;
+  if (!text) return { shapes: [serverShape(currentP3cfg())], vowel_ms: vowelMs, speaker: page.speaker };
+  const body = { phonemes: text, speaker: page.speaker };
   const voice = byId('voice').value;
   if (voice && voice !== defaultVoice) body.voice = voice;
   if (byId('fixed-f0').checked) body.f0 = [[0, Number(byId('f0').value)]];
