@@ -104,7 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"f0_nan", with([](SayRequest& r) {
                   r.f0 = {{0, std::nan("")}};
                 }),
-                "lies outside 40 to 1000 Hz"}),
+                "lies outside 40 to 1000 Hz"},
+        // Past the longest call, a time would reach the synthesis and be
+        // refused there in its own terms.
+        Refused{"f0_past_the_hour", with([](SayRequest& r) {
+                  r.f0 = {{0, 120}, {3600001, 110}};
+                }),
+                "F0 breakpoint '3600001:110' (breakpoint 2) lies past one hour (3600000 ms)"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The transition's limit follows the time per vowel: the score checks it.

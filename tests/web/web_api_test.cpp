@@ -338,6 +338,8 @@ const std::vector<Refusal> refusals{
     {"say", R"({"phonemes": "AA", "vowel_ms": 5})", 400, "the time per vowel must lie between"},
     {"say", R"({"phonemes": "AA", "f0": [[0, 120], [100, 2000]]})", 400,
      "F0 breakpoint '100:2000' (breakpoint 2) lies outside 40 to 1000 Hz"},
+    {"say", R"({"phonemes": "AA", "f0": [[0, 120], [1e12, 120]]})", 400,
+     "(breakpoint 2) lies past one hour (3600000 ms)"},
     {"say", R"({"phonemes": "AA", "f0": [[0]]})", 400, "'f0 breakpoint' must be a list of 2"},
     {"say", R"({"phonemes": "AA", "f0": "0:120"})", 400,
      "'f0' must be a list of [ms, Hz] breakpoints"},
