@@ -13,13 +13,15 @@ tractus_build="${TRACTUS_BUILD_DIR:-$tractus_root/build}"
 # sanitizer runtimes (which clang only recommends), clang-format,
 # clang-tidy, cppcheck and valgrind for the checks; the HTTP server library
 # of `tractus serve`, and Chromium and Node.js for the test of its page in a
-# browser.
+# browser; and for the intelligibility benchmark a speech recognizer with
+# its US-English model, two other synthesizers to compare with, and sox.
 tractus_packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev
   libcli11-dev nlohmann-json3-dev libsndfile1-dev libsoxr-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed python3-dask
   python3-setuptools python3-wheel python3-venv python3-pip
   python3-matplotlib gnuplot-nox fonts-freefont-otf clang libfuzzer-14-dev libclang-rt-14-dev clang-format
-  clang-tidy cppcheck valgrind libcpp-httplib-dev chromium nodejs praat)
+  clang-tidy cppcheck valgrind libcpp-httplib-dev chromium nodejs praat
+  pocketsphinx pocketsphinx-en-us python3-pocketsphinx espeak-ng flite sox)
 # Debian's nodejs leaves npm to a package of its own; a Node.js that brings
 # its own npm conflicts with that package.
 command -v npm >/dev/null 2>&1 || tractus_packages+=(npm)
