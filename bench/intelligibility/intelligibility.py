@@ -46,8 +46,9 @@ def parse_arguments():
         formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--form", choices=("short", "full"), default="short",
                         help="short: four rhyme sets, six CVC words, one "
-                        "sentence, one reference of each kind (default); "
-                        "full: every list and reference voice")
+                        "sentence; espeak-ng's two voices, flite slt and "
+                        "its shifted peer (default); full: every list and "
+                        "reference voice")
     parser.add_argument("--tool",
                         default=os.path.join(HERE, "..", "..", "build", "bin",
                                              "tractus"),
@@ -61,9 +62,11 @@ def parse_arguments():
     parser.add_argument("--keep",
                         help="keep the sounds the recognizer heard in this "
                         "folder")
-    parser.add_argument("--lists", default=os.path.join(HERE,
-                                                        "word_lists.json"))
-    parser.add_argument("--model-dir", default=MODEL_DIR)
+    parser.add_argument("--lists",
+                        default=os.path.join(HERE, "word_lists.json"),
+                        help="the word lists (default: word_lists.json)")
+    parser.add_argument("--model-dir", default=MODEL_DIR,
+                        help=f"the recognizer's model (default {MODEL_DIR})")
     return parser.parse_args()
 
 
@@ -102,9 +105,9 @@ def judge(task):
         samples = read_samples(judged)
         if keep:
             name = f"{item.test}_{item.context}_{item.text.replace(' ', '_')}"
-            folder = os.path.join(keep, talker.label.replace(" ", "_"))
-            os.makedirs(folder, exist_ok=True)
-            shutil.copy(judged, os.path.join(folder, name + ".wav"))
+            kept = os.path.join(keep, talker.label.replace(" ", "_"))
+            os.makedirs(kept, exist_ok=True)
+            shutil.copy(judged, os.path.join(kept, name + ".wav"))
     result = {"raw_rate": raw_rate}
     recognizer = worker_recognizer
     if item.test == "closed":
@@ -188,18 +191,17 @@ def main():
     closed, opened = tally(talkers, items, results, lists)
 
     said_rates = sorted({
-        r["raw_rate"]
-        for (t, _), r in zip(((t, i) for t in talkers for i in items),
-                             results) if t.system == "tractus"
+        result["raw_rate"]
+        for task, result in zip(tasks, results) if task[0].system == "tractus"
     })
-    counts = defaultdict(int)
-    for item in items:
-        counts[item.test] += 1
+    counts = {test: sum(item.test == test for item in items)
+              for test in ("closed", "word", "sentence")}
     print(f"Intelligibility of tractus say ({arguments.form} form), judged "
           "by pocketsphinx (en-us)")
     print(f"{counts['closed']} closed, {counts['word']} CVC and "
-          f"{counts['sentence']} sentence utterances per talker; "
-          f"tractus say at {', '.join(map(str, said_rates))} Hz")
+          f"{counts['sentence']} sentence utterances per talker" +
+          (f"; tractus say at {', '.join(map(str, said_rates))} Hz"
+           if said_rates else ""))
     groups = list(dict.fromkeys(t.group for t in talkers))
     for block in (report.summary(talkers, closed, opened),
                   report.features(talkers, closed),

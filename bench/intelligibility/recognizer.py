@@ -91,7 +91,17 @@ class Recognizer:
     def _decoder(self, role):
         if role not in self._decoders:
             if role == "closed":
-                config = self._config(dict=self._files["dictionary"])
+                # Beams far wider than the defaults: with six words the
+                # search stays small, and it reaches the grammar's end, so
+                # that a closed item gets an answer as a listener's forced
+                # choice does. With the defaults 143 of 1584 closed
+                # utterances (tractus' breathy voices and male modal
+                # voice, the pitch-shifted references) got none; of the
+                # others 1434 kept their answer and 7 changed.
+                config = self._config(dict=self._files["dictionary"],
+                                      beam=1e-80,
+                                      pbeam=1e-80,
+                                      wbeam=1e-80)
             elif role == "words":
                 config = self._config(dict=self._files["dictionary"],
                                       lm=self._files["words"])
