@@ -11,16 +11,19 @@ tractus_build="${TRACTUS_BUILD_DIR:-$tractus_root/build}"
 # files, resampling, plots through gnuplot), the Python module's (pybind11,
 # numpy, pytest, Dask, matplotlib), and clang with libFuzzer and its
 # sanitizer runtimes (which clang only recommends), clang-format,
-# clang-tidy, cppcheck and valgrind for the checks; the HTTP server library
-# of `tractus serve`, and Chromium and Node.js for the test of its page in a
-# browser; Emscripten, with the acorn module its optimizer needs, for the
-# core in the browser (the page's WebAssembly).
+# clang-tidy, cppcheck and valgrind for the checks; an HTTP client library
+# for the tests of `tractus serve`, and Chromium and Node.js for the test of
+# its page in a browser; Emscripten, with the acorn module its optimizer needs, for the
+# core in the browser (the page's WebAssembly); and for the intelligibility
+# benchmark a speech recognizer with its US-English model, two other
+# synthesizers to compare with, and sox.
 tractus_packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev
   libcli11-dev nlohmann-json3-dev libsndfile1-dev libsoxr-dev
   pybind11-dev python3-dev python3-numpy python3-pytest python3-distributed python3-dask
   python3-setuptools python3-wheel python3-venv python3-pip
   python3-matplotlib gnuplot-nox fonts-freefont-otf clang libfuzzer-14-dev libclang-rt-14-dev clang-format
-  clang-tidy cppcheck valgrind libcpp-httplib-dev chromium nodejs praat emscripten node-acorn)
+  clang-tidy cppcheck valgrind libcpp-httplib-dev chromium nodejs praat emscripten node-acorn
+  pocketsphinx pocketsphinx-en-us python3-pocketsphinx espeak-ng flite sox)
 # Recordings of real speakers (read speech, digits, commands) that the
 # analysis of recordings is checked on against Praat.
 tractus_packages+=(pocketsphinx-testdata)
