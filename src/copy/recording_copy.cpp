@@ -171,7 +171,9 @@ std::vector<inversion::SizedModel> find_size_models(const std::vector<fs::path>&
     if (!fs::is_directory(sizes, error)) continue;
     std::vector<inversion::SizedModel> models;
     for (const fs::directory_entry& entry : fs::directory_iterator(sizes, error)) {
-      if (!fs::is_regular_file(entry.path() / utterance::speaker_file, error)) continue;
+      // A speaker file that is no regular file is refused by the reader,
+      // not passed over.
+      if (!fs::exists(fs::status(entry.path() / utterance::speaker_file, error))) continue;
       models.push_back({utterance::load_speaker({entry.path()}).size, {entry.path()}});
     }
     if (models.empty()) continue;
@@ -204,6 +206,7 @@ CopyResult copy_recording(const recording::RecordingAnalysis& analysis,
   CopyResult result;
   result.warnings = analysis.warnings;
   result.formant_ceiling_hz = analysis.formant_ceiling_hz;
+  result.duration_s = analysis.duration_s;
 
   // The frames to fit (see fit_worthy).
   double loudest_voiced = -std::numeric_limits<double>::infinity();
