@@ -161,6 +161,18 @@ struct CopyResult {
 /// (the higher of two as near).
 [[nodiscard]] int copy_rate_hz(int recording_rate_hz);
 
+/// One column of a copy's frame table: its name and a value per frame,
+/// NaN where a frame has none.
+struct FrameColumn {
+  std::string name;
+  std::vector<double> values;
+};
+
+/// The columns of a copy's frame table that hold numbers, in the order of
+/// frame_table_csv (which has the label after time_s): every front end's
+/// table of frames under the same names.
+[[nodiscard]] std::vector<FrameColumn> frame_columns(const CopyResult& copy);
+
 /// The frame table of a copy as CSV, one line per frame after a header:
 /// time_s, label, the recording's f0_hz, intensity_db, noise_centroid_hz
 /// and F1_hz..F4_hz, the copy's copy_F1_hz..copy_F3_hz, the seven

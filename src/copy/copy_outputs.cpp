@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "decimal_text.hpp"
 #include "tractus/copy.hpp"
@@ -21,6 +24,14 @@ void append_field(std::string& line, double value) {
   if (std::isfinite(value)) line += write_decimal(value);
 }
 
+// "F1_hz" for formant 0; appended, as g++ warns of a string literal
+// added to a number's text.
+std::string formant_column(std::string_view prefix, std::size_t index) {
+  std::string name(prefix);
+  name.append(std::to_string(index + 1)).append("_hz");
+  return name;
+}
+
 }  // namespace
 
 int copy_rate_hz(int recording_rate_hz) {
@@ -31,27 +42,43 @@ int copy_rate_hz(int recording_rate_hz) {
   return chosen;
 }
 
+std::vector<FrameColumn> frame_columns(const CopyResult& copy) {
+  std::vector<FrameColumn> columns;
+  const auto column = [&](std::string name, auto value_of) {
+    FrameColumn added{std::move(name), {}};
+    added.values.reserve(copy.frames.size());
+    for (const CopyFrame& frame : copy.frames) added.values.push_back(value_of(frame));
+    columns.push_back(std::move(added));
+  };
+  column("time_s", [](const CopyFrame& f) { return f.time_s; });
+  column("f0_hz", [](const CopyFrame& f) { return f.f0_hz; });
+  column("intensity_db", [](const CopyFrame& f) { return f.intensity_db; });
+  column("noise_centroid_hz", [](const CopyFrame& f) { return f.noise_centroid_hz; });
+  for (std::size_t i = 0; i < recording::tracked_formant_count; ++i) {
+    column(formant_column("F", i), [i](const CopyFrame& f) { return f.recording_formants_hz[i]; });
+  }
+  for (std::size_t i = 0; i < inversion::fitted_formant_count; ++i) {
+    column(formant_column("copy_F", i), [i](const CopyFrame& f) { return f.copy_formants_hz[i]; });
+  }
+  for (std::size_t j = 0; j < analysis::parameter_names.size(); ++j) {
+    column(std::string(analysis::parameter_names[j]),
+           [j](const CopyFrame& f) { return f.parameters[j]; });
+  }
+  column("constriction_cm", [](const CopyFrame& f) { return f.constriction_cm; });
+  column("TAg0_cm2", [](const CopyFrame& f) { return f.slow_area_cm2; });
+  column("TAgP_cm2", [](const CopyFrame& f) { return f.pulse_area_cm2; });
+  return columns;
+}
+
 std::string frame_table_csv(const CopyResult& copy) {
-  std::string table = "time_s,label,f0_hz,intensity_db,noise_centroid_hz";
-  for (int i = 1; i <= recording::tracked_formant_count; ++i) {
-    table.append(",F").append(std::to_string(i)).append("_hz");
-  }
-  for (int i = 1; i <= inversion::fitted_formant_count; ++i) {
-    table.append(",copy_F").append(std::to_string(i)).append("_hz");
-  }
-  for (const std::string_view name : analysis::parameter_names) table.append(",").append(name);
-  table += ",constriction_cm,TAg0_cm2,TAgP_cm2\n";
-  for (const CopyFrame& frame : copy.frames) {
-    std::string line = write_decimal(frame.time_s) + "," + recording::label_name(frame.label);
-    append_field(line, frame.f0_hz);
-    append_field(line, frame.intensity_db);
-    append_field(line, frame.noise_centroid_hz);
-    for (const double formant : frame.recording_formants_hz) append_field(line, formant);
-    for (const double formant : frame.copy_formants_hz) append_field(line, formant);
-    for (const double parameter : frame.parameters) append_field(line, parameter);
-    append_field(line, frame.constriction_cm);
-    append_field(line, frame.slow_area_cm2);
-    append_field(line, frame.pulse_area_cm2);
+  const std::vector<FrameColumn> columns = frame_columns(copy);
+  std::string table = columns.front().name + ",label";
+  for (std::size_t c = 1; c < columns.size(); ++c) table.append(",").append(columns[c].name);
+  table += '\n';
+  for (std::size_t k = 0; k < copy.frames.size(); ++k) {
+    std::string line = write_decimal(columns.front().values[k]) + "," +
+                       recording::label_name(copy.frames[k].label);
+    for (std::size_t c = 1; c < columns.size(); ++c) append_field(line, columns[c].values[k]);
     table += line + '\n';
   }
   return table;
