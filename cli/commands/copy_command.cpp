@@ -25,9 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The share of a copy's time each stage takes, about: the fit of the
-// frames is nearly all of it.
-constexpr std::array<double, 4> stage_shares{0.02, 0.10, 0.85, 0.03};
+// The share of a copy's time each stage takes, about, in percent: the fit
+// of the frames is nearly all of it. Whole numbers, so that the bar ends
+// at 100%.
+constexpr std::array<double, 4> stage_percents{2, 10, 85, 3};
 constexpr std::array<const char*, 4> stage_names{"analysing", "finding the speaker",
                                                  "fitting the frames", "making the score"};
 
@@ -39,11 +40,11 @@ copy::CopyProgressCallback progress_of_copy(ProgressBar& bar) {
   return [&bar](const copy::CopyProgress& progress) {
     const auto stage = static_cast<std::size_t>(progress.stage);
     double before = 0.0;
-    for (std::size_t s = 0; s < stage; ++s) before += stage_shares[s];
+    for (std::size_t s = 0; s < stage; ++s) before += stage_percents[s];
     const double within = progress.total_steps == 0 ? 0.0
                                                     : static_cast<double>(progress.steps_done) /
                                                           static_cast<double>(progress.total_steps);
-    bar.show("copying", before + stage_shares[stage] * within, stage_names[stage]);
+    bar.show("copying", (before + stage_percents[stage] * within) / 100.0, stage_names[stage]);
   };
 }
 
@@ -242,13 +243,13 @@ CLI::App* add_copy_command(CLI::App& app, CopyOptions& options) {
   command
       ->add_option("--sections", options.sections,
                    "Tube sections of the score, 1 to " + std::to_string(synthesis::max_sections))
-      ->check(whole_number_between(1, synthesis::max_sections, "--sections"))
+      ->check(whole_number_between(1, synthesis::max_sections, "the section count"))
       ->capture_default_str();
   command
       ->add_option("--jobs", options.jobs,
                    "Recordings copied at once, 1 to " + std::to_string(max_thread_count) +
                        " (default: one per core); one recording's size fit uses as many threads")
-      ->check(whole_number_between(1, static_cast<int>(max_thread_count), "--jobs"));
+      ->check(whole_number_between(1, static_cast<int>(max_thread_count), "the job count"));
   command->add_flag("-q,--quiet", options.quiet, "Print nothing when the files are written");
   command->footer(
       "Examples:\n"
