@@ -15,6 +15,9 @@ synthesise_batch(calls)       many syntheses, each on a fresh synthesiser
 presets()                     named articulatory vectors
 say(phonemes, ...)            phonemes ("HH AH0 L OW1") -> signal, rate, score
 speaker_info(speaker)         a speaker's size and voice
+copy(signal, rate, ...)       a recording -> its copy: score, sound, frames,
+                              speaker and size found
+copy_batch(recordings, ...)   many recordings copied at once, on all cores
 
 speaker= ("male", "female" or "child") chooses the speaker's model and
 presets in analyse, analyse_batch, presets, fit and fit_track, and its model,
@@ -29,6 +32,7 @@ call with KeyboardInterrupt.
 """
 
 from ._analysis import AnalysisResult, BatchResult, TubeResult, analyse, analyse_batch, analyse_tube
+from ._copy import CopyRefused, CopyResult, copy, copy_batch, copy_speakers
 from ._defaults import (
     constant_names,
     default_constants,
@@ -48,6 +52,8 @@ __all__ = [
     "ScoreError",
     "AnalysisResult",
     "BatchResult",
+    "CopyRefused",
+    "CopyResult",
     "FitResult",
     "FitWarning",
     "Synthesiser",
@@ -57,6 +63,9 @@ __all__ = [
     "analyse_batch",
     "analyse_tube",
     "constant_names",
+    "copy",
+    "copy_batch",
+    "copy_speakers",
     "fit",
     "fit_track",
     "parameter_names",
