@@ -1,6 +1,6 @@
 // The page of tractus: the articulators on sliders and on the outline
-// itself, the four drawings of their analysis, and the sound of the shape or
-// of a phoneme text. With the core in the browser (analysis_source.js) each
+// itself, the four drawings of their analysis, the sound of the shape or
+// of a phoneme text, and the copy of a recording (recording_copy.js). With the core in the browser (analysis_source.js) each
 // move is analysed and drawn within the animation frame; without it every
 // move goes to `tractus serve`. Sound always comes from the server, which
 // the page may lack when it is served as static files.
@@ -8,6 +8,7 @@ import { getJson, loadBrowserCore, post, serverSource } from './analysis_source.
 import { drawAreaFunction, drawOutline, drawTransferFunction, drawVowelChart, holdInChart,
   vowelChartRanges } from './drawings.js';
 import { OutlineDrag } from './outline_drag.js';
+import { disableCopy, setUpCopy } from './recording_copy.js';
 
 const parameterNames = ['Jaw (+ open)', 'Tongue body (+ back)', 'Tongue shape (+ arched)',
   'Tongue tip (+ raised)', 'Lip height (+ open)', 'Lip protrusion (+ out)', 'Larynx height (+ up)'];
@@ -357,10 +358,12 @@ function describeSource() {
   const sound = byId('sound');
   sound.disabled = !page.server;
   if (!page.server) byId('sound-note').textContent = 'Sound and scores come from tractus serve, which this page lacks.';
+  if (!page.server) disableCopy('A copy comes from tractus serve, which this page lacks.');
 }
 
 async function start() {
   buildControls();
+  setUpCopy({ succeeded, failed: report });
   try {
     page.core = await loadBrowserCore();
   } catch (error) {
