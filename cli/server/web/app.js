@@ -35,6 +35,7 @@ const page = {
   live: null,            // the live voice, with the core in the browser
   pitchKeys: null,       // F0 from the keyboard and MIDI
   voiceLatched: false,   // the button turned the live voice on
+  midiAsked: false,      // Web MIDI is asked for once, when the voice first starts
   phonemesKey: 'phonemes',  // a server before the key's rename takes 'text'
   framePending: false,
   requestInFlight: false,
@@ -276,6 +277,9 @@ async function voiceOn(on) {
     } catch {
       return;  // shown by showLiveState
     }
+  }
+  if (!page.midiAsked) {
+    page.midiAsked = true;
     listenToMidi();
   }
   live.setVoicing(on);
