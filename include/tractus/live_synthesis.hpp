@@ -134,6 +134,11 @@ class LiveSynthesiser {
   [[nodiscard]] int sections() const noexcept;
 
  private:
+  // Counts the samples afresh from the next one, as the synthesiser does
+  // every 2^30 samples (live_recount.hpp, for the test that shows that it
+  // changes no sample).
+  friend void recount_samples(LiveSynthesiser& live);
+
   struct State;
   std::unique_ptr<State> state_;
 };

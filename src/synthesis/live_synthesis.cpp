@@ -11,6 +11,7 @@
 #include "glottal_source.hpp"
 #include "live_controls.hpp"
 #include "live_messages.hpp"
+#include "live_recount.hpp"
 #include "nasal_branch.hpp"
 #include "network_solution.hpp"
 #include "numeric.hpp"
@@ -322,6 +323,10 @@ void LiveSynthesiser::render(std::span<float> block) noexcept {
   if (block.empty()) return;
   state_->apply_changes();
   for (float& sample : block) sample = state_->next_sample();
+}
+
+void recount_samples(LiveSynthesiser& live) {
+  if (live.state_) live.state_->count_afresh();
 }
 
 std::uint64_t LiveSynthesiser::samples_rendered() const noexcept {

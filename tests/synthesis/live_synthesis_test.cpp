@@ -15,6 +15,7 @@
 
 #include "allocation_counter.hpp"
 #include "call_data.hpp"
+#include "live_recount.hpp"
 #include "score_feeder.hpp"
 #include "tractus/synthesis.hpp"
 
@@ -270,6 +271,27 @@ TEST(LiveSynthesiser, RefusesSettingsItCannotSynthesiseWith) {
     }
   }
   EXPECT_FALSE(live_settings_problem(uniform_tract(40)));
+}
+
+// The sample indices are counted afresh every 2^30 samples; done in the
+// middle of transitions of every control and between two pulses, it
+// changes no sample.
+TEST(LiveSynthesiser, CountingTheSamplesAfreshChangesNothing) {
+  const LiveSettings settings = uniform_tract();
+  LiveSynthesiser counted(settings);
+  LiveSynthesiser recounted(settings);
+  for (LiveSynthesiser* live : {&counted, &recounted}) {
+    (void)rendered(*live, 3001);
+    ASSERT_FALSE(
+        live->set_area_function(constricted(settings), {2000, TransitionShape::half_cosine}));
+    ASSERT_FALSE(live->set_f0(180.0f, {1500, TransitionShape::line}));
+    ASSERT_FALSE(live->set_velum(0.3f, {900, TransitionShape::half_cosine}));
+    ASSERT_FALSE(live->set_voicing(false, {5000, TransitionShape::line}));
+    (void)rendered(*live, 777);
+  }
+  recount_samples(recounted);
+  EXPECT_EQ(rendered(recounted, 6000), rendered(counted, 6000));
+  EXPECT_EQ(recounted.samples_rendered(), counted.samples_rendered());
 }
 
 TEST(LiveSynthesiser, TwoSynthesisersDoNotInterfere) {
