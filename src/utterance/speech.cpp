@@ -352,15 +352,15 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
     }
   }
   // The table's glottis is a male speaker's: its areas scale with the square
-  // of the speaker's fold length (as its voices do); F0 is the speaker's
-  // where the settings say.
-  const VoiceQuality voice =
-      scaled_voice_quality(table.voice(settings.voice), settings.vocal_fold_length);
+  // of the speaker's fold length; F0 is the speaker's where the settings say.
+  VoiceQuality voice = table.voice(settings.voice);
   GlottalGestures glottis = table.glottis();
   Intonation intonation = table.intonation();
   const double glottal_area_scale = settings.vocal_fold_length * settings.vocal_fold_length;
   // The velopharyngeal port is an area of the tract and scales as its areas.
   const double tract_area_scale = settings.speaker_size * settings.speaker_size;
+  voice.slow_area_cm2 *= glottal_area_scale;
+  voice.pulse_area_cm2 *= glottal_area_scale;
   glottis.open_cm2 *= glottal_area_scale;
   glottis.voiced_frication_cm2 *= glottal_area_scale;
   if (settings.f0_start_hz) intonation.start_hz = *settings.f0_start_hz;
