@@ -141,6 +141,12 @@ async function checkSweep(page) {
 
   const wav = path.join(options.work, 'sweep.wav');
   writeWav(wav, inWorklet.samples);
+  // scripts/setup.sh installs Praat; elsewhere its measure may be missing.
+  const praatFound = (process.env.PATH ?? '').split(path.delimiter).some((dir) => fs.existsSync(path.join(dir, 'praat')));
+  if (!praatFound && !process.env.CI) {
+    console.log('Praat is not installed: the formants of the held IY are not measured');
+    return;
+  }
   const script = path.resolve(options.data, 'tests/utterance/held_vowel_formants.praat');
   const out = execFileSync('praat', ['--run', script, path.resolve(wav), ...sweepHeld.map(String), '5000'],
     { encoding: 'utf8' });
