@@ -95,8 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FedScore{"steady_vowel_10k", [] { return testing::steady_vowel(17, 3.0, 17.5, 300.0); },
                  128, false},
-        FedScore{"steady_vowel_with_a_nasal_tract_never_opened",
-                 [] { return testing::steady_vowel(17, 3.0, 17.5, 300.0); }, 128, true},
+        FedScore{"steady_vowel_22050_with_a_nasal_tract_never_opened",
+                 [] {
+                   CallData call = testing::steady_vowel(17, 3.0, 17.5, 300.0);
+                   call.rate_hz = 22050;
+                   return call;
+                 },
+                 128, true},
         FedScore{"moving_vowel_44100_odd_blocks",
                  [] {
                    CallData call = testing::moving_vowel(17, 500.0, {1, 2});
