@@ -76,6 +76,12 @@ struct VoiceQuality {
   double pulse_area_cm2 = 0.2;  ///< peak of the glottal pulses
 };
 
+/// The glottal areas of a voice quality for a speaker whose vocal folds are
+/// `vocal_fold_length` times the male's: the table's areas are a male's,
+/// and they scale with the square of the fold length.
+[[nodiscard]] VoiceQuality scaled_voice_quality(const VoiceQuality& quality,
+                                                double vocal_fold_length);
+
 struct GlottalGestures {
   double open_cm2 = 0.3;               ///< voiceless consonants
   double aspiration_cm2 = 0.35;        ///< voiceless stops, closure and aspiration
