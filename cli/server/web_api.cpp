@@ -354,7 +354,7 @@ ApiAnswer WebApi::fit(std::string_view body) const {
     FitOptions options;
     options.acoustics = acoustic_options(request);
     if (request.contains("starts")) {
-      options.starts = whole_number(request["starts"], "starts", 1, most_fit_starts);
+      options.starts = whole_number(request["starts"], "starts", 1, most_web_fit_starts);
     }
     const QuietContext quiet(model, shared_folders_);
     const inversion::FitSettings settings = fit_settings(options, quiet.context);
