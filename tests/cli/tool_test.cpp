@@ -263,7 +263,8 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   // A number beyond the double range, in a score and in the presets; a score
   // with no glottal track.
   std::string overflow = contents(steady_vowel_score);
-  overflow.replace(overflow.find("1.0307"), 6, "1e400");
+  const std::size_t dx = overflow.find("\"dx\": ") + 6;
+  overflow.replace(dx, overflow.find(',', dx) - dx, "1e400");
   file("overflow.json", overflow);
   fs::create_directories(folder_ / "overflow/data");
   file("overflow/data/presets.json", "{\n  \"AA\": [0, 0, 0, 0, 0, 0, -1e400, 0]\n}\n");
