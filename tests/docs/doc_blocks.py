@@ -137,7 +137,8 @@ def line_pattern(line, exact):
     any text, a run of blanks for any run, and every number for any number
     unless `exact`."""
     pattern, rest = "", line.strip()
-    tokens = re.compile(r"(\.\.\.)|([ \t]+)" + ("" if exact else "|(" + NUMBER_IN_DOC.pattern + ")"))
+    numbers = "" if exact else "|(" + NUMBER_IN_DOC.pattern + ")"
+    tokens = re.compile(r"(\.\.\.)|([ \t]+)" + numbers)
     while rest:
         found = tokens.search(rest)
         if not found:
@@ -174,7 +175,8 @@ def output_matches(shown, actual, exact=False):
     expected = [line.rstrip() for line in shown]
     while expected and not expected[-1]:
         expected.pop()
-    pattern = "".join(r"(?:[^\n]*\n)*?" if line.strip() == "..." else line_pattern(line, exact) + r"\n"
+    any_lines = r"(?:[^\n]*\n)*?"
+    pattern = "".join(any_lines if line.strip() == "..." else line_pattern(line, exact) + r"\n"
                       for line in expected)
     text = "".join(line + "\n" for line in normalised_lines(actual))
     return re.fullmatch(pattern, text) is not None
@@ -285,7 +287,8 @@ class Runner:
                                     env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
                                     text=True, timeout=COMMAND_SECONDS)
             if result.returncode != 0:
-                raise BlockFailed(f"exit status {result.returncode}\n{result.stdout}{result.stderr}")
+                raise BlockFailed(f"exit status {result.returncode}\n"
+                                  f"{result.stdout}{result.stderr}")
         self.with_server(block, run)
 
     def run_console(self, block):
@@ -346,7 +349,8 @@ class Runner:
         left_out = [b for b in blocks if not all(shutil.which(p, path=self.env["PATH"])
                                                  for p in b.needs)]
         blocks = [b for b in blocks if b not in left_out]
-        sessions = {"matlab": (self.octave, self.run_octave), "python": (self.python, self.run_python)}
+        sessions = {"matlab": (self.octave, self.run_octave),
+                    "python": (self.python, self.run_python)}
         for language, (program, run_session) in sessions.items():
             chosen = [b for b in blocks if b.language == language]
             if chosen and not program:
@@ -394,7 +398,12 @@ def main():
         print(f"FAILED {block.place} ({block.language})\n{reason}\n")
     print(f"{arguments.doc}: {len(blocks)} runnable blocks, {len(failures)} failed, "
           f"{len(left_out)} left out")
-    return 1 if failures else 0
+    if failures:
+        print(f"what the blocks wrote is in {runner.scratch}")
+        return 1
+    # Its links (build among them) would loop a walk of the build folder.
+    shutil.rmtree(runner.scratch)
+    return 0
 
 
 if __name__ == "__main__":
