@@ -34,14 +34,17 @@ inline constexpr double longest_synthesis_ms = 60000.0;
 inline constexpr std::size_t most_shapes = 1000;
 /// Longest phoneme text of one say or score request, bytes.
 inline constexpr std::size_t most_text_bytes = 10000;
-/// The most starting points a fit request may ask for.
-inline constexpr int most_fit_starts = 64;
 /// The longest recording a copy request may hold, s.
 inline constexpr double longest_copy_s = 60.0;
 /// The largest body of a copy request: a WAV file, or JSON holding one in
 /// base64 (a minute at 48 kHz of two 16-bit channels is 11.5 MB, 15.4 MB
 /// in base64).
 inline constexpr std::size_t largest_copy_request_bytes = std::size_t{32} << 20;
+/// The most starting points a fit request may ask for: fewer than a fit of
+/// the command line may have (inversion::most_start_count), since a request
+/// holds one of the server's workers until it is answered and the page
+/// waits for it; 64 starts take a few seconds, 1000 take minutes.
+inline constexpr int most_web_fit_starts = 64;
 
 /// Every request may name a "speaker" (male, female or child; the male
 /// without one): its model, presets and voice, as `--speaker` gives them to
