@@ -130,11 +130,13 @@ mxArray* text_cells(const std::vector<std::string>& texts) {
 mxArray* frames_struct(const copy::CopyResult& result) {
   const std::vector<copy::FrameColumn> columns = copy::frame_columns(result);
   std::vector<std::string> names;
+  names.reserve(columns.size() + 1);
   for (const copy::FrameColumn& column : columns) {
     names.push_back(column.name);
     if (column.name == "time_s") names.emplace_back("label");
   }
   std::vector<const char*> fields;
+  fields.reserve(names.size());
   for (const std::string& name : names) fields.push_back(name.c_str());
   mxArray* frames = mxCreateStructMatrix(1, 1, static_cast<int>(fields.size()), fields.data());
   for (const copy::FrameColumn& column : columns) {

@@ -45,14 +45,13 @@ void ProgressBar::show(std::string_view activity, double fraction, std::string_v
   draw(activity, percent, padded);
 }
 
-void ProgressBar::draw(std::string_view activity, int percent, std::string_view detail) {
+void ProgressBar::draw(std::string_view activity, int percent, const std::string& detail) {
   shown_percent_ = percent;
-  const int filled = percent * bar_width / 100;
+  const std::string filled(static_cast<std::size_t>(percent * bar_width / 100), '#');
   std::array<char, 160> line{};
-  std::snprintf(line.data(), line.size(), "\r%.*s [%-*s] %3d%%  %.*s",
-                static_cast<int>(activity.size()), activity.data(), bar_width,
-                std::string(static_cast<std::size_t>(filled), '#').c_str(), percent,
-                static_cast<int>(detail.size()), detail.data());
+  std::snprintf(line.data(), line.size(), "\r%.*s [%-*s] %3d%%  %s",
+                static_cast<int>(activity.size()), activity.data(), bar_width, filled.c_str(),
+                percent, detail.c_str());
   terminal_ << line.data() << std::flush;
 }
 

@@ -30,7 +30,7 @@ class ProgressBar {
   void show(std::string_view activity, double fraction, std::string_view detail);
 
  private:
-  void draw(std::string_view activity, int percent, std::string_view detail);
+  void draw(std::string_view activity, int percent, const std::string& detail);
 
   std::ostream& terminal_;
   bool enabled_;

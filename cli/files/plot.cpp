@@ -323,15 +323,14 @@ void draw_with_gnuplot(const fs::path& output, std::span<const std::string_view>
 void plot_drawing(const Drawing& drawing, const fs::path& output) {
   constexpr std::array<std::string_view, 4> data_files{"outline.dat", "area_function.dat",
                                                        "transfer_function.dat", "formants.dat"};
-  draw_with_gnuplot(output, data_files,
-                    [&](const fs::path& folder, const fs::path& picture, PlotFormat format) {
-                      // A tube has no outline to draw.
-                      const PlotData data{
-                          drawing.inner_outline.empty() ? fs::path() : folder / data_files[0],
-                          folder / data_files[1], folder / data_files[2], folder / data_files[3]};
-                      write_plot_data(drawing, data);
-                      return plot_script(data, picture, format);
-                    });
+  draw_with_gnuplot(
+      output, data_files, [&](const fs::path& folder, const fs::path& picture, PlotFormat format) {
+        // A tube has no outline to draw.
+        const PlotData data{drawing.inner_outline.empty() ? fs::path() : folder / data_files[0],
+                            folder / data_files[1], folder / data_files[2], folder / data_files[3]};
+        write_plot_data(drawing, data);
+        return plot_script(data, picture, format);
+      });
 }
 
 void plot_analysis(const analysis::AnalysisResult& result, const fs::path& output) {

@@ -12,14 +12,15 @@ constexpr std::string_view alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // The value of each byte as a digit, or -1.
-constexpr std::array<int, 256> digit_values = [] {
+constexpr std::array<int, 256> digit_table() {
   std::array<int, 256> values{};
   values.fill(-1);
   for (std::size_t i = 0; i < alphabet.size(); ++i) {
     values[static_cast<unsigned char>(alphabet[i])] = static_cast<int>(i);
   }
   return values;
-}();
+}
+constexpr std::array<int, 256> digit_values = digit_table();
 
 std::string at(std::size_t offset) { return " at character " + std::to_string(offset + 1); }
 

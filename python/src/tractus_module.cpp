@@ -433,6 +433,7 @@ py::dict copy_dict(const tractus::copy::CopyResult& copy, std::vector<float> sig
   py::list warnings;
   for (const std::string& warning : copy.warnings) warnings.append(warning);
   return py::dict(
+      // cppcheck-suppress AssignmentIntegerToAddress ; "name"_a = value builds a keyword argument
       "signal"_a = array_of(signal), "rate"_a = rate_hz,
       "score"_a = tractus::utterance::write_score(copy.score), "frames"_a = frames,
       "labels"_a = labels, "speaker"_a = copy.speaker,

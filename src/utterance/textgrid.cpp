@@ -67,7 +67,11 @@ std::string write_textgrid(const std::vector<TextGridTier>& tiers, double start_
     text += "    item [" + std::to_string(t + 1) + "]:\n";
     text += "        class = \"IntervalTier\"\n";
     text += "        name = " + quoted(tiers[t].name) + "\n";
-    text += "        xmin = " + xmin + "\n        xmax = " + xmax + "\n";
+    text += "        xmin = ";
+    text += xmin;
+    text += "\n        xmax = ";
+    text += xmax;
+    text += "\n";
     text += "        intervals: size = " + std::to_string(intervals.size()) + "\n";
     for (std::size_t i = 0; i < intervals.size(); ++i) {
       text += "        intervals [" + std::to_string(i + 1) + "]:\n";

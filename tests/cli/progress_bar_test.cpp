@@ -59,7 +59,7 @@ TEST(ProgressBar, ABarOfStagesRedrawsForANewPercentOrDetailAndPadsTheDetail) {
   const std::string text = terminal.str();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 4);
   // Each detail takes 24 places, so that it covers a longer one before it.
-  const auto padded = [](std::string detail) {
+  const auto padded = [](const std::string& detail) {
     return detail + std::string(24 - detail.size(), ' ');
   };
   EXPECT_NE(

@@ -457,7 +457,7 @@ const std::vector<Refusal> refusals{
      "copy refused: the recording's rate must be within 8000..96000 Hz, it is 4000 Hz"},
     {"copy", wav_request(std::vector<float>(8000, 0.0f), 16000), 422,
      "copy refused: the recording holds only silence"},
-    {"copy", wav_request(std::vector<float>(8000 * 61, 0.0f), 8000), 400,
+    {"copy", wav_request(std::vector<float>(std::size_t{8000} * 61, 0.0f), 8000), 400,
      "the recording lasts 61.0 s; at most 60 s here"},
 };
 
