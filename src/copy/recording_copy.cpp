@@ -106,8 +106,11 @@ ChosenSpeaker found_speaker(const recording::RecordingAnalysis& analysis,
       representative_vowels(analysis, settings.size_vowels);
   if (vowels.empty()) throw CopyError(messages::nothing_voiced);
   const std::vector<inversion::SizedModel> tried = spread_models(models, most_size_models);
-  const inversion::SizeFitResult fit =
-      inversion::fit_speaker_size(tried, vowels, settings.size_fit, settings.threads);
+  // The median of the vowels' costs: a group of frames whose formants were
+  // tracked wrong (F1 740, F2 2290, F3 3080 Hz in a man's "something") is
+  // fitted by the smallest model alone and must not pull the size there.
+  const inversion::SizeFitResult fit = inversion::fit_speaker_size(
+      tried, vowels, settings.size_fit, settings.threads, inversion::VowelCostTotal::median);
   if (fit.size <= tried.front().size) warnings.push_back(messages::smaller_than_models(fit.size));
   if (fit.size >= tried.back().size) warnings.push_back(messages::larger_than_models(fit.size));
 
