@@ -115,6 +115,10 @@ class PhonemeTable {
   /// Every symbol, in byte order.
   [[nodiscard]] std::vector<std::string> symbols() const;
   [[nodiscard]] const ClassTiming& timing(PhonemeClass kind) const;
+  /// The duration of a phoneme of the class that is given none, ms at
+  /// tempo 1 and before stress: a stop's or an affricate's closure and
+  /// release, any other class's duration.
+  [[nodiscard]] double class_duration_ms(PhonemeClass kind) const;
   [[nodiscard]] const VoiceQuality& voice(std::string_view name) const;  ///< throws SpeechError
   [[nodiscard]] std::vector<std::string> voice_names() const;
   [[nodiscard]] const GlottalGestures& glottis() const { return glottis_; }
@@ -234,6 +238,32 @@ struct SpeechSettings {
                                        const PhonemeTable& table,
                                        const std::map<std::string, VowelShape>& shapes,
                                        const SpeechSettings& settings = {});
+
+/// Where a phoneme lies on the clock of the score build_speech_score makes,
+/// ms from its start.
+struct PhonemeTiming {
+  double start_ms = 0.0;
+  double end_ms = 0.0;
+  /// As the duration was given or computed; the phoneme's end is the sum
+  /// of the durations so far, which may differ from start_ms plus this in
+  /// its last bits.
+  double duration_ms = 0.0;
+  /// Stops and affricates: where the closure ends and the release (a
+  /// stop's burst, an affricate's frication) begins.
+  std::optional<double> release_ms;
+
+  bool operator==(const PhonemeTiming&) const = default;
+};
+
+/// The times build_speech_score gives `phonemes`, laid end to end from 0:
+/// each phoneme its class's duration (a vowel the settings' time per
+/// vowel), lengthened by a stress digit 1 or 2 and shortened by 0, divided
+/// by the tempo, and at least shortest_phoneme_ms; a duration the text
+/// gives is kept. A closure takes the class's share of its stop or
+/// affricate. Throws SpeechError for settings out of range.
+[[nodiscard]] std::vector<PhonemeTiming> phoneme_timings(const std::vector<SpokenPhoneme>& phonemes,
+                                                         const PhonemeTable& table,
+                                                         const SpeechSettings& settings = {});
 
 /// The presets whose shapes `build_speech_score` needs for `phonemes`.
 [[nodiscard]] std::vector<std::string> presets_needed(const std::vector<SpokenPhoneme>& phonemes,
