@@ -195,6 +195,11 @@ struct SpokenPhoneme {
     std::string_view text, const PhonemeTable& table,
     const std::vector<std::string>& preset_names = {});
 
+/// A phoneme as read_phonemes reads it, without its duration: the symbol
+/// with its stress digit and the `~` of a nasalised vowel (AY1~), or the
+/// name of a held preset.
+[[nodiscard]] std::string phoneme_label(const SpokenPhoneme& phoneme);
+
 struct F0Breakpoint {
   double time_ms = 0.0;
   double hz = 0.0;
@@ -211,6 +216,9 @@ struct F0Breakpoint {
 /// from 0 ms rising by at least shortest_f0_step_ms up to longest_speech_ms,
 /// F0 within 40 to 1000 Hz. A refusal names the breakpoint as "MS:HZ" and its place from 1.
 void check_f0_contour(std::span<const F0Breakpoint> contour);
+
+/// The contour as read_f0_contour reads it back exactly ("0:120,250:131").
+[[nodiscard]] std::string write_f0_contour(std::span<const F0Breakpoint> contour);
 
 struct SpeechSettings {
   std::string voice = "modal";
@@ -265,6 +273,12 @@ struct PhonemeTiming {
                                                          const PhonemeTable& table,
                                                          const SpeechSettings& settings = {});
 
+/// The phonemes as read_phonemes reads them back, each with the duration
+/// of its timing ("HH:51 AH0:22.5 ..."), so that they give the same score
+/// with the same settings.
+[[nodiscard]] std::string write_timed_phonemes(const std::vector<SpokenPhoneme>& phonemes,
+                                               const std::vector<PhonemeTiming>& timings);
+
 /// The presets whose shapes `build_speech_score` needs for `phonemes`.
 [[nodiscard]] std::vector<std::string> presets_needed(const std::vector<SpokenPhoneme>& phonemes,
                                                       const PhonemeTable& table);
@@ -279,9 +293,18 @@ class Speaker {
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
-  /// The score of `text`. The analyses write their trace to `trace` and the
-  /// data-file readers' messages to `process_output`. Throws SpeechError,
+  /// The phonemes of `text`, the speaker's presets as held vowels. Throws
+  /// SpeechError.
+  [[nodiscard]] std::vector<SpokenPhoneme> read(std::string_view text) const;
+
+  /// The score of `phonemes`, their vowel shapes analysed where they are
+  /// new. The analyses write their trace to `trace` and the data-file
+  /// readers' messages to `process_output`. Throws SpeechError,
   /// UnknownPreset or analysis::AnalysisError.
+  Score score(const std::vector<SpokenPhoneme>& phonemes, const SpeechSettings& settings,
+              TextSink& trace, TextSink& process_output);
+
+  /// The score of `text`, read as `read` does.
   Score score(std::string_view text, const SpeechSettings& settings, TextSink& trace,
               TextSink& process_output);
   Score score(std::string_view text, const SpeechSettings& settings = {});
