@@ -47,16 +47,6 @@ struct QuietContext {
       : context{out, err, false, speaker.data_folders, speaker, shared_folders} {}
 };
 
-// Where the score's last breakpoint lies, ms.
-double score_length_ms(const Score& score) {
-  double length = 0.0;
-  for (const auto* track : {&score.TAg0, &score.TAgP, &score.TF0}) {
-    for (const Breakpoint& point : *track) length = std::max(length, point.time_ms);
-  }
-  for (const AreaBreakpoint& point : score.area_functions) length = std::max(length, point.time_ms);
-  return length;
-}
-
 void require_short_enough(double length_ms) {
   if (length_ms > longest_synthesis_ms) {
     std::array<char, 128> text{};
@@ -353,7 +343,7 @@ ApiAnswer WebApi::say(std::string_view body) const {
       NullSink process_output;
       const utterance::LabelledScore labelled =
           session_->labelled_score(say, trace, process_output);
-      require_short_enough(score_length_ms(labelled.score));
+      require_short_enough(utterance::score_length_ms(labelled.score));
       std::vector<float> signal =
           session_->synthesise(labelled.score, static_cast<int>(say.rate_hz), say.speaker);
       if (!say.raw) static_cast<void>(utterance::scale_to_output_peak(signal));
@@ -369,7 +359,7 @@ ApiAnswer WebApi::say(std::string_view body) const {
     const utterance::SpeakerModel model = session_->speaker(name);
     QuietContext quiet(model, shared_folders_);
     const Score score = shapes_score(request, session_->presets(name), quiet.context);
-    require_short_enough(score_length_ms(score));
+    require_short_enough(utterance::score_length_ms(score));
     return scaled_wav_answer(session_->synthesise(score, synthesis::output_rate_hz, name));
   });
 }
@@ -403,7 +393,7 @@ ApiAnswer WebApi::synth(std::string_view body) const {
     } catch (const utterance::ScoreFormatError& error) {
       throw BadRequest(error.what());
     }
-    require_short_enough(score_length_ms(score));
+    require_short_enough(utterance::score_length_ms(score));
     return scaled_wav_answer(
         session_->synthesise(score, synthesis::output_rate_hz, utterance::speaker_names[0]));
   });
@@ -419,7 +409,7 @@ ApiAnswer WebApi::fit(std::string_view body) const {
     FitOptions options;
     options.acoustics = acoustic_options(request);
     if (request.contains("starts")) {
-      options.starts = whole_number(request["starts"], "starts", 1, most_fit_starts);
+      options.starts = whole_number(request["starts"], "starts", 1, most_web_fit_starts);
     }
     const QuietContext quiet(model, shared_folders_);
     const inversion::FitSettings settings = fit_settings(options, quiet.context);
