@@ -154,7 +154,8 @@ utterance::SayRequest request_of(int nrhs, const mxArray* prhs[]) {
 // word_number (from 1; 0 for a pause).
 mxArray* segments_struct(const utterance::SpeechLabels& labels) {
   const char* fields[] = {"phone", "start_ms", "end_ms", "release_ms", "word", "word_number"};
-  mxArray* segments = mxCreateStructMatrix(1, labels.segments.size(), std::size(fields), fields);
+  mxArray* segments = mxCreateStructMatrix(1, static_cast<mwSize>(labels.segments.size()),
+                                           std::size(fields), fields);
   for (std::size_t i = 0; i < labels.segments.size(); ++i) {
     const utterance::SpeechSegment& segment = labels.segments[i];
     const auto index = static_cast<mwIndex>(i);

@@ -286,14 +286,18 @@ nlohmann::ordered_json segments_json(const utterance::SpeechLabels& labels) {
 }
 
 // A list of shapes, spoken by the speaker of the context with the presets
-// given.
+// given and voiced as the speaker holds a vowel.
 Score shapes_score(const Json& request, const utterance::PresetTable& presets,
-                   CommandContext& context) {
+                   const utterance::HeldVoice& voice, CommandContext& context) {
   allow_only(request, {"shapes", "vowel_ms", "transition_ms", "sections", "speaker"});
   if (!request.contains("shapes") || !request["shapes"].is_array() || request["shapes"].empty()) {
     throw BadRequest("'shapes' must be a list of one or more shapes");
   }
   utterance::UtteranceSettings settings;
+  settings.slow_area_cm2 = voice.slow_area_cm2;
+  settings.pulse_area_cm2 = voice.pulse_area_cm2;
+  settings.f0_start_hz = voice.f0_start_hz;
+  settings.f0_end_hz = voice.f0_end_hz;
   if (request.contains("vowel_ms"))
     settings.vowel_ms = finite_number(request["vowel_ms"], "vowel_ms");
   if (request.contains("transition_ms")) {
@@ -358,7 +362,8 @@ ApiAnswer WebApi::say(std::string_view body) const {
     if (request.contains("labels")) throw BadRequest("'labels' goes with 'phonemes' or 'text'");
     const utterance::SpeakerModel model = session_->speaker(name);
     QuietContext quiet(model, shared_folders_);
-    const Score score = shapes_score(request, session_->presets(name), quiet.context);
+    const Score score =
+        shapes_score(request, session_->presets(name), session_->held_voice(name), quiet.context);
     require_short_enough(utterance::score_length_ms(score));
     return scaled_wav_answer(session_->synthesise(score, synthesis::output_rate_hz, name));
   });
@@ -379,7 +384,8 @@ ApiAnswer WebApi::score(std::string_view body) const {
     } else {
       const utterance::SpeakerModel model = session_->speaker(name);
       QuietContext quiet(model, shared_folders_);
-      score = shapes_score(request, session_->presets(name), quiet.context);
+      score =
+          shapes_score(request, session_->presets(name), session_->held_voice(name), quiet.context);
     }
     return ApiAnswer{200, json_type, utterance::write_score(score)};
   });

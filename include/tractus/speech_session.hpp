@@ -101,6 +101,11 @@ class SpeechSession {
   /// The speaker's presets. Throws as `speaker`, or PresetsFileError.
   [[nodiscard]] PresetTable presets(std::string_view speaker);
 
+  /// How the speaker voices a vowel held on its own (held_voice): the
+  /// modal voice of the phoneme table at its vocal fold length, over its
+  /// declination. Throws as `speaker`, or PhonemesFileError.
+  [[nodiscard]] HeldVoice held_voice(std::string_view speaker);
+
   /// Refuses (SpeechError) a request whose tempo, rate, sections, time per
   /// vowel or F0 lie outside the limits of speech, that gives both phonemes
   /// and text, or a time per vowel with text (whose prosody times every

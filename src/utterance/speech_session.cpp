@@ -118,6 +118,15 @@ PresetTable SpeechSession::presets(std::string_view speaker) {
   return *entry.presets;
 }
 
+HeldVoice SpeechSession::held_voice(std::string_view speaker) {
+  SpeakerEntry& entry = state_->entry(speaker);
+  SpeechSettings settings;
+  use_speaker_voice(entry.model, settings);
+  const std::lock_guard lock(entry.mutex);
+  if (!entry.speech) entry.speech = std::make_unique<Speaker>(entry.folders);
+  return utterance::held_voice(entry.speech->phonemes(), settings);
+}
+
 void SpeechSession::check(const SayRequest& request) {
   for (const auto& problem :
        {tempo_problem(request.tempo), rate_problem(request.rate_hz),

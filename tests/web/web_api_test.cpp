@@ -9,7 +9,9 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -21,6 +23,7 @@
 #include "app.hpp"
 #include "base64_text.hpp"
 #include "command_error.hpp"
+#include "tractus/recording.hpp"
 #include "tractus/score_file.hpp"
 #include "web_server.hpp"
 
@@ -155,6 +158,43 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
   const ApiAnswer unknown = api_.say(R"({"phonemes": "AA XX"})");
   EXPECT_EQ(unknown.status, 400);
   EXPECT_THAT(unknown.body, HasSubstr("unknown phoneme 'XX' at position 2"));
+}
+
+// The page's Play of the sliders' vowel: a shape held on its own is voiced
+// as the speaker's spoken vowels are (the glottis closed between its
+// pulses), so that the sound has the F1 of the shape's analysis. A slow
+// glottal opening under the pulses would damp F1 and lower it. IY is left
+// out: its F1 lies between the second and third harmonic of the male's F0,
+// which the LPC reads it toward (8% high), though the sound has it.
+TEST_F(WebApiTest, AHeldShapeSoundsWithTheFirstFormantOfItsAnalysis) {
+  for (const std::string speaker : {"male", "female", "child"}) {
+    for (const std::string preset : {"AA", "AE", "UW", "ER"}) {
+      const Json shape{{"preset", preset}, {"speaker", speaker}};
+      const ApiAnswer analysed = api_.analyse(shape.dump());
+      ASSERT_EQ(analysed.status, 200) << analysed.body;
+      const double analysed_f1 = Json::parse(analysed.body)["formants"]["frequencies_hz"][0];
+
+      const Json play{{"shapes", {{{"preset", preset}}}}, {"vowel_ms", 600}, {"speaker", speaker}};
+      const Sound sound = sound_of(api_.say(play.dump()));
+      ASSERT_FALSE(sound.samples.empty()) << speaker << " " << preset;
+      const recording::RecordingAnalysis heard =
+          recording::analyse_recording(sound.samples, sound.info.samplerate);
+      std::vector<double> f1;
+      for (const recording::RecordingFrame& frame : heard.frames) {
+        if (frame.time_s >= 0.15 && frame.time_s <= 0.45 &&
+            frame.label == recording::FrameLabel::voiced && std::isfinite(frame.formants_hz[0])) {
+          f1.push_back(frame.formants_hz[0]);
+        }
+      }
+      ASSERT_GE(f1.size(), 20U) << speaker << " " << preset;
+      std::nth_element(f1.begin(), f1.begin() + static_cast<std::ptrdiff_t>(f1.size() / 2),
+                       f1.end());
+      const double heard_f1 = f1[f1.size() / 2];
+      EXPECT_NEAR(heard_f1 / analysed_f1, 1.0, 0.08)
+          << speaker << " " << preset << ": heard " << heard_f1 << " Hz, analysed " << analysed_f1
+          << " Hz";
+    }
+  }
 }
 
 TEST(Base64Text, WritesTheDigitsAndPaddingOfRfc4648) {

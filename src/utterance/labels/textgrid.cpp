@@ -50,7 +50,7 @@ class GridText {
 
  private:
   void line(int depth, const std::string& text) {
-    text_.append(static_cast<std::size_t>(4 * depth), ' ');
+    text_.append(4 * static_cast<std::size_t>(depth), ' ');
     text_ += text;
     text_ += '\n';
   }
