@@ -26,10 +26,11 @@ std::string at(std::size_t offset) { return " at character " + std::to_string(of
 
 }  // namespace
 
-std::string encode_base64(std::string_view bytes) {
+std::string base64_text(std::string_view bytes) {
   std::string text;
   text.reserve((bytes.size() + 2) / 3 * 4);
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    // Three bytes, the missing ones 0, as four digits of six bits.
     const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
     std::uint32_t group = 0;
     for (std::size_t k = 0; k < 3; ++k) {

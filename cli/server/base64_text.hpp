@@ -1,5 +1,5 @@
-// Base64 (RFC 4648, the standard alphabet with '=' padding), for sound in
-// the JSON of the API.
+// Bytes as base64 text and back (RFC 4648, the standard alphabet with '='
+// padding), so that the JSON of the API can carry a sound file.
 #pragma once
 
 #include <optional>
@@ -9,7 +9,7 @@
 namespace tractus::cli {
 
 /// The base64 text of `bytes`, padded to a multiple of four characters.
-[[nodiscard]] std::string encode_base64(std::string_view bytes);
+[[nodiscard]] std::string base64_text(std::string_view bytes);
 
 /// Decodes `text` into `bytes`. Returns why it cannot, with the offset of
 /// the first character at fault: a character outside the alphabet (white

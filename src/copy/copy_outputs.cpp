@@ -88,7 +88,7 @@ std::string labels_textgrid(const CopyResult& copy) {
   // Frame k covers [k, k + 1) x 10 ms; its ends as k / 100 s, which a
   // TextGrid shows as short decimals.
   const double frames_per_second = std::round(1.0 / recording::frame_step_s);
-  utterance::TextGridTier tier{std::string(label_tier_name), {}};
+  utterance::IntervalTier tier{std::string(label_tier_name), {}};
   for (std::size_t k = 0; k < copy.frames.size(); ++k) {
     const double start = static_cast<double>(k) / frames_per_second;
     const double end =
@@ -102,7 +102,7 @@ std::string labels_textgrid(const CopyResult& copy) {
       tier.intervals.push_back({start, end, label});
     }
   }
-  return utterance::write_textgrid({tier}, 0.0, copy.duration_s);
+  return utterance::write_textgrid({0.0, copy.duration_s, {tier}});
 }
 
 }  // namespace tractus::copy

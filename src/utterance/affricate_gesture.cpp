@@ -13,11 +13,9 @@ constexpr double affricate_release_ms = 5.0;
 
 void affricate_gesture(const PhonemeSlot& p, const Articulation& a, GestureTracks& tracks) {
   const Constriction& c = *p.entry.constriction;
-  const ClassTiming& timing = p.timing;
   const double t = p.start_ms;
   const double end = p.end_ms;
-  const double closure_end =
-      t + p.duration_ms * timing.closure_ms / (timing.closure_ms + timing.release_ms);
+  const double closure_end = p.release_ms;
   tracks.add_shape(t, closure_end, constricted(p.context, c, 0.0, a.dx, a.speaker_size),
                    c.noise_offset, p.transition_ms);
   tracks.add_shape(closure_end, end, constricted(p.context, c, c.area_cm2, a.dx, a.speaker_size),

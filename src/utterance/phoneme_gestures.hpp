@@ -34,6 +34,8 @@ struct PhonemeSlot {
   std::vector<const std::vector<double>*> targets;
   /// Consonants and pauses: the areas of the vowel context.
   const std::vector<double>& context;
+  /// Stops and affricates: where the closure ends (the timing stage's).
+  double release_ms = 0.0;
 };
 
 /// What every gesture needs besides its phoneme.

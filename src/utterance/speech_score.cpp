@@ -116,6 +116,14 @@ std::vector<std::string> presets_needed(const std::vector<SpokenPhoneme>& phonem
   return names;
 }
 
+std::vector<PhonemeTiming> phoneme_timings(const std::vector<SpokenPhoneme>& phonemes,
+                                           const PhonemeTable& table,
+                                           const SpeechSettings& settings) {
+  check_speech_settings(settings, table);
+  return phoneme_timeline(phonemes, spoken_entries(phonemes, table), table, settings,
+                          speaker_voice(table, settings).intonation);
+}
+
 Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const PhonemeTable& table,
                          const std::map<std::string, VowelShape>& shapes,
                          const SpeechSettings& settings) {
@@ -127,17 +135,15 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
   TractShapes tract(shapes, entries, table.context_vowel(), settings.sections);
 
   // Durations, laid end to end.
-  const std::vector<double> durations =
-      phoneme_durations(phonemes, entries, table, settings, speaker.intonation);
+  const std::vector<PhonemeTiming> timeline =
+      phoneme_timeline(phonemes, entries, table, settings, speaker.intonation);
   std::vector<double> starts;
   std::vector<double> ends;
-  double t = 0.0;
-  for (const double d : durations) {
-    starts.push_back(t);
-    t = t + d;
-    ends.push_back(t);
+  for (const PhonemeTiming& timing : timeline) {
+    starts.push_back(timing.start_ms);
+    ends.push_back(timing.end_ms);
   }
-  const double total_ms = t;
+  const double total_ms = ends.back();
   // The longest call of the synthesis, refused here in the words of the
   // text, before a score too long for it is built.
   if (total_ms > longest_speech_ms) throw SpeechError(messages::text_too_long(total_ms / 3.6e6));
@@ -154,7 +160,15 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
     const ClassTiming& timing = table.timing(entry.kind);
     double transition = timing.transition_ms / settings.tempo;
     if (is_vocalic(entry.kind) && settings.transition_ms) transition = *settings.transition_ms;
-    PhonemeSlot slot{entry, timing, starts[i], ends[i], durations[i], transition, {}, contexts[i]};
+    PhonemeSlot slot{entry,
+                     timing,
+                     starts[i],
+                     ends[i],
+                     timeline[i].duration_ms,
+                     transition,
+                     {},
+                     contexts[i],
+                     timeline[i].release_ms.value_or(0.0)};
     for (const std::string& target : entry.targets) slot.targets.push_back(&tract.areas(target));
     gesture_of(entry.kind)(slot, articulation, tracks);
   }

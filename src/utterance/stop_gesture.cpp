@@ -21,7 +21,7 @@ void stop_gesture(const PhonemeSlot& p, const Articulation& a, GestureTracks& tr
   const double t = p.start_ms;
   const double end = p.end_ms;
   const double scale = p.duration_ms / (timing.closure_ms + timing.release_ms);
-  const double closure_end = t + scale * timing.closure_ms;
+  const double closure_end = p.release_ms;
   tracks.add_shape(t, closure_end, constricted(p.context, c, c.area_cm2, a.dx, a.speaker_size),
                    c.noise_offset, p.transition_ms);
   tracks.add_shape(closure_end, end,

@@ -21,7 +21,7 @@ TEST(Base64, EncodesAndDecodesTheStandardVectors) {
                  {"fooba", "Zm9vYmE="},
                  {"foobar", "Zm9vYmFy"}};
   for (const auto& v : vectors) {
-    EXPECT_EQ(encode_base64(v.bytes), v.text);
+    EXPECT_EQ(base64_text(v.bytes), v.text);
     std::string decoded = "old";
     EXPECT_FALSE(decode_base64(v.text, decoded)) << v.text;
     EXPECT_EQ(decoded, v.bytes);
@@ -29,7 +29,7 @@ TEST(Base64, EncodesAndDecodesTheStandardVectors) {
   std::string every_byte;
   for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
   std::string back;
-  EXPECT_FALSE(decode_base64(encode_base64(every_byte), back));
+  EXPECT_FALSE(decode_base64(base64_text(every_byte), back));
   EXPECT_EQ(back, every_byte);
 }
 
