@@ -1,6 +1,7 @@
 // Copies of many recordings at once, one recording per worker.
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <future>
 
 #include "tractus/batch.hpp"
@@ -31,6 +32,18 @@ std::vector<BatchCopy> copy_batch(std::span<const BatchRecording> recordings,
   const CopyProgressCallback stop_when_asked = [&stop](const CopyProgress&) {
     if (stop) throw CopyStopped{};
   };
+  // The size fit and a track's first frame report no progress while they
+  // search; a stop is noticed before each of their analyses, so that a
+  // batch ends soon after it is asked to.
+  const auto stop_in_fit = [&stop](const std::function<void()>& theirs) {
+    return [&stop, theirs] {
+      if (theirs) theirs();
+      if (stop) throw CopyStopped{};
+    };
+  };
+  each.size_fit.interruption_check = stop_in_fit(settings.size_fit.interruption_check);
+  each.fit.first_frame.interruption_check =
+      stop_in_fit(settings.fit.first_frame.interruption_check);
   std::vector<std::future<void>> tasks;
   tasks.reserve(recordings.size());
   {
