@@ -17,7 +17,7 @@ namespace {
 // resistance of a constriction just behind the junction, which stands for
 // both halves, goes behind it, as does a noise source placed there.
 void split_junction_rows(SimulationState& state, std::size_t front_row, std::size_t back_row,
-                         std::span<SystemRow> rows) {
+                         NetworkRows& rows) {
   NasalBranch& nasal = state.nasal;
   const auto coupling = static_cast<std::size_t>(nasal.coupling);
   const TractElements& elements = state.tract_elements;
@@ -31,18 +31,18 @@ void split_junction_rows(SimulationState& state, std::size_t front_row, std::siz
   const double front_resistance =
       constriction_behind ? elements.series_resistance[coupling] : front_half_resistance;
   const double back_resistance = constriction_behind ? 0.0 : back_half_resistance;
-  rows[front_row].diagonal = front_resistance + front_inductance;
-  rows[back_row].diagonal = back_resistance + back_inductance;
-  nasal.front_history = 2.0 * (front_inductance * rows[front_row].solution) - nasal.front_history;
-  nasal.back_history = 2.0 * (back_inductance * rows[back_row].solution) - nasal.back_history;
-  rows[front_row].rhs = nasal.front_history + elements.series_source[coupling];
-  rows[back_row].rhs = nasal.back_history;
+  rows.diagonal(front_row) = front_resistance + front_inductance;
+  rows.diagonal(back_row) = back_resistance + back_inductance;
+  nasal.front_history = 2.0 * (front_inductance * rows.solution(front_row)) - nasal.front_history;
+  nasal.back_history = 2.0 * (back_inductance * rows.solution(back_row)) - nasal.back_history;
+  rows.rhs(front_row) = nasal.front_history + elements.series_source[coupling];
+  rows.rhs(back_row) = nasal.back_history;
 }
 
 // Diagonals and right-hand sides of the tract rows from row 3 on, with the
 // junction node and its two series rows in the place of the series row
 // after section coupling - 1; returns the junction row.
-std::size_t fill_split_tract(SimulationState& state, std::span<SystemRow> rows) {
+std::size_t fill_split_tract(SimulationState& state, NetworkRows& rows) {
   TractElements& records = state.tract_elements;
   const auto coupling = static_cast<std::size_t>(state.nasal.coupling);
   const std::size_t sections = records.size() - 1;
@@ -52,13 +52,13 @@ std::size_t fill_split_tract(SimulationState& state, std::span<SystemRow> rows) 
     // Rows in front of the junction lie two further on.
     const std::size_t node = 4 + 2 * i + (i >= coupling ? 2 : 0);
     const TractRecord r = records[i + 1];
-    rows[node].diagonal = r.shunt_capacitance + r.wall_admittance;
-    node_history(r, rows[node]);
+    rows.diagonal(node) = node_diagonal(r);
+    rows.rhs(node) = node_history(r, rows.solution(node));
     if (i + 1 == coupling) {
       split_junction_rows(state, node + 1, node + 3, rows);
     } else {
-      rows[node + 1].diagonal = r.series_resistance + r.series_inductance;
-      series_history(r, rows[node + 1]);
+      rows.diagonal(node + 1) = series_diagonal(r);
+      rows.rhs(node + 1) = series_history(r, rows.solution(node + 1));
     }
   }
   return 4 + 2 * coupling;
@@ -135,9 +135,8 @@ double nasal_simulation_step(SimulationState& state, float glottal_area,
   compute_increments(state, glottal_area, target_sections);
   NasalBranch& nasal = state.nasal;
   compute_port_increment(nasal, state.coefficients.substeps);
-  const std::int32_t last_row = 2 * state.section_count + 6;
-  std::span<SystemRow> rows = state.system_rows;
-  SystemRow& radiation_row = rows[static_cast<std::size_t>(last_row)];
+  const auto last_row = 2 * static_cast<std::size_t>(state.section_count) + 6;
+  NetworkRows& rows = state.system_rows;
   double result = 0.0;
   for (std::int32_t step = 0; step < state.coefficients.substeps; ++step) {
     follow_sources<arithmetic>(state, move_sources<arithmetic>(state));
@@ -151,29 +150,29 @@ double nasal_simulation_step(SimulationState& state, float glottal_area,
     if (shut) nasal.records[0].series_history = 0.0;
     std::int32_t row = 1;
     fill_diagonals(row, state.glottis_elements, rows);
-    rows[1].diagonal = state.source_resistance + rows[1].diagonal;
+    rows.diagonal(1) = state.source_resistance + rows.diagonal(1);
     row = 1;
     advance_histories(row, state.glottis_elements, rows);
     const std::size_t junction = fill_split_tract(state, rows);
     eliminate_nasal(nasal);
     // The branch draws x[0] = sweep_sum + continuant p from the junction.
-    rows[junction].diagonal = shut ? 0.0 : nasal.rows[0].continuant;
-    rows[junction].rhs = shut ? 0.0 : -nasal.rows[0].sweep_sum;
+    rows.diagonal(junction) = shut ? 0.0 : nasal.rows[0].continuant;
+    rows.rhs(junction) = shut ? 0.0 : -nasal.rows[0].sweep_sum;
     state.radiation_history =
-        2.0 * (state.radiation_inductance_term * radiation_row.solution) + state.radiation_history;
-    radiation_row.rhs = -state.radiation_history;
-    radiation_row.diagonal = state.radiation_inductance_term + state.radiation_conductance;
+        2.0 * (state.radiation_inductance_term * rows.solution(last_row)) + state.radiation_history;
+    rows.rhs(last_row) = -state.radiation_history;
+    rows.diagonal(last_row) = state.radiation_inductance_term + state.radiation_conductance;
     network_forward_sweep(last_row, rows);
-    radiation_row.solution = radiation_row.sweep_sum / radiation_row.continuant;
+    rows.solution(last_row) = rows.sweep_sum(last_row) / rows.continuant(last_row);
     if constexpr (arithmetic == Arithmetic::quick) {
-      form_reciprocals(state, last_row - 1, rows);
-      back_substitute_with_reciprocals(last_row - 1, rows, state.reciprocals.data());
+      form_back_factors(last_row, rows, state.vector_width);
+      back_substitute(last_row, rows);
     } else {
-      network_back_substitution<arithmetic>(last_row - 1, rows);
+      network_back_substitution<arithmetic>(static_cast<std::int32_t>(last_row) - 1, rows);
     }
-    solve_nasal(nasal, rows[junction].solution, shut);
+    solve_nasal(nasal, rows.solution(junction), shut);
 
-    const double lip_flow = -rows[static_cast<std::size_t>(last_row - 1)].solution;
+    const double lip_flow = -rows.solution(last_row - 1);
     const double nostril_flow = -nasal.rows[nasal.rows.size() - 2].solution;
     const double change =
         (lip_flow - state.previous_lip_flow) + (nostril_flow - nasal.previous_flow);

@@ -243,7 +243,7 @@ void update_tract_elements(SimulationState& state) {
       elements.series_resistance[junction] =
           elements.half_resistance[junction + 1] + elements.half_resistance[junction];
     }
-    state.system_rows[radiation_row].diagonal =
+    state.system_rows.diagonal(radiation_row) =
         state.radiation_inductance_term + state.radiation_conductance;
     return;
   }
@@ -276,7 +276,7 @@ void update_tract_elements(SimulationState& state) {
   state.radiation_conductance = lip_area * state.coefficients.radiation_conductance_factor;
   state.radiation_inductance_term =
       std::sqrt(lip_area) * state.coefficients.radiation_inductance_factor;
-  state.system_rows[radiation_row].diagonal =
+  state.system_rows.diagonal(radiation_row) =
       state.radiation_inductance_term + state.radiation_conductance;
   state.tract_elements_current = true;
 }

@@ -80,8 +80,8 @@ TEST(NasalStep, TheShutBranchComesInAndGoesOutWithoutDisturbingTheTract) {
       if (k < 200) {
         ASSERT_EQ(nasal_sample, oral_sample) << sections << " sections, sample " << k;
       }
-      const double oral_flow = oral.system_rows[lip_row].solution;
-      const double nasal_flow = nasal.system_rows[lip_row + (nasal.nasal.on ? 2 : 0)].solution;
+      const double oral_flow = oral.system_rows.solution(lip_row);
+      const double nasal_flow = nasal.system_rows.solution(lip_row + (nasal.nasal.on ? 2 : 0));
       peak = std::max(peak, std::abs(oral_flow));
       largest_difference = std::max(largest_difference, std::abs(nasal_flow - oral_flow));
     }

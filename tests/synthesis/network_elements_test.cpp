@@ -130,13 +130,13 @@ TEST(UpdateTractElements, PutsTheLipRadiationLoadIntoTheLastRow) {
   state.section_count = 3;
   state.tract_sections = {{1.0f, 1.0f}, {2.0f, 1.0f}, {4.0f, 1.0f}};
   state.tract_elements.records = 4;
-  state.system_rows.assign(11, {});
+  state.system_rows.count = 11;
   update_tract_elements(state);
   const double g = 4.0 * state.coefficients.radiation_conductance_factor;
   const double b = 2.0 * state.coefficients.radiation_inductance_factor;
   EXPECT_DOUBLE_EQ(state.radiation_conductance, g);
   EXPECT_DOUBLE_EQ(state.radiation_inductance_term, b);
-  EXPECT_DOUBLE_EQ(state.system_rows[10].diagonal, b + g);
+  EXPECT_DOUBLE_EQ(state.system_rows.diagonal(10), b + g);
   // The radiation resistance of a piston in a baffle, 128 rho c / (9 pi^2 A).
   const double pi = pi_f;
   EXPECT_NEAR(1.0 / g, 128.0 * 0.00114 * 35000.0 / (9.0 * pi * pi * 4.0), 1e-3);
