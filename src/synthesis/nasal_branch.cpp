@@ -26,9 +26,10 @@ double heat_conductance_factor() {
   return static_cast<double>(nasal_loss_factor) * smooth * std::sqrt(nasal_loss_frequency_hz);
 }
 
-void compute_heat_conductances(NasalBranch& nasal) {
+// The heat-loss conductances of sections [first, last).
+void compute_heat_conductances(NasalBranch& nasal, std::size_t first, std::size_t last) {
   static const double factor = heat_conductance_factor();
-  for (std::size_t i = 0; i < nasal.sections.size(); ++i) {
+  for (std::size_t i = first; i < last; ++i) {
     const TubeSection& s = nasal.sections[i];
     nasal.heat_conductance[i] = factor * std::sqrt(static_cast<double>(s.area)) * s.length;
   }
@@ -184,11 +185,19 @@ void advance_nasal_port(NasalBranch& nasal, const DerivedCoefficients& coefficie
   TubeSection& port = nasal.sections.front();
   const float area =
       floor_section_value(to_float32(static_cast<double>(nasal.port_increment) + port.area));
-  if (area != port.area) nasal.elements_current = false;
+  const bool moved = area != port.area;
   port.area = area;
-  if (nasal.elements_current) return;
+  if (nasal.elements_current) {
+    // Only the port moves: the elements of the rest of the chain stay.
+    if (moved) {
+      update_first_section_elements<arithmetic>(ChainKind::tract, coefficients, nasal.sections,
+                                                nasal.records);
+      compute_heat_conductances(nasal, 0, 1);
+    }
+    return;
+  }
   compute_elements<arithmetic>(ChainKind::tract, coefficients, nasal.sections, nasal.records);
-  compute_heat_conductances(nasal);
+  compute_heat_conductances(nasal, 0, nasal.sections.size());
   nasal.elements_current = true;
 }
 

@@ -31,87 +31,130 @@ namespace {
 constexpr std::size_t tract_inlet_row = 3;
 
 // The bodies of every form of the two fills, inlined into each, so that
-// the compiler vectorises them for the instruction set of that form. Record
-// i is at entry i of the element fields and at pair i + 1 of the rows; no
-// field or column of one record is another's (hence ivdep), so the records
-// go side by side.
-[[gnu::always_inline]] inline void tract_diagonals_body(TractElements& e, NetworkRows& rows) {
-  const std::size_t sections = e.size() - 1;
-  double* node_diagonals = rows.node.diagonal.data() + 1;
-  double* branch_diagonals = rows.branch.diagonal.data() + 1;
+// the compiler vectorises them for the instruction set of that form. The
+// records from the first one on keep their pair at a shift of one: with
+// the first record and the shift fixed at compile time one index reaches
+// every field and every column. No field or column of one record is
+// another's (hence ivdep), so the records go side by side.
+template <RecordPlace place>
+[[gnu::always_inline]] inline void record_diagonals_body(TractElements& e, std::size_t first,
+                                                         std::size_t last, NetworkRows& rows) {
+  constexpr std::size_t shift = place == RecordPlace::behind_junction ? 1 : 2;
+  const std::size_t start = place == RecordPlace::behind_junction ? 1 : first;
 #pragma GCC ivdep
-  for (std::size_t i = 1; i <= sections; ++i) {
-    node_diagonals[i] = node_diagonal(e[i]);
-    branch_diagonals[i] = series_diagonal(e[i]);
+  for (std::size_t i = start; i < last; ++i) {
+    rows.node.diagonal[i + shift] = node_diagonal(e[i]);
+    rows.branch.diagonal[i + shift] = series_diagonal(e[i]);
   }
 }
 
-[[gnu::always_inline]] inline void tract_histories_body(TractElements& e, NetworkRows& rows) {
-  const std::size_t sections = e.size() - 1;
-  double* node_rhs = rows.node.rhs.data() + 1;
-  const double* node_solution = rows.node.solution.data() + 1;
-  double* branch_rhs = rows.branch.rhs.data() + 1;
-  const double* branch_solution = rows.branch.solution.data() + 1;
+template <RecordPlace place>
+[[gnu::always_inline]] inline void record_histories_body(TractElements& e, std::size_t first,
+                                                         std::size_t last, NetworkRows& rows) {
+  constexpr std::size_t shift = place == RecordPlace::behind_junction ? 1 : 2;
+  const std::size_t start = place == RecordPlace::behind_junction ? 1 : first;
 #pragma GCC ivdep
-  for (std::size_t i = 1; i <= sections; ++i) {
-    node_rhs[i] = node_history(e[i], node_solution[i]);
-    branch_rhs[i] = series_history(e[i], branch_solution[i]);
+  for (std::size_t i = start; i < last; ++i) {
+    rows.node.rhs[i + shift] = node_history(e[i], rows.node.solution[i + shift]);
+    rows.branch.rhs[i + shift] = series_history(e[i], rows.branch.solution[i + shift]);
   }
 }
 
+// Both passes in every form, for the records of one place.
+template <RecordPlace place>
+struct RecordPasses {
+  static void diagonals(TractElements& e, std::size_t first, std::size_t last, NetworkRows& rows) {
+    record_diagonals_body<place>(e, first, last, rows);
+  }
+  static void histories(TractElements& e, std::size_t first, std::size_t last, NetworkRows& rows) {
+    record_histories_body<place>(e, first, last, rows);
+  }
 #if defined(__x86_64__) && defined(__GNUC__)
-// Four records per instruction, then eight.
-__attribute__((target("avx2"))) void tract_diagonals_avx2(TractElements& e, NetworkRows& rows) {
-  tract_diagonals_body(e, rows);
-}
-
-__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void
-tract_diagonals_avx512(TractElements& e, NetworkRows& rows) {
-  tract_diagonals_body(e, rows);
-}
-
-__attribute__((target("avx2"))) void tract_histories_avx2(TractElements& e, NetworkRows& rows) {
-  tract_histories_body(e, rows);
-}
-
-__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void
-tract_histories_avx512(TractElements& e, NetworkRows& rows) {
-  tract_histories_body(e, rows);
-}
+  // Four records per instruction, then eight.
+  __attribute__((target("avx2"))) static void diagonals_avx2(TractElements& e, std::size_t first,
+                                                             std::size_t last, NetworkRows& rows) {
+    record_diagonals_body<place>(e, first, last, rows);
+  }
+  __attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) static void
+  diagonals_avx512(TractElements& e, std::size_t first, std::size_t last, NetworkRows& rows) {
+    record_diagonals_body<place>(e, first, last, rows);
+  }
+  __attribute__((target("avx2"))) static void histories_avx2(TractElements& e, std::size_t first,
+                                                             std::size_t last, NetworkRows& rows) {
+    record_histories_body<place>(e, first, last, rows);
+  }
+  __attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) static void
+  histories_avx512(TractElements& e, std::size_t first, std::size_t last, NetworkRows& rows) {
+    record_histories_body<place>(e, first, last, rows);
+  }
 #endif
+};
 
-}  // namespace
-
-void fill_tract_diagonals(TractElements& elements, NetworkRows& rows, VectorWidth width) {
-  inlet_diagonal(tract_inlet_row, elements[0], rows);
+template <RecordPlace place>
+void fill_placed_diagonals(TractElements& e, std::size_t first, std::size_t last, NetworkRows& rows,
+                           VectorWidth width) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (width == VectorWidth::avx512) {
-    tract_diagonals_avx512(elements, rows);
+    RecordPasses<place>::diagonals_avx512(e, first, last, rows);
     return;
   }
   if (width == VectorWidth::avx2) {
-    tract_diagonals_avx2(elements, rows);
+    RecordPasses<place>::diagonals_avx2(e, first, last, rows);
     return;
   }
 #endif
   (void)width;
-  tract_diagonals_body(elements, rows);
+  RecordPasses<place>::diagonals(e, first, last, rows);
+}
+
+template <RecordPlace place>
+void advance_placed_histories(TractElements& e, std::size_t first, std::size_t last,
+                              NetworkRows& rows, VectorWidth width) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (width == VectorWidth::avx512) {
+    RecordPasses<place>::histories_avx512(e, first, last, rows);
+    return;
+  }
+  if (width == VectorWidth::avx2) {
+    RecordPasses<place>::histories_avx2(e, first, last, rows);
+    return;
+  }
+#endif
+  (void)width;
+  RecordPasses<place>::histories(e, first, last, rows);
+}
+
+}  // namespace
+
+void fill_record_diagonals(TractElements& elements, RecordSpan span, NetworkRows& rows,
+                           VectorWidth width) {
+  if (span.place == RecordPlace::behind_junction) {
+    fill_placed_diagonals<RecordPlace::behind_junction>(elements, 1, span.last, rows, width);
+  } else {
+    fill_placed_diagonals<RecordPlace::in_front_of_junction>(elements, span.first, span.last, rows,
+                                                             width);
+  }
+}
+
+void advance_record_histories(TractElements& elements, RecordSpan span, NetworkRows& rows,
+                              VectorWidth width) {
+  if (span.place == RecordPlace::behind_junction) {
+    advance_placed_histories<RecordPlace::behind_junction>(elements, 1, span.last, rows, width);
+  } else {
+    advance_placed_histories<RecordPlace::in_front_of_junction>(elements, span.first, span.last,
+                                                                rows, width);
+  }
+}
+
+void fill_tract_diagonals(TractElements& elements, NetworkRows& rows, VectorWidth width) {
+  inlet_diagonal(tract_inlet_row, elements[0], rows);
+  fill_record_diagonals(elements, {RecordPlace::behind_junction, 1, elements.size()}, rows, width);
 }
 
 void advance_tract_histories(TractElements& elements, NetworkRows& rows, VectorWidth width) {
   inlet_history(tract_inlet_row, elements[0], rows);
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (width == VectorWidth::avx512) {
-    tract_histories_avx512(elements, rows);
-    return;
-  }
-  if (width == VectorWidth::avx2) {
-    tract_histories_avx2(elements, rows);
-    return;
-  }
-#endif
-  (void)width;
-  tract_histories_body(elements, rows);
+  advance_record_histories(elements, {RecordPlace::behind_junction, 1, elements.size()}, rows,
+                           width);
 }
 
 }  // namespace tractus::synthesis

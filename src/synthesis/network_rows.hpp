@@ -18,6 +18,29 @@ void fill_diagonals(std::int32_t& row, std::span<const ElementRecord> records, N
 /// solution and writes its right-hand sides; `row` advances as above.
 void advance_histories(std::int32_t& row, std::span<ElementRecord> records, NetworkRows& rows);
 
+/// Where records of the tract lie in the rows: record i in pair i + 1
+/// (node row 2 i + 2, branch row 2 i + 3) in a tract without the nasal
+/// junction and behind it, in pair i + 2 in front of it.
+enum class RecordPlace { behind_junction, in_front_of_junction };
+
+/// Records [first, last) of the tract, at one place; a span behind the
+/// junction starts at record 1.
+struct RecordSpan {
+  RecordPlace place = RecordPlace::behind_junction;
+  std::size_t first = 1;
+  std::size_t last = 1;
+};
+
+/// The diagonals of the node and the branch of each record of `span`, in
+/// vectors of `width`, every lane forming what the scalar form forms.
+void fill_record_diagonals(TractElements& elements, RecordSpan span, NetworkRows& rows,
+                           VectorWidth width = VectorWidth::standard);
+
+/// The histories of each record of `span` advanced from the solution of the
+/// step before, and the right-hand sides of its node and branch.
+void advance_record_histories(TractElements& elements, RecordSpan span, NetworkRows& rows,
+                              VectorWidth width = VectorWidth::standard);
+
 /// The diagonals of the tract rows without the nasal junction: its inlet
 /// (record 0) adds to branch row 3, which the glottis chain has set; the
 /// node and the branch of record i are pair i + 1. In vectors of `width`,
@@ -52,20 +75,20 @@ void inlet_history(std::size_t row, Record&& inlet, NetworkRows& rows) {
 
 /// The diagonal of the node of the section whose node record r holds.
 template <class Record>
-[[nodiscard]] double node_diagonal(const Record& r) {
+[[nodiscard, gnu::always_inline]] inline double node_diagonal(const Record& r) {
   return r.shunt_capacitance + r.wall_admittance;
 }
 
 /// The diagonal of the series branch after that section.
 template <class Record>
-[[nodiscard]] double series_diagonal(const Record& r) {
+[[nodiscard, gnu::always_inline]] inline double series_diagonal(const Record& r) {
   return r.series_resistance + r.series_inductance;
 }
 
 /// Advances the shunt and wall histories of the node from its pressure and
 /// returns the node's right-hand side.
 template <class Record>
-[[nodiscard]] double node_history(Record&& r, double pressure) {
+[[nodiscard, gnu::always_inline]] inline double node_history(Record&& r, double pressure) {
   r.shunt_history = 2.0 * (r.shunt_capacitance * pressure) - r.shunt_history;
   const double wall_flow =
       ((pressure - r.wall_stiffness_history) + r.wall_inertance_history) * r.wall_admittance;
@@ -78,7 +101,7 @@ template <class Record>
 /// Advances the inductance history of the series branch from its flow and
 /// returns the branch's right-hand side.
 template <class Record>
-[[nodiscard]] double series_history(Record&& r, double flow) {
+[[nodiscard, gnu::always_inline]] inline double series_history(Record&& r, double flow) {
   r.series_history = 2.0 * (r.series_inductance * flow) - r.series_history;
   return r.series_history + r.series_source;
 }

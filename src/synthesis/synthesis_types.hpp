@@ -361,7 +361,10 @@ struct NasalBranch {
   /// Heat-loss conductance of each section's node, added to its diagonal.
   std::vector<double> heat_conductance;
   /// Rows of the chain, port flow first, nostril pressure last. `sweep_sum`
-  /// and `continuant` hold the elimination x = sweep_sum + continuant x_prev.
+  /// and `continuant` hold the elimination x = sweep_sum + continuant x_prev
+  /// (x_prev of the row before, the junction pressure before the first),
+  /// and for the quick solve then each row's solution as a line in the
+  /// junction pressure, x = sweep_sum + continuant p.
   std::vector<SystemRow> rows;
   float port_target = 0.0f;  ///< of the current output sample, cm^2
   float port_increment = 0.0f;

@@ -220,3 +220,44 @@ TEST(ComputeSectionBatch, GivesExactlyWhatComputeElementsGives) {
 
 }  // namespace
 }  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// A moving port changes the first section of the nasal chain only: the
+// records it enters, computed alone, are exactly those of the whole chain
+// computed afresh, and no other record moves; chains of one, two and many
+// sections.
+TEST(UpdateFirstSectionElements, GivesExactlyWhatTheWholeChainGives) {
+  const DerivedCoefficients c = derive_coefficients();
+  for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{11}}) {
+    std::vector<TubeSection> sections;
+    for (std::size_t i = 0; i < count; ++i) {
+      sections.push_back(
+          {0.5f + 0.3f * static_cast<float>(i), 1.0f + 0.1f * static_cast<float>(i)});
+    }
+    std::vector<ElementRecord> updated(count + 1);
+    compute_elements(ChainKind::tract, c, sections, updated);
+    for (const float port : {0.001f, 0.07f, 0.4f}) {
+      sections[0].area = port;
+      std::vector<ElementRecord> fresh(count + 1);
+      compute_elements(ChainKind::tract, c, sections, fresh);
+      update_first_section_elements(ChainKind::tract, c, sections, updated);
+      for (std::size_t j = 0; j <= count; ++j) {
+        const auto label = [&] {
+          return ::testing::Message() << count << " sections, port " << port << ", record " << j;
+        };
+        EXPECT_EQ(updated[j].series_resistance, fresh[j].series_resistance) << label();
+        EXPECT_EQ(updated[j].series_inductance, fresh[j].series_inductance) << label();
+        EXPECT_EQ(updated[j].shunt_capacitance, fresh[j].shunt_capacitance) << label();
+        EXPECT_EQ(updated[j].wall_resistance, fresh[j].wall_resistance) << label();
+        EXPECT_EQ(updated[j].wall_inertance, fresh[j].wall_inertance) << label();
+        EXPECT_EQ(updated[j].wall_stiffness, fresh[j].wall_stiffness) << label();
+        EXPECT_EQ(updated[j].wall_admittance, fresh[j].wall_admittance) << label();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
