@@ -1,55 +1,64 @@
 #include "sound_file.hpp"
 
-#include <sndfile.h>
 #include <soxr.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "command_error.hpp"
 #include "messages.hpp"
 #include "output_file.hpp"
+#include "shared_library.hpp"
 
 namespace tractus::cli {
 
 namespace {
 
-struct SoundFileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+[[noreturn]] void throw_write_failure(const std::filesystem::path& path, int reason) {
+  throw CommandError(
+      ExitCode::write_failed,
+      messages::cannot_write(path.string(), reason != 0 ? std::strerror(reason) : ""));
+}
+
+// The resampler's functions, from libsoxr opened once, at the first use.
+struct Resampler {
+  SharedLibrary library{"libsoxr.so.0"};
+  decltype(&soxr_io_spec) io_spec = library.function<decltype(soxr_io_spec)>("soxr_io_spec");
+  decltype(&soxr_quality_spec) quality_spec =
+      library.function<decltype(soxr_quality_spec)>("soxr_quality_spec");
+  decltype(&soxr_oneshot) oneshot = library.function<decltype(soxr_oneshot)>("soxr_oneshot");
+
+  [[nodiscard]] bool ready() const {
+    return io_spec != nullptr && quality_spec != nullptr && oneshot != nullptr;
+  }
+};
+
+const Resampler& resampler() {
+  static const Resampler loaded;
+  return loaded;
+}
 
 }  // namespace
 
-void set_wav_writer_options(SNDFILE* file) {
-  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-}
-
 void write_wav(const std::filesystem::path& path, std::span<const float> samples, int rate_hz,
                SampleFormat format) {
-  SF_INFO info{};
-  info.samplerate = rate_hz;
-  info.channels = 1;
-  info.format =
-      SF_FORMAT_WAV | (format == SampleFormat::pcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
+  const std::string bytes = wav_bytes(samples, rate_hz, format);
   OutputFile output(path);
-  std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(output.path().c_str(), SFM_WRITE, &info));
-  if (!file) {
-    throw CommandError(ExitCode::write_failed,
-                       messages::cannot_write(path.string(), sf_strerror(nullptr)));
+  errno = 0;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(output.path().c_str(), "wb"));
+  if (!file) throw_write_failure(path, errno);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    throw_write_failure(path, errno);
   }
-  set_wav_writer_options(file.get());
-  const auto count = static_cast<sf_count_t>(samples.size());
-  if (sf_write_float(file.get(), samples.data(), count) != count) {
-    throw CommandError(ExitCode::write_failed,
-                       messages::cannot_write(path.string(), sf_strerror(file.get())));
-  }
-  const int closed = sf_close(file.release());
-  if (closed != 0) {
-    throw CommandError(ExitCode::write_failed,
-                       messages::cannot_write(path.string(), sf_error_number(closed)));
-  }
+  if (std::fclose(file.release()) != 0) throw_write_failure(path, errno);
   output.commit();
 }
 
@@ -58,11 +67,16 @@ std::vector<float> resample(std::span<const float> samples, double from_hz, doub
       static_cast<std::size_t>(std::llround(static_cast<double>(samples.size()) * to_hz / from_hz));
   std::vector<float> output(length, 0.0f);
   if (samples.empty() || length == 0) return output;
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  const Resampler& soxr = resampler();
+  if (!soxr.ready()) {
+    throw CommandError(ExitCode::internal_failure,
+                       messages::resampling_failed(soxr.library.problem()));
+  }
+  const soxr_io_spec_t io = soxr.io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr.quality_spec(SOXR_HQ, 0);
   std::size_t written = 0;
   const soxr_error_t error =
-      soxr_oneshot(from_hz, to_hz, 1, samples.data(), samples.size(), nullptr, output.data(),
+      soxr.oneshot(from_hz, to_hz, 1, samples.data(), samples.size(), nullptr, output.data(),
                    output.size(), &written, &io, &quality, nullptr);
   if (error != nullptr) {
     throw CommandError(ExitCode::internal_failure, messages::resampling_failed(error));

@@ -2,30 +2,23 @@
 // listening.
 #pragma once
 
-#include <sndfile.h>
-
 #include <filesystem>
 #include <span>
 #include <vector>
 
+#include "wav_bytes.hpp"
+
 namespace tractus::cli {
 
-enum class SampleFormat { pcm16, float32 };
-
-/// Writes a mono WAV file. 16-bit samples take values in [-1, 1] (larger
-/// values are clipped); float samples are written as they are. The file is
-/// an OutputFile: a failed write leaves what was at `path` as it was.
-/// Throws CommandError (write failed) with the library's reason.
+/// Writes a mono WAV file, as wav_bytes gives it. The file is an
+/// OutputFile: a failed write leaves what was at `path` as it was. Throws
+/// CommandError (write failed) with the system's reason.
 void write_wav(const std::filesystem::path& path, std::span<const float> samples, int rate_hz,
                SampleFormat format);
 
-/// The libsndfile settings of every WAV the tool writes: out-of-range
-/// values clipped to full scale instead of wrapping round, and no PEAK
-/// chunk in float files (readers such as scipy and sox warn about it).
-void set_wav_writer_options(SNDFILE* file);
-
 /// The signal at `to_hz` instead of `from_hz`, by high-quality band-limited
-/// resampling; the length is round(size x to / from).
+/// resampling (libsoxr, opened at the first call); the length is
+/// round(size x to / from).
 [[nodiscard]] std::vector<float> resample(std::span<const float> samples, double from_hz,
                                           double to_hz);
 
