@@ -169,5 +169,7 @@ inline constexpr std::string_view say_description =
     "Say a phoneme string (ARPAbet, stress digits, SYMBOL:MS), for example \"HH AH0 L OW1\"";
 inline constexpr std::string_view fit_description =
     "Find the articulatory parameters whose formants match F1, F2 and F3";
+inline constexpr std::string_view serve_description =
+    "Serve a page to explore and hear the model, and its JSON API, over HTTP";
 
 }  // namespace tractus::cli::messages
