@@ -256,7 +256,7 @@ double nasal_simulation_step(SimulationState& state, float glottal_area,
     state.previous_lip_flow = lip_flow;
     nasal.previous_flow = nostril_flow;
     const float radiated = to_float32(change * state.coefficients.output_factor);
-    const double filtered = decimation_filter(state.decimation, emit, radiated);
+    const double filtered = decimation_filter(state.decimation, emit, radiated, state.vector_width);
     if (emit) result = filtered;
   }
   return result;

@@ -94,7 +94,7 @@ double simulation_step(SimulationState& state, float glottal_area,
     state.previous_lip_flow = lip_flow;
     const float radiated = to_float32(change * state.coefficients.output_factor);
 
-    const double filtered = decimation_filter(state.decimation, emit, radiated);
+    const double filtered = decimation_filter(state.decimation, emit, radiated, state.vector_width);
     if (emit) result = filtered;
   }
   return result;
