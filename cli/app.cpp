@@ -18,6 +18,9 @@ namespace {
 
 int status(ExitCode code) { return static_cast<int>(code); }
 
+// Every failure of every command starts so, the parser's too.
+constexpr std::string_view error_prefix = "tractus: error: ";
+
 // The command a command line names: its first word that is neither an
 // option of the tool nor the value of --data (empty if there is none).
 // Only that command gets its options, which are most of what the tool
@@ -54,6 +57,9 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
   app.add_option("--data", data_option,
                  "The folder that holds data/ (default: the current folder, then the "
                  "installed share/tractus, then the source tree)");
+  app.failure_message([](const CLI::App*, const CLI::Error& error) {
+    return std::string(error_prefix) + error.what() + "\nRun with --help for more information.\n";
+  });
   app.footer(
       "Exit status: 0 success, 1 unexpected failure, 2 bad option, 3 bad or unreadable "
       "file,\n4 analysis, synthesis or fit refused, 5 output not written.");
@@ -73,9 +79,13 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
     analyse_command = listed_command(app, "analyse", messages::analyse_description);
     analyse_command->alias("analyze");
   }
-  CLI::App* synth_command = named == "synth"
-                                ? add_synth_command(app, synth)
-                                : listed_command(app, "synth", messages::synth_description);
+  CLI::App* synth_command = nullptr;
+  if (named == "synth") {
+    synth_command = add_synth_command(app, synth);
+    add_speaker_option(*synth_command, speaker_name);
+  } else {
+    synth_command = listed_command(app, "synth", messages::synth_description);
+  }
   CLI::App* say_command = nullptr;
   if (named == "say") {
     say_command = add_say_command(app, say);
@@ -102,13 +112,12 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
     // --help and --version are results too: unwritten, they are a failure.
     out.flush();
     if (!out) {
-      err << "tractus: error: " << messages::output_failed << '\n';
+      err << error_prefix << messages::output_failed << '\n';
       return status(ExitCode::write_failed);
     }
     return code == 0 ? 0 : status(ExitCode::bad_option);
   }
 
-  std::string command_name = "tractus";
   try {
     CommandContext context{out, err, err_is_terminal, {}, {}, {}};
     const std::filesystem::path executable = executable_path(argc > 0 ? argv[0] : nullptr);
@@ -116,21 +125,17 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
         data_option ? std::optional<std::filesystem::path>(*data_option) : std::nullopt, executable,
         TRACTUS_SOURCE_TREE);
     context.speaker = choose_speaker(speaker_name, context.shared_data_folders);
+    if (speaker_name) context.speaker_name = *speaker_name;
     context.data_folders = context.speaker.data_folders;
     if (analyse_command->parsed()) {
-      command_name += " analyse";
       run_analyse(analyse, context);
     } else if (synth_command->parsed()) {
-      command_name += " synth";
       run_synth(synth, context);
     } else if (say_command->parsed()) {
-      command_name += " say";
       run_say(say, context);
     } else if (fit_command->parsed()) {
-      command_name += " fit";
       run_fit(fit, context);
     } else if (serve_command->parsed()) {
-      command_name += " serve";
       run_serve(serve, context);
     } else {
       throw CommandError(ExitCode::bad_option, std::string(messages::command_required));
@@ -139,12 +144,12 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
     if (!out) throw CommandError(ExitCode::write_failed, std::string(messages::output_failed));
     return status(ExitCode::success);
   } catch (const CommandError& error) {
-    err << command_name << ": error: " << error.what() << '\n';
+    err << error_prefix << error.what() << '\n';
     return status(error.code());
   } catch (const std::bad_alloc&) {
-    err << command_name << ": error: " << messages::out_of_memory << '\n';
+    err << error_prefix << messages::out_of_memory << '\n';
   } catch (const std::exception& error) {
-    err << command_name << ": error: " << error.what() << '\n';
+    err << error_prefix << error.what() << '\n';
   }
   return status(ExitCode::internal_failure);
 }

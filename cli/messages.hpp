@@ -45,32 +45,6 @@ inline std::string outputs_coincide(std::string_view first, std::string_view sec
 inline constexpr std::string_view output_failed = "cannot write the standard output";
 inline constexpr std::string_view out_of_memory = "out of memory";
 
-// Scores.
-inline constexpr std::string_view score_not_object = "a score must be one JSON object";
-inline constexpr std::string_view expected_number = "expected a number";
-inline constexpr std::string_view expected_string = "expected a string";
-inline constexpr std::string_view expected_number_list = "expected a list of numbers";
-inline constexpr std::string_view expected_breakpoint_list =
-    "expected a list of [time_ms, value, kind] breakpoints";
-inline constexpr std::string_view expected_breakpoint = "expected [time_ms, value, kind]";
-inline constexpr std::string_view expected_area_list =
-    "expected a list of area functions {time_ms, kind, noise_offset, areas}";
-inline constexpr std::string_view expected_area_object =
-    "expected an object {time_ms, kind, noise_offset, areas}";
-inline constexpr std::string_view no_glottal_track =
-    "TAg0 and TAgP are both empty: the glottis never opens, so there is nothing to voice";
-inline std::string missing_key(std::string_view key) {
-  return "missing key '" + std::string(key) + "'";
-}
-inline std::string unknown_key(std::string_view key) {
-  return "unknown key '" + std::string(key) + "'";
-}
-inline std::string wrong_area_count(std::size_t given, std::size_t sections) {
-  return "holds " + std::to_string(given) + " areas; nss is " + std::to_string(sections);
-}
-
-// Utterances.
-
 // Refusals of the core.
 inline std::string analysis_refused(std::string_view reason) {
   return "analysis refused: " + std::string(reason);
@@ -128,6 +102,22 @@ inline std::string clipped_samples(std::size_t count) {
          " samples lie outside [-1, 1] and are clipped in the 16-bit file";
 }
 inline constexpr std::string_view silent_signal = "warning: the signal is silent";
+/// The line a written sound file gets: "hello.wav: 0.861 s at 10000 Hz".
+inline std::string wrote_sound(std::string_view path, std::size_t samples, int rate_hz) {
+  std::array<char, 64> seconds{};
+  std::snprintf(seconds.data(), seconds.size(), "%.3f", static_cast<double>(samples) / rate_hz);
+  return std::string(path) + ": " + seconds.data() + " s at " + std::to_string(rate_hz) + " Hz";
+}
+/// The line of a score written alone: "ai.json: a score of 1.200 s".
+inline std::string wrote_score(std::string_view path, double length_ms) {
+  std::array<char, 64> seconds{};
+  std::snprintf(seconds.data(), seconds.size(), "%.3f", length_ms / 1000.0);
+  return std::string(path) + ": a score of " + seconds.data() + " s";
+}
+inline constexpr std::string_view phonemes_twice =
+    "give the phonemes once: as words after say or as --phonemes";
+inline constexpr std::string_view no_phonemes =
+    "give the phonemes to say, for example: tractus say \"HH AH0 L OW1\" -o hello.wav";
 
 // Plots.
 inline std::string bad_plot_extension(std::string_view path) {

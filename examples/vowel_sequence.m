@@ -19,9 +19,10 @@ if ~exist('output_file', 'var')
   output_file = 'vowel_sequence.wav';
 end
 
-% NAME:MS gives every vowel its duration; F0 falls from 120 to 100 Hz.
+% NAME:MS gives every vowel its duration; F0 falls from 120 to 100 Hz. The
+% signal comes scaled so that its peak is 0.9, as `tractus say` writes it.
 text = strjoin(strcat(sequence, ':250'), ' ');
 SIG = tractus_say(text, 'f0', [0 120; 250 * numel(sequence) 100]);
-audiowrite(output_file, 0.9 * SIG / max(abs(SIG)), 10000);
+audiowrite(output_file, SIG, 10000);
 printf('%s: %.2f s at 10000 Hz in %s\n', strjoin(sequence, ' '), numel(SIG) / 10000, output_file);
-% To listen:  sound(0.9 * SIG / max(abs(SIG)), 10000)
+% To listen:  sound(SIG, 10000)

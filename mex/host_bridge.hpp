@@ -151,29 +151,65 @@ std::string text_of(const mxArray* value, std::string_view name);
 /// naming the file when it cannot be read or is refused.
 std::string text_file_of(const mxArray* path, files::FileKind kind, std::string_view name);
 
+/// A failure whose error carries an identifier of its own (under tractus:).
+class IdentifiedError final : public std::runtime_error {
+ public:
+  IdentifiedError(const char* identifier, const std::string& message)
+      : std::runtime_error(message), identifier_(identifier) {}
+  [[nodiscard]] const char* identifier() const { return identifier_; }
+
+ private:
+  const char* identifier_;
+};
+
+/// The identifiers of the errors of a host function other than the two
+/// whose errors are a contract (Zandrel, tollvex): a returned message, a
+/// BadArgument and any std::invalid_argument of the core are bad
+/// arguments; an interrupt is tractus:interrupted; anything else is
+/// `failure`.
+struct ErrorIdentifiers {
+  const char* failure;
+};
+inline constexpr const char* interrupted_id = "tractus:interrupted";
+
 /// Runs `call`, which returns the message to end the call with (empty for
 /// success), so that nothing unwinds into the host: every exception becomes
-/// an error message. The host's error raise is itself an exception, so it
-/// happens here, outside the try block.
+/// an error message, with an identifier as `identifiers` says (none given:
+/// only a BadArgument or IdentifiedError has one). The host's error raise
+/// is itself an exception, so it happens here, outside the try block.
 template <typename Call>
-void run_host_call(Call&& call) {
+void run_host_call(Call&& call, const ErrorIdentifiers* identifiers = nullptr) {
   std::string error;
   const char* identifier = nullptr;
+  const auto with = [identifiers](const char* id) { return identifiers != nullptr ? id : nullptr; };
   try {
     error = call();
+    identifier = with(bad_argument_id);
 #if defined(octave_mex_h)
   } catch (const octave::exit_exception&) {
     throw;  // Octave is ending the session (a termination signal): let it.
 #endif
+  } catch (const IdentifiedError& failure) {
+    error = failure.what();
+    identifier = failure.identifier();
   } catch (const BadArgument& failure) {
     error = failure.what();
     identifier = bad_argument_id;
+  } catch (const Interrupted& failure) {
+    error = failure.what();
+    identifier = with(interrupted_id);
+  } catch (const std::invalid_argument& failure) {
+    error = failure.what();
+    identifier = with(bad_argument_id);
   } catch (const std::bad_alloc&) {
     error = "out of memory.";
+    identifier = with(identifiers != nullptr ? identifiers->failure : nullptr);
   } catch (const std::exception& failure) {
     error = failure.what();
+    identifier = with(identifiers != nullptr ? identifiers->failure : nullptr);
   } catch (...) {
     error = "unexpected failure.";
+    identifier = with(identifiers != nullptr ? identifiers->failure : nullptr);
   }
   if (error.empty()) return;
   if (identifier != nullptr) {

@@ -30,8 +30,9 @@ function result = tractus_analyse(params, varargin)
 %     formants     Fx1 formant frequencies, Hz
 %     bandwidths   Fx1 formant bandwidths, Hz
 %     amplitudes   Fx1 formant levels, dB
-%     outline      struct: inner and outer (29x2, x and y in model units of
-%                  5.5 mm; unused rows 0), lip_half_width, lip_half_height
+%     outline      struct: inner and outer (Px2, x and y in model units of
+%                  5.5 mm, the P points in use, larynx to lips),
+%                  lip_half_width, lip_half_height
 %
 %   A wrong argument ends the call with the error tractus:badArgument,
 %   naming the argument, the shape and the unit expected (an unknown
@@ -79,10 +80,13 @@ function result = tractus_analyse(params, varargin)
     tractus_bad_argument(caller, '%s', problem);
   end
 
+  % Zandrel pads the outline with zero points past those in use; drawn,
+  % they would join the outline to the origin.
+  used = find(any(pdat1 ~= 0, 1), 1, 'last');
   result = struct('p3cfg', p3cfg, 'areas', AreaF(1, :), 'lengths', AreaF(2, :), ...
                   'frequencies', tractus_scan_freqs(TransF), 'levels', TransF, ...
                   'formants', Fmts, 'bandwidths', BW, 'amplitudes', Ampl, ...
-                  'outline', struct('inner', pdat1(1:2, :)', 'outer', pdat1(3:4, :)', ...
+                  'outline', struct('inner', pdat1(1:2, 1:used)', 'outer', pdat1(3:4, 1:used)', ...
                                     'lip_half_width', pdat2(1), 'lip_half_height', pdat2(2)));
 end
 

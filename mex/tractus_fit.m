@@ -10,9 +10,10 @@ function fit = tractus_fit(formants, varargin)
 %   TRACTUS_ANALYSE, the analysis under which the formants are matched,
 %   'speaker', 'male' (default), 'female' or 'child': the speaker's model,
 %   whose size (data/speaker.json) scales the lengths of a plausible tract
-%   and, squared, its areas, and 'starts', the number of starting points of
-%   the search (1 to 1000, default 8; more search longer and never fit
-%   worse). Ctrl-C ends a fit with the error tractus:fitFailed
+%   and, squared, its areas, and 'starts', the starting points of the
+%   search, a whole number from 1 to 1000 (8), as `tractus fit --starts`:
+%   each start beyond 8 adds its share of analyses, so more search longer
+%   and never fit worse. Ctrl-C ends a fit with the error tractus:fitFailed
 %   ("interrupted"), and the session goes on.
 %
 %   FIT is a struct:
@@ -53,14 +54,19 @@ function fit = tractus_fit(formants, varargin)
   [tractcfg, phycons, nasal_area] = tractus_analysis_settings(caller, options);
   folder = tractus_speaker_folder(caller, options.speaker, 'tractus:fitFailed');
 
+  starts = options.starts;
+  if isnumeric(starts) && isreal(starts)
+    starts = double(starts);
+  end
+
   % The fit reads the data and the size of the current folder's speaker.
   if ~isempty(folder)
     previous = cd(folder);
     restore = onCleanup(@() cd(previous));
   end
   try
-    found = tractus_fit_formants(double(formants(:)'), tractcfg, phycons, nasal_area, ...
-                                 options.starts);
+    % The start count's limit and its words are the core's.
+    found = tractus_fit_formants(double(formants(:)'), tractcfg, phycons, nasal_area, starts);
   catch failure
     reason = regexprep(failure.message, '^tractus_fit_formants: ', '');
     if strcmp(failure.identifier, 'tractus:badArgument')

@@ -1,5 +1,5 @@
 // Host entry of the articulatory inversion:
-//   FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area, starts)
+//   FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area[, starts])
 // Checks the element counts, runs the core's fit (from `starts` starting
 // points, 8 when left out; a Ctrl-C ends it), creates the result struct.
 // The data files, and the speaker size of data/speaker.json that scales the
@@ -9,7 +9,6 @@
 // friendly function on top of it.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -24,7 +23,7 @@ namespace {
 namespace inversion = tractus::inversion;
 
 constexpr const char* usage =
-    "usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area, starts)";
+    "usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area[, starts])";
 
 // The element count every input must have, in the order of the call.
 constexpr std::array<std::size_t, 4> input_sizes{inversion::fitted_formant_count, 4, 5, 1};
@@ -85,13 +84,15 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   settings.nasal_coupling_area = mxGetScalar(prhs[3]);
   settings.speaker_size = tractus::utterance::load_speaker(data_folders).size;
   if (nrhs > required) {
+    // The start count's limit and its words are the core's; a value that is
+    // no real scalar is refused in the same words. Each start beyond the
+    // default count adds its share of analyses, as on the command line.
     const double starts = tractus::mex::shape_of(prhs[required]).real_double &&
                                   mxGetNumberOfElements(prhs[required]) == 1
                               ? mxGetScalar(prhs[required])
                               : 0.0;
-    if (!(starts >= 1 && starts <= inversion::most_start_count && std::trunc(starts) == starts)) {
-      throw tractus::mex::BadArgument("starts must be a whole number from 1 to " +
-                                      std::to_string(inversion::most_start_count));
+    if (const auto problem = inversion::start_count_problem(starts)) {
+      throw tractus::mex::BadArgument(*problem);
     }
     inversion::use_start_count(settings, static_cast<int>(starts));
   }
@@ -107,8 +108,10 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   return {};
 }
 
+constexpr tractus::mex::ErrorIdentifiers identifiers{"tractus:fitFailed"};
+
 }  // namespace
 
 TRACTUS_MEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); });
+  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); }, &identifiers);
 }

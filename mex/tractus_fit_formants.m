@@ -4,12 +4,15 @@
 %   closest to TARGETS (3 values, Hz, ascending) on a log-frequency scale,
 %   with the switches TRACTCFG and the constants PHYCONS of Zandrel and the
 %   velopharyngeal coupling area NASAL_AREA (cm^2). The search is
-%   deterministic. FIT = TRACTUS_FIT_FORMANTS(..., STARTS) searches from
-%   STARTS starting points (1 to 1000, default 8), each with the analyses
-%   of a default start. Ctrl-C ends a fit with the error "interrupted". The data files are read as Zandrel reads them: from the
+%   deterministic. The data files are read as Zandrel reads them: from the
 %   current folder first, then from beside this function; so is the speaker
 %   size of data/speaker.json, which scales the length and areas of a
 %   plausible tract (run it inside data/speakers/<name> for that speaker).
+%
+%   FIT = TRACTUS_FIT_FORMANTS(..., STARTS) searches from STARTS starting
+%   points, a whole number from 1 to 1000 (default 8), each with the
+%   analyses of a default start. Ctrl-C ends a fit with the error
+%   "interrupted", and the session goes on.
 %
 %   FIT is a struct: parameters (1x7, standard deviations), targets,
 %   reached (Hz, NaN where fewer formants were found), relative_error,

@@ -1,40 +1,61 @@
 %TRACTUS_SAY Speech from a phoneme string.
-%   SIG = TRACTUS_SAY(TEXT) speaks TEXT, ARPAbet phonemes apart by spaces:
-%   the vowels IY IH EH AE AA AO UH UW AH ER, the diphthongs AY AW OY EY
-%   OW, the stops P B T D K G, the fricatives F V TH DH S Z SH ZH HH, the
-%   affricates CH JH, the approximants W Y L R, the nasals M N NG and the
-%   pause _ (or SIL). A stress digit lengthens a vowel (AH0, OW1; 1 also
-%   raises its F0), a ~ nasalises a vowel (AA~, AY1~), and SYMBOL:MS gives
-%   a phoneme its duration in ms (AA:300). Preset names ('neutral') are
-%   held vowels. SIG is the signal at 10000 Hz, K x 1.
+%   SIG = TRACTUS_SAY(PHONEMES) speaks PHONEMES, ARPAbet symbols apart by
+%   spaces: the vowels IY IH EH AE AA AO UH UW AH ER, the diphthongs AY AW
+%   OY EY OW, the stops P B T D K G, the fricatives F V TH DH S Z SH ZH HH,
+%   the affricates CH JH, the approximants W Y L R, the nasals M N NG and
+%   the pause _ (or SIL). A stress digit lengthens a vowel (AH0, OW1; 1 also
+%   raises its F0), a ~ nasalises a vowel (AA~, AY1~), and SYMBOL:MS gives a
+%   phoneme its duration, 10 to 10000 ms (AA:300). Preset names ('neutral')
+%   are held vowels. SIG is a column at 10000 Hz, scaled so that its peak
+%   is 0.9, as `tractus say` writes it.
 %
-%   SIG = TRACTUS_SAY(TEXT, NAME, VALUE, ...) sets
-%     'voice'     'modal' (the default), 'breathy' or 'pressed'
-%     'f0'        F0 breakpoints, '0:120,400:140,900:90' (ms:Hz) or the
-%                 N x 2 matrix [0 120; 400 140; 900 90]; 40 to 1000 Hz.
-%                 The default is a declination from data/phonemes.json.
-%     'tempo'     2 speaks twice as fast; given durations are kept
-%     'sections'  tube sections of the synthesis, 1 to 40 (17)
-%     'speaker'   'male' (the default), 'female' or 'child': the speaker's
-%                 model and presets, read from data/speakers/<name>, its
-%                 F0 declination (female 210 to 175 Hz, child 240 to 200
-%                 Hz) and glottal areas (the male's times the square of its
-%                 vocal fold length, 0.62 female, 0.5 child)
+%   SIG = TRACTUS_SAY(PHONEMES, NAME, VALUE, ...) takes the options of
+%   `tractus say` by the same names (in any letter case):
+%     'speaker'        'male' (the default), 'female' or 'child': the
+%                      speaker's model and presets, read from
+%                      data/speakers/<name>, its F0 declination (female 210
+%                      to 175 Hz, child 240 to 200 Hz) and glottal areas
+%                      (the male's times the square of its vocal fold
+%                      length, 0.62 female, 0.5 child)
+%     'voice'          'modal' (the default), 'breathy' or 'pressed'
+%     'f0'             F0 breakpoints, the N x 2 matrix [0 120; 400 140;
+%                      900 90] of [ms Hz] rows or the text
+%                      '0:120,400:140,900:90'; 40 to 1000 Hz, times rising
+%                      by at least 1 ms. The default is the speaker's
+%                      declination.
+%     'tempo'          0.25 to 4 (1): 2 speaks twice as fast; given
+%                      durations are kept
+%     'rate'           10000 (the default), 16000, 22050, 44100 or 48000 Hz;
+%                      the synthesis runs at it natively
+%     'sections'       tube sections of the synthesis, a whole number 1 to
+%                      40 (17)
+%     'vowel_ms'       time per vowel without stress digit, 20 to 10000 ms
+%                      (default: data/phonemes.json's)
+%     'transition_ms'  the change from one vowel to the next, at least 1 ms
+%                      and at most half the time per vowel
+%     'raw'            false (the default), or true for the radiated
+%                      pressure as the synthesis gives it, not scaled
 %
-%   [SIG, SCORE] = TRACTUS_SAY(...) also returns the score, a struct of the
-%   seven TOLLVEX inputs nss, TAg0, TAgP, TF0, TAF1, TAF2 and dx, and the
-%   velum track velum (3 x N; 3 x 0 when the port stays closed), which
-%   TRACTUS_SYNTHESISE_NASAL takes as its eighth input.
+%   [SIG, SCORE] = TRACTUS_SAY(...) also returns the score in the form of a
+%   score file: a struct of description, nss, dx, the tracks TAg0, TAgP and
+%   TF0 (N x 3, one row [time_ms, value, kind] per breakpoint), velum (only
+%   when the port opens) and area_functions (a struct array of time_ms,
+%   kind, noise_offset and areas). TRACTUS_SYNTHESISE(SCORE) sounds it to
+%   the raw signal, and jsonencode writes it for `tractus synth`.
 %
 %   The phonemes and presets are read from data/ in the current folder, or
 %   else beside this function, once per session and speaker. Every call
 %   synthesises on a fresh synthesiser, so the same call gives the same
-%   signal. An unknown speaker, or a speaker that is not text, ends the
-%   call with the error tractus:badArgument and the list of speakers.
+%   signal; Ctrl-C ends the synthesis with tractus:interrupted. A bad
+%   argument or option ends the call with tractus:badArgument and the
+%   core's message; an analysis or synthesis that refuses with
+%   tractus:analysisFailed or tractus:synthesisFailed; a data file that
+%   cannot be read with tractus:sayFailed.
 %
 %   Example:
-%     sig = tractus_say('HH AH0 L OW1', 'f0', '0:110,300:130');
-%     sound(sig / max(abs(sig)), 10000)
-%     child = tractus_say('AA IY UW', 'speaker', 'child');
+%     sig = tractus_say('HH AH0 L OW1', 'f0', [0 110; 300 130]);
+%     sound(sig, 10000)
+%     [child, score] = tractus_say('AA IY UW', 'speaker', 'child', 'rate', 22050);
+%     raw = tractus_synthesise(score, 'rate', 22050);
 %
-%   See also TOLLVEX, TRACTUS_SYNTHESISE_NASAL, ZANDREL, TRACTUS_PRESET.
+%   See also TRACTUS_SYNTHESISE, TOLLVEX, ZANDREL, TRACTUS_PRESET.

@@ -48,8 +48,10 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   return {};
 }
 
+constexpr tractus::mex::ErrorIdentifiers identifiers{"tractus:synthesisFailed"};
+
 }  // namespace
 
 TRACTUS_MEX_ENTRY void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); });
+  tractus::mex::run_host_call([&] { return run(nlhs, plhs, nrhs, prhs); }, &identifiers);
 }

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -12,15 +13,23 @@
 #include <string_view>
 #include <vector>
 
-#include "score_file.hpp"
+#include "progress_bar.hpp"
 #include "sound_file.hpp"
 #include "tractus/analysis.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/score_file.hpp"
 #include "tractus/speakers.hpp"
 #include "tractus/speech.hpp"
+#include "tractus/speech_session.hpp"
 
 namespace tractus::cli {
+
+// The score types are the utterance library's, read and written by its
+// score file module.
+using utterance::AreaBreakpoint;
+using utterance::Breakpoint;
+using utterance::Score;
 
 /// What every command gets from the tool.
 struct CommandContext {
@@ -34,6 +43,8 @@ struct CommandContext {
   /// Folders that hold `data/` whatever the speaker, for the files every
   /// speaker shares (the phoneme table).
   std::vector<std::filesystem::path> shared_data_folders;
+  /// The chosen speaker's name, as --speaker gives it.
+  std::string speaker_name{utterance::speaker_names[0]};
 };
 
 /// Options every command that runs an analysis shares.
@@ -50,6 +61,7 @@ struct SoundOptions {
   std::string format = "pcm16";
   int rate_hz = synthesis::output_rate_hz;
   bool raw = false;
+  bool quiet = false;
 };
 
 struct AnalyseOptions {
@@ -70,7 +82,8 @@ struct SynthOptions {
 };
 
 struct SayOptions {
-  std::vector<std::string> text;  ///< phonemes, in one or more words
+  std::vector<std::string> phonemes;           ///< the positional words
+  std::optional<std::string> phonemes_option;  ///< --phonemes
   SoundOptions sound;
   std::optional<std::string> score_out;
   std::string voice = "modal";
@@ -78,7 +91,7 @@ struct SayOptions {
   double tempo = 1.0;
   std::optional<double> vowel_ms;
   std::optional<double> transition_ms;
-  int sections = 17;
+  int sections = utterance::default_sections;
   bool verbose = false;
 };
 
@@ -109,14 +122,9 @@ void run_analyse(const AnalyseOptions& options, CommandContext& context);
 void run_synth(const SynthOptions& options, CommandContext& context);
 void run_say(const SayOptions& options, CommandContext& context);
 
-/// The speech settings of the say options for the speaker: its size, and a
-/// non-male speaker's F0.
-[[nodiscard]] utterance::SpeechSettings speech_settings(const SayOptions& options,
-                                                        const utterance::SpeakerModel& speaker);
-
-/// The folders the speech layer reads: the speaker's model and presets
-/// first, then the phoneme table every speaker shares.
-[[nodiscard]] std::vector<std::filesystem::path> speech_data_folders(const CommandContext& context);
+/// The request of the say options, spoken by the speaker of the context.
+[[nodiscard]] utterance::SayRequest say_request(const SayOptions& options,
+                                                const CommandContext& context);
 void run_fit(const FitOptions& options, CommandContext& context);
 void run_serve(const ServeOptions& options, CommandContext& context);
 
@@ -194,23 +202,29 @@ void run_fit_track(const FitOptions& options, CommandContext& context);
 
 // Sound (signal_output.cpp).
 
-/// Adds -o, --format, --rate and --raw to a command.
+/// Adds -o, --format, --rate, --raw and --quiet to a command.
 void add_sound_options(CLI::App& command, SoundOptions& options, bool output_required);
 
-/// Synthesises a score at `rate_hz` (one of the synthesis' offered rates),
-/// with a progress bar for long signals on a terminal; a velum track that
-/// opens the port couples the nasal tract of the speech's data folders. A
-/// refusal becomes CommandError (refused), a missing or malformed nasal
-/// tract CommandError (bad file).
-[[nodiscard]] std::vector<float> synthesise_score(const Score& score, int rate_hz,
-                                                  CommandContext& context);
+/// A progress bar on the terminal of the context, for the session's
+/// synthesis.
+[[nodiscard]] synthesis::ProgressCallback progress_to(ProgressBar& bar);
+
+/// Runs `work`, turning the core's refusals of speech and scores into the
+/// tool's failures: a refused analysis or synthesis (refused), a missing or
+/// malformed data or score file (bad file), a refused option or text (bad
+/// option).
+void run_speech(const std::function<void()>& work);
 
 /// A fit's parameters (with their names), formants, shape and warnings, as
 /// `tractus fit --json` prints them; plausible for a speaker of that size.
 [[nodiscard]] nlohmann::ordered_json fit_json(const inversion::FitResult& fit,
                                               double speaker_size = 1.0);
 
-/// Scales and writes a signal synthesised at the rate of the options.
-void write_signal(std::vector<float> signal, const SoundOptions& options, CommandContext& context);
+/// Writes a signal synthesised at the rate of the options, scaled already
+/// unless they are raw (`silent`: it could not be scaled), with a warning
+/// for a silent signal or samples a 16-bit file clips, and a line saying
+/// what was written unless --quiet.
+void write_signal(const std::vector<float>& signal, bool silent, const SoundOptions& options,
+                  CommandContext& context);
 
 }  // namespace tractus::cli

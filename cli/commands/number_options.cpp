@@ -1,6 +1,7 @@
 #include "number_options.hpp"
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 
 #include "messages.hpp"
@@ -58,6 +59,15 @@ CLI::Validator whole_number_between(int lowest, int highest, std::string_view wh
         return value >= lowest && value <= highest ? std::string() : range;
       },
       "INT in [" + std::to_string(lowest) + " - " + std::to_string(highest) + "]");
+}
+
+CLI::Validator within_limit(std::optional<std::string> (*problem)(double)) {
+  return CLI::Validator(
+      [problem](std::string& text) {
+        if (!is_decimal_number(text)) return messages::not_decimal(text);
+        return problem(std::strtod(text.c_str(), nullptr)).value_or(std::string());
+      },
+      "DECIMAL");
 }
 
 }  // namespace tractus::cli

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tractus::cli {
@@ -18,5 +20,9 @@ namespace tractus::cli {
 /// A check for a whole number from `lowest` to `highest`, with `what` in
 /// its message ("the start count").
 [[nodiscard]] CLI::Validator whole_number_between(int lowest, int highest, std::string_view what);
+
+/// A check for a decimal number within a limit of the core: `problem`
+/// gives the core's refusal of a value, or nothing.
+[[nodiscard]] CLI::Validator within_limit(std::optional<std::string> (*problem)(double));
 
 }  // namespace tractus::cli

@@ -1,7 +1,8 @@
-// tractus say: a phoneme string spoken through the utterance library, which
-// analyses the vowel targets and builds the score.
+// tractus say: a phoneme string spoken by the core's speech session, which
+// checks the options, builds the score and synthesises it.
 #include <algorithm>
-#include <sstream>
+#include <array>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -10,10 +11,10 @@
 #include "messages.hpp"
 #include "number_options.hpp"
 #include "output_file.hpp"
+#include "progress_bar.hpp"
 #include "tractus/data_folder.hpp"
 #include "tractus/presets.hpp"
-#include "tractus/speakers.hpp"
-#include "tractus/speech.hpp"
+#include "tractus/speech_session.hpp"
 #include "tractus/text_sink.hpp"
 
 namespace tractus::cli {
@@ -27,58 +28,84 @@ std::string joined_text(const std::vector<std::string>& arguments) {
   return text;
 }
 
-}  // namespace
-
-utterance::SpeechSettings speech_settings(const SayOptions& options,
-                                          const utterance::SpeakerModel& speaker) {
-  utterance::SpeechSettings settings;
-  utterance::use_speaker_voice(speaker, settings);
-  settings.voice = options.voice;
-  if (options.f0) settings.f0 = utterance::read_f0_contour(*options.f0);
-  settings.tempo = options.tempo;
-  settings.vowel_ms = options.vowel_ms;
-  settings.transition_ms = options.transition_ms;
-  settings.sections = options.sections;
-  return settings;
+// A limit of the core as the help shows it: 0.25, 10000.
+std::string number_text(double value) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%g", value);
+  return text.data();
 }
 
-std::vector<std::filesystem::path> speech_data_folders(const CommandContext& context) {
-  std::vector<std::filesystem::path> folders = context.data_folders;
-  folders.insert(folders.end(), context.shared_data_folders.begin(),
-                 context.shared_data_folders.end());
-  return folders;
+std::string range_text(double lowest, double highest) {
+  return number_text(lowest) + " to " + number_text(highest);
+}
+
+}  // namespace
+
+utterance::SayRequest say_request(const SayOptions& options, const CommandContext& context) {
+  utterance::SayRequest request;
+  if (options.phonemes_option && !options.phonemes.empty()) {
+    throw CommandError(ExitCode::bad_option, std::string(messages::phonemes_twice));
+  }
+  request.phonemes = options.phonemes_option.value_or(joined_text(options.phonemes));
+  if (!options.phonemes_option && options.phonemes.empty()) {
+    throw CommandError(ExitCode::bad_option, std::string(messages::no_phonemes));
+  }
+  request.speaker = context.speaker_name;
+  request.voice = options.voice;
+  if (options.f0) {
+    run_speech([&] { request.f0 = utterance::read_f0_contour(*options.f0); });
+  }
+  request.tempo = options.tempo;
+  request.rate_hz = options.sound.rate_hz;
+  request.sections = options.sections;
+  request.vowel_ms = options.vowel_ms;
+  request.transition_ms = options.transition_ms;
+  request.raw = options.sound.raw;
+  return request;
 }
 
 CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
   CLI::App* command = app.add_subcommand("say", std::string(messages::say_description));
-  command
-      ->add_option("text", options.text,
-                   "Phonemes or preset names, separated by spaces or commas: the vowels IY IH EH "
-                   "AE AA AO UH UW AH ER, the diphthongs AY AW OY EY OW, the stops P B T D K G, "
-                   "the fricatives F V TH DH S Z SH ZH HH, the affricates CH JH, the "
-                   "approximants W Y L R, the nasals M N NG and the pause _ (or SIL); AA1 "
-                   "stressed, AA~ nasalised, AA:300 lasting 300 ms")
-      ->required();
+  const std::string phonemes_help =
+      "Phonemes or preset names, separated by spaces or commas: the vowels IY IH EH AE AA AO UH "
+      "UW AH ER, the diphthongs AY AW OY EY OW, the stops P B T D K G, the fricatives F V TH DH "
+      "S Z SH ZH HH, the affricates CH JH, the approximants W Y L R, the nasals M N NG and the "
+      "pause _ (or SIL); AA1 stressed, AA~ nasalised, AA:300 lasting 300 ms";
+  auto* words = command->add_option("phonemes", options.phonemes, phonemes_help);
+  command->add_option("--phonemes", options.phonemes_option, "The same phonemes as one option")
+      ->excludes(words);
   add_sound_options(*command, options.sound, false);
   command->add_option("--score-out", options.score_out, "Also write the score as JSON");
   command->add_option("--voice", options.voice, "Voice: modal, breathy or pressed")
       ->capture_default_str();
   command->add_option("--f0", options.f0,
-                      "F0 contour as MS:HZ breakpoints, e.g. 0:120,400:140,900:90 "
-                      "(default: a declination)");
-  command->add_option("--tempo", options.tempo, "Speaking rate; 2 is twice as fast")
-      ->check(decimal_number())
+                      "F0 contour as MS:HZ breakpoints, e.g. 0:120,400:140,900:90, F0 " +
+                          range_text(utterance::lowest_f0_hz, utterance::highest_f0_hz) +
+                          " Hz (default: the speaker's declination)");
+  command
+      ->add_option("--tempo", options.tempo,
+                   "Speaking rate, " +
+                       range_text(utterance::slowest_tempo, utterance::fastest_tempo) +
+                       "; 2 is twice as fast")
+      ->check(within_limit(utterance::tempo_problem))
       ->capture_default_str();
   command
       ->add_option("--vowel-ms", options.vowel_ms,
-                   "Time per vowel without stress digit, ms (default from the phoneme table)")
-      ->check(decimal_number());
+                   "Time per vowel without stress digit, " +
+                       range_text(utterance::shortest_vowel_ms, utterance::longest_vowel_ms) +
+                       " ms (default from the phoneme table)")
+      ->check(within_limit(utterance::vowel_ms_problem));
   command
       ->add_option("--transition-ms", options.transition_ms,
-                   "Length of the change from one vowel to the next, ms")
+                   "Length of the change from one vowel to the next, at least " +
+                       number_text(utterance::shortest_transition_ms) +
+                       " ms and at most half the time per vowel")
       ->check(decimal_number());
-  command->add_option("--sections", options.sections, "Tube sections of the synthesis (1 to 40)")
-      ->check(decimal_number())
+  command
+      ->add_option(
+          "--sections", options.sections,
+          "Tube sections of the synthesis, 1 to " + std::to_string(synthesis::max_sections))
+      ->check(within_limit(utterance::sections_problem))
       ->capture_default_str();
   command->add_flag("-v,--verbose", options.verbose, "Print the analysis traces on stderr");
   command->footer(
@@ -87,7 +114,7 @@ CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
       "  tractus say \"AA P AA\" --voice breathy --f0 0:120,400:140 -o apa.wav\n"
       "  tractus say \"AA M AA N AA~\" -o nasals.wav\n"
       "  tractus say AA IY --vowel-ms 400 -o ai.wav --rate 22050 --score-out ai.json\n"
-      "  tractus say \"AA IY UW\" --speaker child -o aiu_child.wav");
+      "  tractus say --phonemes \"AA IY UW\" --speaker child -o aiu_child.wav");
   return command;
 }
 
@@ -95,11 +122,13 @@ void run_say(const SayOptions& options, CommandContext& context) {
   if (options.sound.output.empty() && !options.score_out) {
     throw CommandError(ExitCode::bad_option, std::string(messages::no_output));
   }
+  utterance::SayRequest request = say_request(options, context);
+  utterance::SpeechSession session(context.shared_data_folders);
   std::vector<NamedFile> outputs;
   if (!options.sound.output.empty()) outputs.push_back({"-o", options.sound.output});
   if (options.score_out) outputs.push_back({"--score-out", *options.score_out});
   // The files the speech reads, where it reads them.
-  const std::vector<std::filesystem::path> folders = speech_data_folders(context);
+  const std::vector<std::filesystem::path> folders = session.data_folders(request.speaker);
   std::vector<NamedFile> inputs;
   for (const auto& [what, relative_path] :
        {std::pair{"the presets file", utterance::presets_file},
@@ -110,35 +139,40 @@ void run_say(const SayOptions& options, CommandContext& context) {
     }
   }
   refuse_shared_files(inputs, outputs, utterance::data_files_below(folders));
-  const std::string text = joined_text(options.text);
-  Score score;
+
   StringSink trace;
   MessageLinesSink process_output;
-  try {
-    const utterance::SpeechSettings settings = speech_settings(options, context.speaker);
-    utterance::Speaker speaker(folders);
-    score = speaker.score(text, settings, trace, process_output);
-  } catch (const utterance::PresetsFileError& error) {
-    throw CommandError(ExitCode::bad_file, error.what());
-  } catch (const utterance::PhonemesFileError& error) {
-    throw CommandError(ExitCode::bad_file, error.what());
-  } catch (const analysis::AnalysisError& refusal) {
-    if (options.verbose) pass_on(trace.text(), context.err);
-    pass_on(process_output.text(), context.err);
-    throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.explanation()));
-  } catch (const std::invalid_argument& error) {
-    throw CommandError(ExitCode::bad_option, error.what());
-  }
+  Score score;
+  run_speech([&] {
+    try {
+      score = session.score(request, trace, process_output);
+    } catch (const analysis::AnalysisError&) {
+      if (options.verbose) pass_on(trace.text(), context.err);
+      pass_on(process_output.text(), context.err);
+      throw;
+    }
+  });
   if (options.verbose) pass_on(trace.text(), context.err);
   pass_on(process_output.text(), context.err);
-  score.description = "tractus say " + text;
+  score.description = "tractus say " + request.phonemes;
 
   // Synthesised before anything is written, so a refusal leaves no file.
   std::vector<float> signal;
-  if (!options.sound.output.empty())
-    signal = synthesise_score(score, options.sound.rate_hz, context);
-  if (options.score_out) write_text_output(*options.score_out, score_to_json(score));
-  if (!options.sound.output.empty()) write_signal(std::move(signal), options.sound, context);
+  bool silent = false;
+  if (!options.sound.output.empty()) {
+    ProgressBar bar(context.err, context.err_is_terminal);
+    run_speech([&] {
+      signal = session.synthesise(score, options.sound.rate_hz, request.speaker, progress_to(bar));
+    });
+    if (!request.raw) silent = !utterance::scale_to_output_peak(signal);
+  }
+  if (options.score_out) write_text_output(*options.score_out, utterance::write_score(score));
+  if (!options.sound.output.empty()) {
+    write_signal(signal, silent, options.sound, context);
+  } else if (!options.sound.quiet) {
+    context.out << messages::wrote_score(*options.score_out, utterance::score_length_ms(score))
+                << '\n';
+  }
 }
 
 }  // namespace tractus::cli

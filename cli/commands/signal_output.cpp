@@ -1,11 +1,11 @@
-// A score into sound for synth and say: the synthesis with its progress
-// bar, and the WAV file at the rate and scale the options ask for.
+// Sound for synth and say: the options of the WAV file, the synthesis'
+// progress and refusals, and the file written with a line saying so.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include "command_error.hpp"
 #include "commands.hpp"
@@ -14,40 +14,6 @@
 #include "progress_bar.hpp"
 
 namespace tractus::cli {
-
-namespace {
-
-// The peak of a scaled signal, a little below full scale (-0.9 dB).
-constexpr float scaled_peak = 0.9f;
-
-// The synthesis counts the columns of its matrices from 1; a score lists
-// them as breakpoints or area functions with JSON indices from 0. A refusal
-// that begins with a column gets the score's place of it at the end.
-std::string with_score_place(std::string reason) {
-  struct Matrix {
-    std::string_view name;
-    std::string_view in_score;
-  };
-  static constexpr std::array<Matrix, 6> matrices{{{"TAg0", "TAg0"},
-                                                   {"TAgP", "TAgP"},
-                                                   {"TF0", "TF0"},
-                                                   {"TAF1", "area_functions"},
-                                                   {"TAF2", "area_functions"},
-                                                   {"velum", "velum"}}};
-  for (const Matrix& matrix : matrices) {
-    const std::string label = std::string(matrix.name) + " column ";
-    if (reason.rfind(label, 0) != 0) continue;
-    const std::size_t digits = reason.find_first_not_of("0123456789", label.size());
-    if (digits == label.size() || digits == std::string::npos) break;
-    const unsigned long column = std::stoul(reason.substr(label.size(), digits - label.size()));
-    reason += " (" + reason.substr(0, digits) + " is " + std::string(matrix.in_score) + "[" +
-              std::to_string(column - 1) + "] of the score)";
-    break;
-  }
-  return reason;
-}
-
-}  // namespace
 
 void add_sound_options(CLI::App& command, SoundOptions& options, bool output_required) {
   auto* output =
@@ -58,55 +24,66 @@ void add_sound_options(CLI::App& command, SoundOptions& options, bool output_req
   command.add_option("--format", options.format, "Samples of the file: pcm16 or float")
       ->check(CLI::IsMember({"pcm16", "float"}))
       ->capture_default_str();
+  std::string rates;
+  for (const int rate : synthesis::offered_rates_hz) {
+    rates += (rates.empty() ? "" : ", ") + std::to_string(rate);
+  }
   command
       .add_option("--rate", options.rate_hz,
-                  "Sample rate of the file, Hz; the synthesis runs at it natively")
-      ->check(decimal_number())
-      ->check(CLI::IsMember({10000, 16000, 22050, 44100, 48000}))
+                  "Sample rate of the file, Hz (" + rates + "); the synthesis runs at it natively")
+      ->check(within_limit(utterance::rate_problem))
       ->capture_default_str();
   command.add_flag("--raw", options.raw,
                    "Write the radiated pressure as it is instead of scaling the peak to 0.9");
+  command.add_flag("-q,--quiet", options.quiet, "Print nothing when the file is written");
 }
 
-std::vector<float> synthesise_score(const Score& score, int rate_hz, CommandContext& context) {
-  std::vector<TubeSection> nose;
+synthesis::ProgressCallback progress_to(ProgressBar& bar) {
+  return [&bar](const synthesis::SynthesisProgress& p) { bar.show(p); };
+}
+
+void run_speech(const std::function<void()>& work) {
   try {
-    nose = utterance::nasal_tract_for(score, speech_data_folders(context));
-  } catch (const utterance::NasalTractFileError& error) {
-    throw CommandError(ExitCode::bad_file, error.what());
-  }
-  const utterance::ScoreMatrices matrices(score, std::move(nose));
-  synthesis::SynthesisInput input = matrices.input();
-  input.rate_hz = rate_hz;
-  synthesis::Synthesiser synthesiser;
-  ProgressBar bar(context.err, context.err_is_terminal);
-  try {
-    return synthesiser.synthesise(input,
-                                  [&](const synthesis::SynthesisProgress& p) { bar.show(p); });
-  } catch (const std::invalid_argument& refusal) {
-    throw CommandError(ExitCode::refused,
-                       messages::synthesis_refused(with_score_place(refusal.what())));
+    work();
+  } catch (const utterance::ScoreRefused& refusal) {
+    throw CommandError(ExitCode::refused, messages::synthesis_refused(refusal.what()));
   } catch (const synthesis::SynthesisError& unstable) {
     // A signal that is not finite is refused, so nothing is written.
     throw CommandError(ExitCode::refused, messages::synthesis_refused(unstable.what()));
+  } catch (const analysis::AnalysisError& refusal) {
+    throw CommandError(ExitCode::refused, messages::analysis_refused(refusal.explanation()));
+  } catch (const utterance::ScoreFormatError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
+  } catch (const utterance::ScoreFileError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
+  } catch (const utterance::PresetsFileError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
+  } catch (const utterance::PhonemesFileError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
+  } catch (const utterance::NasalTractFileError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
+  } catch (const utterance::SpeakerFileError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
+  } catch (const std::invalid_argument& error) {
+    throw CommandError(ExitCode::bad_option, error.what());
   }
 }
 
-void write_signal(std::vector<float> signal, const SoundOptions& options, CommandContext& context) {
+void write_signal(const std::vector<float>& signal, bool silent, const SoundOptions& options,
+                  CommandContext& context) {
   const SampleFormat format =
       options.format == "float" ? SampleFormat::float32 : SampleFormat::pcm16;
-  if (!options.raw) {
-    if (peak_of(signal) > 0.0f) {
-      normalise(signal, scaled_peak);
-    } else {
-      context.err << messages::silent_signal << '\n';
-    }
-  } else if (format == SampleFormat::pcm16) {
+  if (silent) {
+    context.err << messages::silent_signal << '\n';
+  } else if (options.raw && format == SampleFormat::pcm16) {
     const auto clipped = static_cast<std::size_t>(std::count_if(
         signal.begin(), signal.end(), [](float sample) { return std::abs(sample) > 1.0f; }));
     if (clipped > 0) context.err << messages::clipped_samples(clipped) << '\n';
   }
   write_wav(options.output, signal, options.rate_hz, format);
+  if (!options.quiet) {
+    context.out << messages::wrote_sound(options.output, signal.size(), options.rate_hz) << '\n';
+  }
 }
 
 }  // namespace tractus::cli

@@ -5,11 +5,13 @@
 
 #include "command_error.hpp"
 #include "commands.hpp"
-#include "json_text.hpp"
 #include "messages.hpp"
 #include "output_file.hpp"
+#include "progress_bar.hpp"
 #include "tractus/data_folder.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/score_file.hpp"
+#include "tractus/speech_session.hpp"
 
 namespace tractus::cli {
 
@@ -21,29 +23,37 @@ CLI::App* add_synth_command(CLI::App& app, SynthOptions& options) {
   command->footer(
       "Examples:\n"
       "  tractus synth examples/scores/steady_vowel.json -o vowel.wav\n"
-      "  tractus synth examples/scores/diphthong.json -o ai.wav --rate 44100 --format float");
+      "  tractus synth examples/scores/diphthong.json -o ai.wav --rate 44100 --format float\n"
+      "  tractus say \"AA M AA\" --speaker child --score-out ama.json\n"
+      "  tractus synth ama.json --speaker child -o ama.wav");
   return command;
 }
 
 void run_synth(const SynthOptions& options, CommandContext& context) {
-  const std::vector<std::filesystem::path> folders = speech_data_folders(context);
+  // A score holds all that makes its speaker but the nose, which is that of
+  // --speaker (the male's by default).
+  utterance::SpeechSession session(context.shared_data_folders);
+  const std::string& speaker = context.speaker_name;
+  const std::vector<std::filesystem::path> folders = session.data_folders(speaker);
   std::vector<NamedFile> inputs{NamedFile{"the score", options.score}};
   if (const auto nose = utterance::find_data_file(folders, utterance::nasal_tract_file)) {
     inputs.push_back({"the nasal tract file", *nose});
   }
   const std::array<NamedFile, 1> sound_file{NamedFile{"-o", options.sound.output}};
   refuse_shared_files(inputs, sound_file, utterance::data_files_below(folders));
-  Score score;
-  try {
-    score = parse_score(read_text_file(options.score, files::FileKind::score));
-  } catch (const FileFormatError& error) {
-    throw CommandError(ExitCode::bad_file, messages::in_file(options.score, error.what()));
-  }
-  if (score.TAg0.empty() && score.TAgP.empty()) {
-    throw CommandError(ExitCode::bad_file,
-                       messages::in_file(options.score, messages::no_glottal_track));
-  }
-  write_signal(synthesise_score(score, options.sound.rate_hz, context), options.sound, context);
+  std::vector<float> signal;
+  run_speech([&] {
+    ProgressBar bar(context.err, context.err_is_terminal);
+    const Score score = utterance::load_score(options.score);
+    try {
+      utterance::check_voiced(score);
+    } catch (const utterance::ScoreFormatError& error) {
+      throw CommandError(ExitCode::bad_file, messages::in_file(options.score, error.what()));
+    }
+    signal = session.synthesise(score, options.sound.rate_hz, speaker, progress_to(bar));
+  });
+  const bool silent = !options.sound.raw && !utterance::scale_to_output_peak(signal);
+  write_signal(signal, silent, options.sound, context);
 }
 
 }  // namespace tractus::cli

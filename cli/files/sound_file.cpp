@@ -90,11 +90,4 @@ float peak_of(std::span<const float> samples) {
   return peak;
 }
 
-void normalise(std::span<float> samples, float target_peak) {
-  const float peak = peak_of(samples);
-  if (!(peak > 0.0f) || !std::isfinite(peak)) return;
-  const double gain = static_cast<double>(target_peak) / peak;
-  for (float& sample : samples) sample = static_cast<float>(sample * gain);
-}
-
 }  // namespace tractus::cli

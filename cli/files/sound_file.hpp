@@ -25,8 +25,4 @@ void write_wav(const std::filesystem::path& path, std::span<const float> samples
 /// The largest magnitude of the signal (0 for an empty one).
 [[nodiscard]] float peak_of(std::span<const float> samples);
 
-/// Scales the signal so that its peak is `target_peak`; a silent signal
-/// stays silent.
-void normalise(std::span<float> samples, float target_peak);
-
 }  // namespace tractus::cli

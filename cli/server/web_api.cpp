@@ -15,10 +15,10 @@
 #include "data_folders.hpp"
 #include "json_text.hpp"
 #include "messages.hpp"
-#include "score_file.hpp"
 #include "sound_file.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/score_file.hpp"
 #include "tractus/speech.hpp"
 #include "tractus/utterance.hpp"
 #include "wav_bytes.hpp"
@@ -32,9 +32,6 @@ using Json = nlohmann::json;
 // JSON is UTF-8; the charset named, no client guesses otherwise.
 constexpr const char* json_type = "application/json; charset=utf-8";
 
-// The peak of an answered signal, as `tractus synth` scales it.
-constexpr float scaled_peak = 0.9f;
-
 // The commands' shared pieces want streams; the API keeps their text apart
 // from the answer.
 struct QuietContext {
@@ -46,16 +43,6 @@ struct QuietContext {
                const std::vector<std::filesystem::path>& shared_folders)
       : context{out, err, false, speaker.data_folders, speaker, shared_folders} {}
 };
-
-// Where the score's last breakpoint lies, ms.
-double score_length_ms(const Score& score) {
-  double length = 0.0;
-  for (const auto* track : {&score.TAg0, &score.TAgP, &score.TF0}) {
-    for (const Breakpoint& point : *track) length = std::max(length, point.time_ms);
-  }
-  for (const AreaBreakpoint& point : score.area_functions) length = std::max(length, point.time_ms);
-  return length;
-}
 
 void require_short_enough(double length_ms) {
   if (length_ms > longest_synthesis_ms) {
@@ -70,11 +57,17 @@ ApiAnswer json_answer(const nlohmann::ordered_json& document) {
   return {200, json_type, document.dump()};
 }
 
-// The signal is scaled in place, so it is taken by value.
-// cppcheck-suppress passedByValue
-ApiAnswer wav_answer(std::vector<float> signal) {
-  if (peak_of(signal) > 0.0f) normalise(signal, scaled_peak);
-  return {200, "audio/wav", wav_bytes(signal, synthesis::output_rate_hz, SampleFormat::pcm16)};
+// A signal scaled for output in a 16-bit file; a raw one as float samples,
+// which hold the pressure as it is.
+ApiAnswer wav_answer(const std::vector<float>& signal, int rate_hz, bool raw = false) {
+  return {200, "audio/wav",
+          wav_bytes(signal, rate_hz, raw ? SampleFormat::float32 : SampleFormat::pcm16)};
+}
+
+// The signal of a score at 10 kHz, scaled for output.
+ApiAnswer scaled_wav_answer(std::vector<float> signal) {
+  static_cast<void>(utterance::scale_to_output_peak(signal));
+  return wav_answer(signal, synthesis::output_rate_hz);
 }
 
 int status_of(ExitCode code) {
@@ -96,6 +89,14 @@ ApiAnswer answer(Work&& work) {
   try {
     return work();
   } catch (const BadRequest& error) {
+    return refusal(400, error.what());
+  } catch (const utterance::ScoreRefused& error) {
+    return refusal(422, messages::synthesis_refused(error.what()));
+  } catch (const synthesis::SynthesisError& error) {
+    return refusal(422, messages::synthesis_refused(error.what()));
+  } catch (const analysis::AnalysisError& error) {
+    return refusal(422, messages::analysis_refused(error.explanation()));
+  } catch (const std::invalid_argument& error) {  // the core's refusals of a value
     return refusal(400, error.what());
   } catch (const CommandError& error) {
     return refusal(status_of(error.code()), error.what());
@@ -120,39 +121,34 @@ ApiAnswer refusal(int status, std::string_view message) {
 }
 
 WebApi::WebApi(std::vector<std::filesystem::path> data_folders)
-    : shared_folders_(std::move(data_folders)) {
+    : shared_folders_(std::move(data_folders)),
+      session_(std::make_unique<utterance::SpeechSession>(shared_folders_)) {
   for (const std::string_view name : utterance::speaker_names) {
-    SpeakerData data;
     try {
-      data.model = choose_speaker(std::string(name), shared_folders_);
-      const QuietContext quiet(data.model, shared_folders_);
-      data.presets = load_presets(quiet.context);
+      static_cast<void>(choose_speaker(std::string(name), shared_folders_));
+      static_cast<void>(session_->presets(name));
     } catch (const CommandError&) {
       // Without the male there is nothing to serve; another speaker's
       // folder may be missing.
       if (name == utterance::speaker_names[0]) throw;
       continue;
+    } catch (const utterance::PresetsFileError& error) {
+      if (name == utterance::speaker_names[0]) throw CommandError(ExitCode::bad_file, error.what());
+      continue;
     }
-    // The table answers by name; the menu lists the names in file order.
-    if (const auto path =
-            utterance::find_data_file(data.model.data_folders, utterance::presets_file)) {
-      const auto document =
-          nlohmann::ordered_json::parse(read_text_file(path->string(), files::FileKind::data));
-      for (const auto& item : document.items()) data.preset_names.push_back(item.key());
-    }
-    speakers_.emplace(std::string(name), std::move(data));
+    available_.emplace_back(name);
   }
 }
 
-const WebApi::SpeakerData& WebApi::speaker(const Json& request) const {
-  if (!request.contains("speaker")) return speakers_.find(utterance::speaker_names[0])->second;
+std::string WebApi::speaker_name(const Json& request) const {
+  if (!request.contains("speaker")) return std::string(utterance::speaker_names[0]);
   if (!request["speaker"].is_string()) throw BadRequest("'speaker' must be a name");
-  const std::string name = request["speaker"].get<std::string>();
-  if (const auto found = speakers_.find(name); found != speakers_.end()) return found->second;
+  std::string name = request["speaker"].get<std::string>();
+  if (std::find(available_.begin(), available_.end(), name) != available_.end()) return name;
   // An unknown name gets the tool's message, which lists the names.
   static_cast<void>(choose_speaker(name, shared_folders_));
   std::string available;
-  for (const auto& known : speakers_) available += (available.empty() ? "" : ", ") + known.first;
+  for (const std::string& known : available_) available += (available.empty() ? "" : ", ") + known;
   throw BadRequest("speaker '" + name + "' is not installed here; available: " + available);
 }
 
@@ -183,11 +179,12 @@ analysis::AnalysisInput shape_input(const Json& request, const utterance::Preset
 ApiAnswer WebApi::analyse(std::string_view body) const {
   return answer([&] {
     Json request = request_object(body);
-    const SpeakerData& chosen = speaker(request);
+    const std::string name = speaker_name(request);
     request.erase("speaker");
-    const analysis::AnalysisInput input = shape_input(request, chosen.presets);
-    QuietContext quiet(chosen.model, shared_folders_);
-    analysis::Analysis analysis(chosen.model.data_folders);
+    const analysis::AnalysisInput input = shape_input(request, session_->presets(name));
+    const utterance::SpeakerModel model = session_->speaker(name);
+    QuietContext quiet(model, shared_folders_);
+    analysis::Analysis analysis(model.data_folders);
     const analysis::AnalysisResult result = run_analysis(analysis, input, false, quiet.context);
     return json_answer(analysis_json(input, result));
   });
@@ -195,40 +192,57 @@ ApiAnswer WebApi::analyse(std::string_view body) const {
 
 namespace {
 
-// A phoneme text, spoken as `tractus say` speaks it.
-Score spoken_text(const Json& request, const CommandContext& context) {
-  allow_only(request, {"text", "voice", "tempo", "sections", "speaker"});
-  if (!request["text"].is_string()) throw BadRequest("'text' must be a phoneme string");
-  SayOptions options;
-  if (request.contains("voice")) {
-    if (!request["voice"].is_string()) throw BadRequest("'voice' must be a name");
-    options.voice = request["voice"].get<std::string>();
+// "text" is English text, which the speech does not read yet; phonemes
+// have a key of their own.
+void refuse_text(const Json& request) {
+  if (request.contains("text")) {
+    throw BadRequest("'text' is English text, which is not read yet; give ARPAbet as 'phonemes'");
   }
-  if (request.contains("tempo")) options.tempo = finite_number(request["tempo"], "tempo");
-  if (request.contains("sections")) {
-    options.sections = whole_number(request["sections"], "sections", 1, 40);
-  }
-  const utterance::SpeechSettings settings = speech_settings(options, context.speaker);
-  const std::string text = request["text"].get<std::string>();
-  if (text.size() > most_text_bytes) {
-    throw BadRequest("at most " + std::to_string(most_text_bytes) + " bytes of text");
-  }
-  Score score;
-  try {
-    utterance::Speaker speaker(speech_data_folders(context));
-    score = speaker.score(text, settings);
-  } catch (const std::invalid_argument& error) {
-    throw BadRequest(error.what());
-  }
-  score.description = "tractus serve " + text;
-  return score;
 }
 
-// A phoneme text or a list of shapes, spoken by the speaker of the context
-// with the presets given.
-Score utterance(const Json& request, const utterance::PresetTable& presets,
-                CommandContext& context) {
-  if (request.contains("text")) return spoken_text(request, context);
+// The say options of a request under their names, as `tractus say` takes
+// them; their values are the speech session's to refuse.
+utterance::SayRequest say_request(const Json& request, const std::string& speaker) {
+  allow_only(request, {"phonemes", "speaker", "voice", "f0", "tempo", "rate", "sections",
+                       "vowel_ms", "transition_ms", "raw"});
+  if (!request["phonemes"].is_string()) throw BadRequest("'phonemes' must be a phoneme string");
+  utterance::SayRequest say;
+  say.phonemes = request["phonemes"].get<std::string>();
+  if (say.phonemes.size() > most_text_bytes) {
+    throw BadRequest("at most " + std::to_string(most_text_bytes) + " bytes of phonemes");
+  }
+  say.speaker = speaker;
+  if (request.contains("voice")) {
+    if (!request["voice"].is_string()) throw BadRequest("'voice' must be a name");
+    say.voice = request["voice"].get<std::string>();
+  }
+  if (request.contains("f0")) {
+    const std::string expected = "'f0' must be a list of [ms, Hz] breakpoints";
+    if (!request["f0"].is_array()) throw BadRequest(expected);
+    for (const Json& breakpoint : request["f0"]) {
+      if (!breakpoint.is_array()) throw BadRequest(expected);
+      const std::vector<double> pair = finite_numbers(breakpoint, "f0 breakpoint", 2);
+      say.f0.push_back({pair[0], pair[1]});
+    }
+  }
+  if (request.contains("tempo")) say.tempo = finite_number(request["tempo"], "tempo");
+  if (request.contains("rate")) say.rate_hz = finite_number(request["rate"], "rate");
+  if (request.contains("sections")) say.sections = finite_number(request["sections"], "sections");
+  if (request.contains("vowel_ms")) say.vowel_ms = finite_number(request["vowel_ms"], "vowel_ms");
+  if (request.contains("transition_ms")) {
+    say.transition_ms = finite_number(request["transition_ms"], "transition_ms");
+  }
+  if (request.contains("raw")) {
+    if (!request["raw"].is_boolean()) throw BadRequest("'raw' must be true or false");
+    say.raw = request["raw"].get<bool>();
+  }
+  return say;
+}
+
+// A list of shapes, spoken by the speaker of the context with the presets
+// given.
+Score shapes_score(const Json& request, const utterance::PresetTable& presets,
+                   CommandContext& context) {
   allow_only(request, {"shapes", "vowel_ms", "transition_ms", "sections", "speaker"});
   if (!request.contains("shapes") || !request["shapes"].is_array() || request["shapes"].empty()) {
     throw BadRequest("'shapes' must be a list of one or more shapes");
@@ -240,7 +254,9 @@ Score utterance(const Json& request, const utterance::PresetTable& presets,
     settings.transition_ms = finite_number(request["transition_ms"], "transition_ms");
   }
   if (request.contains("sections")) {
-    settings.sections = whole_number(request["sections"], "sections", 1, 40);
+    const double sections = finite_number(request["sections"], "sections");
+    if (const auto problem = utterance::sections_problem(sections)) throw BadRequest(*problem);
+    settings.sections = static_cast<int>(sections);
   }
   const Json& shapes = request["shapes"];
   if (shapes.size() > most_shapes) {
@@ -273,30 +289,58 @@ Score utterance(const Json& request, const utterance::PresetTable& presets,
 ApiAnswer WebApi::say(std::string_view body) const {
   return answer([&] {
     const Json request = request_object(body);
-    const SpeakerData& chosen = speaker(request);
-    QuietContext quiet(chosen.model, shared_folders_);
-    const Score score = utterance(request, chosen.presets, quiet.context);
-    require_short_enough(score_length_ms(score));
-    return wav_answer(synthesise_score(score, synthesis::output_rate_hz, quiet.context));
+    const std::string name = speaker_name(request);
+    refuse_text(request);
+    if (request.contains("phonemes")) {
+      const utterance::SayRequest say = say_request(request, name);
+      NullSink trace;
+      NullSink process_output;
+      const Score score = session_->score(say, trace, process_output);
+      require_short_enough(utterance::score_length_ms(score));
+      std::vector<float> signal =
+          session_->synthesise(score, static_cast<int>(say.rate_hz), say.speaker);
+      if (!say.raw) static_cast<void>(utterance::scale_to_output_peak(signal));
+      return wav_answer(signal, static_cast<int>(say.rate_hz), say.raw);
+    }
+    const utterance::SpeakerModel model = session_->speaker(name);
+    QuietContext quiet(model, shared_folders_);
+    const Score score = shapes_score(request, session_->presets(name), quiet.context);
+    require_short_enough(utterance::score_length_ms(score));
+    return scaled_wav_answer(session_->synthesise(score, synthesis::output_rate_hz, name));
   });
 }
 
 ApiAnswer WebApi::score(std::string_view body) const {
   return answer([&] {
     const Json request = request_object(body);
-    const SpeakerData& chosen = speaker(request);
-    QuietContext quiet(chosen.model, shared_folders_);
-    const Score score = utterance(request, chosen.presets, quiet.context);
-    return ApiAnswer{200, json_type, score_to_json(score)};
+    const std::string name = speaker_name(request);
+    refuse_text(request);
+    Score score;
+    if (request.contains("phonemes")) {
+      NullSink trace;
+      NullSink process_output;
+      score = session_->score(say_request(request, name), trace, process_output);
+      score.description = "tractus serve " + request["phonemes"].get<std::string>();
+    } else {
+      const utterance::SpeakerModel model = session_->speaker(name);
+      QuietContext quiet(model, shared_folders_);
+      score = shapes_score(request, session_->presets(name), quiet.context);
+    }
+    return ApiAnswer{200, json_type, utterance::write_score(score)};
   });
 }
 
 ApiAnswer WebApi::synth(std::string_view body) const {
   return answer([&] {
-    const Score score = parse_score(body);
-    require_short_enough(score_length_ms(score));
-    QuietContext quiet(speaker(Json::object()).model, shared_folders_);
-    return wav_answer(synthesise_score(score, synthesis::output_rate_hz, quiet.context));
+    Score score;
+    try {
+      score = utterance::read_score(body);
+    } catch (const utterance::ScoreFormatError& error) {
+      throw BadRequest(error.what());
+    }
+    require_short_enough(utterance::score_length_ms(score));
+    return scaled_wav_answer(
+        session_->synthesise(score, synthesis::output_rate_hz, utterance::speaker_names[0]));
   });
 }
 
@@ -304,19 +348,19 @@ ApiAnswer WebApi::fit(std::string_view body) const {
   return answer([&] {
     const Json request = request_object(body);
     allow_only(request, {"formants", "starts", "nasal_area", "tractcfg", "phycons", "speaker"});
-    const SpeakerData& chosen = speaker(request);
+    const utterance::SpeakerModel model = session_->speaker(speaker_name(request));
     if (!request.contains("formants")) throw BadRequest("'formants' (F1, F2, F3 in Hz) is missing");
     const std::vector<double> formants = finite_numbers(request["formants"], "formants", 3);
     FitOptions options;
     options.acoustics = acoustic_options(request);
     if (request.contains("starts")) {
-      options.starts = whole_number(request["starts"], "starts", 1, most_fit_starts);
+      options.starts = whole_number(request["starts"], "starts", 1, most_web_fit_starts);
     }
-    const QuietContext quiet(chosen.model, shared_folders_);
+    const QuietContext quiet(model, shared_folders_);
     const inversion::FitSettings settings = fit_settings(options, quiet.context);
     try {
       return json_answer(
-          fit_json(inversion::fit_formants(chosen.model.data_folders,
+          fit_json(inversion::fit_formants(model.data_folders,
                                            {formants[0], formants[1], formants[2]}, settings),
                    settings.speaker_size));
     } catch (const std::invalid_argument& refused) {
@@ -331,12 +375,14 @@ ApiAnswer WebApi::presets(std::string_view body) const {
   return answer([&] {
     const Json request = request_object(body);
     allow_only(request, {"speaker"});
-    const SpeakerData& chosen = speaker(request);
-    QuietContext quiet(chosen.model, shared_folders_);
-    analysis::Analysis analysis(chosen.model.data_folders);
+    const std::string speaker = speaker_name(request);
+    const utterance::SpeakerModel model = session_->speaker(speaker);
+    const utterance::PresetTable presets = session_->presets(speaker);
+    QuietContext quiet(model, shared_folders_);
+    analysis::Analysis analysis(model.data_folders);
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const std::string& name : chosen.preset_names) {
-      const utterance::Preset p3cfg = find_preset(chosen.presets, name);
+    for (const std::string& name : presets.names_in_file_order()) {
+      const utterance::Preset p3cfg = find_preset(presets, name);
       const analysis::AnalysisResult result =
           run_analysis(analysis, analysis_input(AcousticOptions{}, p3cfg), false, quiet.context);
       nlohmann::ordered_json formants = nlohmann::ordered_json::array();
@@ -350,10 +396,8 @@ ApiAnswer WebApi::presets(std::string_view body) const {
 
 ApiAnswer WebApi::speakers() const {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const std::string_view name : utterance::speaker_names) {
-    const auto found = speakers_.find(name);
-    if (found == speakers_.end()) continue;
-    const utterance::SpeakerModel& model = found->second.model;
+  for (const std::string& name : available_) {
+    const utterance::SpeakerModel model = session_->speaker(name);
     list.push_back(
         {{"name", name},
          {"size", model.size},

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -15,6 +15,7 @@
 
 #include "tractus/presets.hpp"
 #include "tractus/speakers.hpp"
+#include "tractus/speech_session.hpp"
 
 namespace tractus::cli {
 
@@ -33,8 +34,11 @@ inline constexpr double longest_synthesis_ms = 60000.0;
 inline constexpr std::size_t most_shapes = 1000;
 /// Longest phoneme text of one say or score request, bytes.
 inline constexpr std::size_t most_text_bytes = 10000;
-/// The most starting points a fit request may ask for.
-inline constexpr int most_fit_starts = 64;
+/// The most starting points a fit request may ask for: fewer than a fit of
+/// the command line may have (inversion::most_start_count), since a request
+/// holds one of the server's workers until it is answered and the page
+/// waits for it; 64 starts take a few seconds, 1000 take minutes.
+inline constexpr int most_web_fit_starts = 64;
 
 /// Every request may name a "speaker" (male, female or child; the male
 /// without one): its model, presets and voice, as `--speaker` gives them to
@@ -53,9 +57,15 @@ class WebApi {
   /// answer is the JSON of `tractus analyse --json`.
   [[nodiscard]] ApiAnswer analyse(std::string_view body) const;
 
-  /// POST /api/say: {"shapes": [analyse requests...]}, with optional
-  /// "vowel_ms", "transition_ms" and "sections"; the answer is a 16-bit WAV
-  /// at 10 kHz of the shapes in turn, its peak scaled to 0.9.
+  /// POST /api/say: {"phonemes": "HH AH0 L OW1"} with the options of
+  /// `tractus say` under the same names, each optional: "speaker",
+  /// "voice", "f0" (a list of [ms, Hz] breakpoints), "tempo", "rate" (Hz),
+  /// "sections", "vowel_ms", "transition_ms" and "raw" (true or false). The
+  /// answer is a WAV at the rate, 16-bit with its peak scaled to 0.9, or
+  /// float samples of the radiated pressure as they are when raw.
+  /// Or {"shapes": [analyse requests...]}, with optional "vowel_ms",
+  /// "transition_ms" and "sections": a 16-bit WAV at 10 kHz of the shapes
+  /// in turn, its peak scaled to 0.9.
   [[nodiscard]] ApiAnswer say(std::string_view body) const;
 
   /// POST /api/score: the same body as /api/say; the answer is its score.
@@ -78,17 +88,16 @@ class WebApi {
   [[nodiscard]] ApiAnswer speakers() const;
 
  private:
-  struct SpeakerData {
-    utterance::SpeakerModel model;
-    utterance::PresetTable presets;
-    std::vector<std::string> preset_names;  ///< in file order
-  };
-
-  /// The speaker a request names; throws for one not found.
-  [[nodiscard]] const SpeakerData& speaker(const nlohmann::json& request) const;
+  /// The name of the speaker a request names (the male without one);
+  /// throws for one not found here.
+  [[nodiscard]] std::string speaker_name(const nlohmann::json& request) const;
 
   std::vector<std::filesystem::path> shared_folders_;
-  std::map<std::string, SpeakerData, std::less<>> speakers_;
+  /// The speakers, their data read once, and their speech; shared by every
+  /// request, on any thread.
+  std::unique_ptr<utterance::SpeechSession> session_;
+  /// The speakers found, in the order of utterance::speaker_names.
+  std::vector<std::string> available_;
 };
 
 /// The answer of a refused request: `status` and {"error": message}.

@@ -33,10 +33,14 @@ struct CallCheck {
   /// Why the call was refused, in words, for logs, tests and the command
   /// line; the host error stays `error`.
   std::string reason;
+  /// The input the refusal names ("TAg0", "velum"), empty when it names
+  /// none, and the column it names, counted from 1 (0 for none).
+  std::string matrix;
+  std::size_t column = 0;
 
   static CallCheck pass() { return {}; }
   static CallCheck fail(std::string error_message, std::string why, std::string usage_text = {}) {
-    return {false, std::move(usage_text), std::move(error_message), std::move(why)};
+    return {false, std::move(usage_text), std::move(error_message), std::move(why), {}, 0};
   }
 };
 

@@ -19,10 +19,11 @@
 
 namespace tractus::analysis {
 
-/// What the seven articulatory parameters move, in the order of `p3cfg`.
+/// What the seven articulatory parameters move, in the order of `p3cfg`:
+/// the names every front end gives them (keys, struct fields, columns).
 inline constexpr std::array<std::string_view, 7> parameter_names{
-    "jaw",        "tongue body",    "tongue shape", "tongue tip",
-    "lip height", "lip protrusion", "larynx height"};
+    "jaw",        "tongue_body",    "tongue_shape", "tongue_tip",
+    "lip_height", "lip_protrusion", "larynx_height"};
 
 /// "<name> needs <needed> values, it has <count>" when the counts differ.
 [[nodiscard]] std::optional<std::string> count_problem(std::string_view name, std::size_t count,

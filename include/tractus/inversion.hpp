@@ -54,13 +54,22 @@ struct ShapeAssessment {
 /// Measures the tract of `result`: its area function and outline.
 [[nodiscard]] ShapeAssessment assess_shape(const analysis::AnalysisResult& result);
 
+/// The most starting points a fit may ask for (`--starts`, `starts=`,
+/// 'starts'): a fit of that many takes minutes. The same limit in every
+/// front end.
+inline constexpr int most_start_count = 1000;
+
+/// "the start count must be a whole number from 1 to 1000"; nothing for a
+/// count within it.
+[[nodiscard]] std::optional<std::string> start_count_problem(double start_count);
+
 /// What a fit holds fixed, and how it searches.
 struct FitSettings {
   std::array<double, 4> tractcfg =
       analysis::default_tractcfg;  ///< radiation, walls, nasal branch, glottal switch
   std::array<double, 5> phycons = analysis::default_phycons;
   double nasal_coupling_area = 0.0;  ///< cm^2
-  int start_count = 8;               ///< starting points of the search
+  int start_count = 8;               ///< starting points of the search, 1 to most_start_count
   /// Weight of the penalty that pulls the articulation toward `prior`: the
   /// cost adds plausibility_weight * mean(prior_weights * (p - prior)^2). At
   /// 0.001 a shape one standard deviation from the prior in every parameter
@@ -103,10 +112,6 @@ struct FitSettings {
   std::function<void()> interruption_check;
 };
 
-/// The most starting points a front end offers (`--starts`, `starts=`,
-/// 'starts'): a fit of that many takes seconds.
-inline constexpr int most_start_count = 1000;
-
 /// Sets the fit to search from `start_count` starting points, each with as
 /// many analyses as a start of the default count gets, so that more starts
 /// search as far each and never fit worse: the cap on the analyses grows
@@ -145,7 +150,7 @@ inline constexpr double warned_miss = 0.05;
 /// with these folders reads them), for the switches of `settings`. The search
 /// is deterministic: the same targets and settings give the same result bit
 /// for bit. Throws std::invalid_argument when the targets are not finite,
-/// positive and strictly ascending, when `start_count` is below 1 or
+/// positive and strictly ascending, when `start_count` is not 1 to most_start_count or
 /// `max_evaluations` below the analyses of one point (3 with a robustness
 /// margin, else 1), when `plausibility_weight` or a prior weight is negative
 /// or not finite, when a prior value is not finite or beyond

@@ -57,8 +57,12 @@ class PresetTable {
   /// The names of the presets, in byte order.
   [[nodiscard]] std::vector<std::string> names() const;
 
+  /// The names of the presets in the order of the file (a menu's order).
+  [[nodiscard]] const std::vector<std::string>& names_in_file_order() const { return file_order_; }
+
  private:
   std::map<std::string, Preset> entries_;
+  std::vector<std::string> file_order_;
 };
 
 }  // namespace tractus::utterance

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 
 #include "tractus/presets.hpp"
 #include "tractus/score.hpp"
+#include "tractus/synthesis.hpp"
 #include "tractus/text_sink.hpp"
 #include "tractus/utterance.hpp"
 
@@ -73,6 +75,12 @@ struct VoiceQuality {
   double slow_area_cm2 = 0.0;   ///< slow glottal area while voicing
   double pulse_area_cm2 = 0.2;  ///< peak of the glottal pulses
 };
+
+/// The glottal areas of a voice quality for a speaker whose vocal folds are
+/// `vocal_fold_length` times the male's: the table's areas are a male's,
+/// and they scale with the square of the fold length.
+[[nodiscard]] VoiceQuality scaled_voice_quality(const VoiceQuality& quality,
+                                                double vocal_fold_length);
 
 struct GlottalGestures {
   double open_cm2 = 0.3;               ///< voiceless consonants
@@ -131,6 +139,44 @@ class PhonemeTable {
   std::string context_vowel_;
 };
 
+// The limits of speech, the same in every front end; each *_problem
+// function gives the refusal of a value out of its range, or nothing.
+
+/// A duration a phoneme is given in the text (SYMBOL:MS), ms.
+inline constexpr double shortest_phoneme_ms = 10.0;
+inline constexpr double longest_phoneme_ms = 10000.0;
+/// `vowel_ms`: the time of a vowel without stress digit, ms.
+inline constexpr double shortest_vowel_ms = 20.0;
+inline constexpr double longest_vowel_ms = 10000.0;
+/// `transition_ms`: at least this, and at most half the time per vowel. The
+/// windowed transition needs a fifth of its length to be at least one sample
+/// (of 0.1 ms), so the shortest would be 0.5 ms; 1 ms leaves room.
+inline constexpr double shortest_transition_ms = 1.0;
+/// `tempo`: 2 speaks twice as fast.
+inline constexpr double slowest_tempo = 0.25;
+inline constexpr double fastest_tempo = 4.0;
+/// `sections`: tube sections of the synthesis, 1 to synthesis::max_sections.
+inline constexpr int default_sections = 17;
+/// Lowest and highest F0 a contour may ask for.
+inline constexpr double lowest_f0_hz = 40.0;
+inline constexpr double highest_f0_hz = 1000.0;
+/// F0 breakpoints lie at least this far apart, ms.
+inline constexpr double shortest_f0_step_ms = 1.0;
+/// The longest a text may last, and the latest an F0 breakpoint may lie,
+/// ms: one call of the synthesis makes at most an hour of signal.
+inline constexpr double longest_speech_ms =
+    1000.0 * static_cast<double>(synthesis::max_signal_samples - 1) / synthesis::output_rate_hz;
+
+[[nodiscard]] std::optional<std::string> tempo_problem(double tempo);
+/// A whole number from 1 to synthesis::max_sections.
+[[nodiscard]] std::optional<std::string> sections_problem(double sections);
+[[nodiscard]] std::optional<std::string> vowel_ms_problem(double vowel_ms);
+/// `vowel_ms` is the time per vowel the transition goes with.
+[[nodiscard]] std::optional<std::string> transition_ms_problem(double transition_ms,
+                                                               double vowel_ms);
+/// One of synthesis::offered_rates_hz.
+[[nodiscard]] std::optional<std::string> rate_problem(double rate_hz);
+
 /// One phoneme of a text, as read.
 struct SpokenPhoneme {
   std::string symbol;                 ///< upper case, without stress digit or duration
@@ -154,15 +200,19 @@ struct SpokenPhoneme {
 struct F0Breakpoint {
   double time_ms = 0.0;
   double hz = 0.0;
+
+  bool operator==(const F0Breakpoint&) const = default;
 };
 
-/// Lowest and highest F0 a contour may ask for.
-inline constexpr double lowest_f0_hz = 40.0;
-inline constexpr double highest_f0_hz = 1000.0;
-
 /// Reads "0:120,400:140,900:90" (ms:Hz). Throws SpeechError for a malformed
-/// breakpoint, times that do not increase, or F0 outside 40 to 1000 Hz.
+/// breakpoint, times that do not increase, a time past longest_speech_ms,
+/// or F0 outside 40 to 1000 Hz.
 [[nodiscard]] std::vector<F0Breakpoint> read_f0_contour(std::string_view text);
+
+/// Refuses, as read_f0_contour does, breakpoints given as numbers: times
+/// from 0 ms rising by at least shortest_f0_step_ms up to longest_speech_ms,
+/// F0 within 40 to 1000 Hz. A refusal names the breakpoint as "MS:HZ" and its place from 1.
+void check_f0_contour(std::span<const F0Breakpoint> contour);
 
 struct SpeechSettings {
   std::string voice = "modal";
@@ -170,7 +220,7 @@ struct SpeechSettings {
   double tempo = 1.0;                   ///< 2 speaks twice as fast; given durations are kept
   std::optional<double> vowel_ms;       ///< replaces the table's vowel duration
   std::optional<double> transition_ms;  ///< replaces the table's vowel transition
-  int sections = 17;
+  int sections = default_sections;
   /// The speaker's size relative to the male model (1): places along the
   /// tract scale with it.
   double speaker_size = 1.0;
@@ -190,6 +240,22 @@ struct SpeechSettings {
                                        const PhonemeTable& table,
                                        const std::map<std::string, VowelShape>& shapes,
                                        const SpeechSettings& settings = {});
+
+/// How `build_speech_score` voices a vowel held on its own: the glottal
+/// areas of the settings' voice, scaled with the square of the speaker's
+/// vocal fold length, and F0 from the start to the end of the declination.
+/// Other scores of held shapes (a fitted formant track) voice with it, so
+/// that their vowels sound as spoken ones do.
+struct HeldVoice {
+  double slow_area_cm2 = 0.0;   ///< slow (abduction) glottal area, cm^2
+  double pulse_area_cm2 = 0.0;  ///< peak of the glottal pulses, cm^2
+  double f0_start_hz = 0.0;
+  double f0_end_hz = 0.0;
+};
+
+/// The held voice of `settings` (voice, vocal fold length, declination; see
+/// use_speaker_voice). Throws SpeechError for a voice the table lacks.
+[[nodiscard]] HeldVoice held_voice(const PhonemeTable& table, const SpeechSettings& settings);
 
 /// The presets whose shapes `build_speech_score` needs for `phonemes`.
 [[nodiscard]] std::vector<std::string> presets_needed(const std::vector<SpokenPhoneme>& phonemes,
@@ -213,6 +279,7 @@ class Speaker {
   Score score(std::string_view text, const SpeechSettings& settings = {});
 
   [[nodiscard]] const PhonemeTable& phonemes() const;
+  [[nodiscard]] const PresetTable& presets() const;
 
  private:
   struct State;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "tractus/call_check.hpp"
@@ -43,6 +44,22 @@ class SynthesisError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// A call refused by `check_input`: the reason, and the input and column it
+/// names as fields (see CallCheck).
+class InputRefused : public std::invalid_argument {
+ public:
+  explicit InputRefused(const CallCheck& check)
+      : std::invalid_argument(check.reason), matrix_(check.matrix), column_(check.column) {}
+  /// The input at fault ("TAg0", "TAF1", "velum"), or empty.
+  [[nodiscard]] const std::string& matrix() const { return matrix_; }
+  /// Its column, counted from 1; 0 when the reason names none.
+  [[nodiscard]] std::size_t column() const { return column_; }
+
+ private:
+  std::string matrix_;
+  std::size_t column_;
+};
+
 /// Read-only view of a real double matrix stored column by column.
 struct MatrixView {
   const double* data = nullptr;
@@ -63,6 +80,11 @@ struct MatrixView {
   const int behind = (sections * 9 + 8) / 17;
   return behind < 1 ? 1 : (behind > sections - 1 ? sections - 1 : behind);
 }
+
+/// Whether a velum track (3 x N, as `SynthesisInput::velum`) opens the
+/// port: some breakpoint's area lies above 0. The one rule of every caller
+/// that needs the nasal tract only for an open port.
+[[nodiscard]] bool port_opens(const MatrixView& velum);
 
 /// The inputs of one call: the seven of `tollvex(nss,TAg0,TAgP,TF0,TAF1,TAF2,dx)`,
 /// the output rate and the nasal branch, which the MEX leaves at their
@@ -150,7 +172,7 @@ class Synthesiser {
   Synthesiser& operator=(Synthesiser&&) noexcept;
 
   /// Runs one call and returns the signal at `input.rate_hz`. Throws
-  /// `std::invalid_argument` (with the reason of `check_input`) when the
+  /// `InputRefused` (with the reason of `check_input`) when the
   /// input is refused, and `SynthesisError` when a sample is not a finite
   /// number; the state is then unchanged.
   std::vector<float> synthesise(const SynthesisInput& input);

@@ -24,8 +24,10 @@
 #include "tractus/input_policy.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/score_file.hpp"
 #include "tractus/speakers.hpp"
 #include "tractus/speech.hpp"
+#include "tractus/speech_session.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/thread_pool.hpp"
 #include "tractus/tube_analysis.hpp"
@@ -115,9 +117,12 @@ py::tuple analyse(const CArray& tractcfg, const CArray& phycons, const CArray& p
     areas.mutable_at(j) = result.area_function[j].area;
     lengths.mutable_at(j) = result.area_function[j].length;
   }
-  py::array_t<double> inner({outline_capacity, 2});
-  py::array_t<double> outer({outline_capacity, 2});
-  for (int k = 0; k < outline_capacity; ++k) {
+  // Only the points in use: the rows beyond them are zero, and drawn they
+  // would join the outline to the origin.
+  const int points = std::clamp(result.outline_point_count, 0, outline_capacity);
+  py::array_t<double> inner({points, 2});
+  py::array_t<double> outer({points, 2});
+  for (int k = 0; k < points; ++k) {
     inner.mutable_at(k, 0) = result.inner_outline[k].x;
     inner.mutable_at(k, 1) = result.inner_outline[k].y;
     outer.mutable_at(k, 0) = result.outer_outline[k].x;
@@ -356,12 +361,9 @@ class PythonSynthesiser {
     if (!velum.is_none()) {
       velum_array = velum.cast<FortranArray>();
       arguments.input.velum = view_of(velum_array, "velum");
-      try {
-        nose = tractus::utterance::nasal_tract_for(arguments.input.velum,
-                                                   {std::filesystem::path(model_dir)});
-      } catch (const tractus::utterance::NasalTractFileError& error) {
-        throw py::value_error(error.what());
-      }
+      // A missing or malformed nose raises NasalTractFileError, a ValueError.
+      nose = tractus::utterance::nasal_tract_for(arguments.input.velum,
+                                                 {std::filesystem::path(model_dir)});
       arguments.input.nasal_sections = nose;
     }
     SignalCheck check_signals;
@@ -411,70 +413,82 @@ py::list synthesise_batch(const py::sequence& calls, std::size_t threads) {
   return out;
 }
 
-py::list track_of(const std::vector<tractus::utterance::Breakpoint>& track) {
-  py::list columns;
-  for (const auto& b : track) columns.append(py::make_tuple(b.time_ms, b.value, b.kind));
-  return columns;
+// Speech for Python: the core's session of one data folder, kept by the
+// package between calls so that each speaker's data, vowel shapes and nose
+// are read once. Each call releases the interpreter lock while it works;
+// Ctrl-C ends a synthesis.
+class PythonSpeechSession {
+ public:
+  explicit PythonSpeechSession(const std::string& model_dir)
+      : session_({std::filesystem::path(model_dir)}) {}
+
+  // The signal and the score (as the text of a score file) of the phonemes.
+  py::tuple say(const std::string& phonemes, const std::string& speaker, const std::string& voice,
+                const std::vector<std::pair<double, double>>& f0, double tempo, double rate,
+                double sections, std::optional<double> vowel_ms,
+                std::optional<double> transition_ms, bool raw) {
+    tractus::utterance::SayRequest request;
+    request.phonemes = phonemes;
+    request.speaker = speaker;
+    request.voice = voice;
+    for (const auto& [time_ms, hz] : f0) request.f0.push_back({time_ms, hz});
+    request.tempo = tempo;
+    request.rate_hz = rate;
+    request.sections = sections;
+    request.vowel_ms = vowel_ms;
+    request.transition_ms = transition_ms;
+    request.raw = raw;
+    SignalCheck check_signals;
+    tractus::utterance::Speech speech;
+    {
+      py::gil_scoped_release unlocked;
+      tractus::NullSink trace;
+      tractus::MessageLinesSink process_output;
+      speech = session_.say(request, trace, process_output,
+                            [&](const tractus::synthesis::SynthesisProgress&) { check_signals(); });
+    }
+    speech.score.description = "tractus.say " + phonemes;
+    return py::make_tuple(array_of(speech.signal), tractus::utterance::write_score(speech.score));
+  }
+
+  // The raw signal of a score file's text at `rate_hz`, with the speaker's
+  // nasal tract where the velum opens the port.
+  py::array_t<float> synthesise_score(const std::string& score_text, double rate_hz,
+                                      const std::string& speaker) {
+    if (const auto problem = tractus::utterance::rate_problem(rate_hz)) {
+      throw std::invalid_argument(*problem);
+    }
+    const tractus::utterance::Score score = tractus::utterance::read_score(score_text);
+    tractus::utterance::check_voiced(score);
+    SignalCheck check_signals;
+    std::vector<float> signal;
+    {
+      py::gil_scoped_release unlocked;
+      signal = session_.synthesise(
+          score, static_cast<int>(rate_hz), speaker,
+          [&](const tractus::synthesis::SynthesisProgress&) { check_signals(); });
+    }
+    return array_of(signal);
+  }
+
+ private:
+  tractus::utterance::SpeechSession session_;
+};
+
+// "0:120,400:140" as (ms, Hz) pairs, by the core's reader.
+std::vector<std::pair<double, double>> read_f0_contour(const std::string& text) {
+  std::vector<std::pair<double, double>> pairs;
+  for (const auto& b : tractus::utterance::read_f0_contour(text))
+    pairs.emplace_back(b.time_ms, b.hz);
+  return pairs;
 }
 
-// A score as the score files hold it.
-py::dict score_dict(const tractus::utterance::Score& score) {
-  py::list area_functions;
-  for (const auto& column : score.area_functions) {
-    py::dict entry("time_ms"_a = column.time_ms, "kind"_a = column.kind,
-                   "noise_offset"_a = column.noise_offset, "areas"_a = column.areas);
-    area_functions.append(entry);
-  }
-  py::dict dict("description"_a = score.description, "nss"_a = score.nss, "dx"_a = score.dx,
-                "TAg0"_a = track_of(score.TAg0), "TAgP"_a = track_of(score.TAgP),
-                "TF0"_a = track_of(score.TF0), "area_functions"_a = area_functions);
-  // As in a score file: no velum key while the port stays closed.
-  if (!score.velum.empty()) dict["velum"] = track_of(score.velum);
-  return dict;
-}
-
-// Text to sound on a fresh speaker and synthesiser, at `rate_hz`: the signal
-// and the score that gives it. The speaker's own files come first, then
-// those of `model_dir` that every speaker shares; its size and voice are
-// the settings' defaults.
-py::tuple say(const std::string& text, const std::string& voice, const std::string& f0,
-              double tempo, int sections, int rate_hz, const std::string& speaker,
-              const std::string& model_dir) {
-  namespace utterance = tractus::utterance;
-  const utterance::SpeakerModel model = speaker_of(speaker, model_dir);
-  std::vector<std::filesystem::path> folders = model.data_folders;
-  folders.emplace_back(model_dir);
-  utterance::SpeechSettings settings;
-  utterance::use_speaker_voice(model, settings);
-  settings.voice = voice;
-  if (!f0.empty()) settings.f0 = utterance::read_f0_contour(f0);
-  settings.tempo = tempo;
-  settings.sections = sections;
-  utterance::Score score;
-  try {
-    utterance::Speaker speech(folders);
-    score = speech.score(text, settings);
-  } catch (const utterance::PresetsFileError& error) {
-    throw py::value_error(error.what());
-  } catch (const utterance::PhonemesFileError& error) {
-    throw py::value_error(error.what());
-  }
-  score.description = "tractus.say " + text;
-  std::vector<tractus::TubeSection> nose;
-  try {
-    nose = utterance::nasal_tract_for(score, model.data_folders);
-  } catch (const utterance::NasalTractFileError& error) {
-    throw py::value_error(error.what());
-  }
-  std::vector<float> signal;
-  {
-    py::gil_scoped_release unlocked;
-    const utterance::ScoreMatrices matrices(score, std::move(nose));
-    tractus::synthesis::SynthesisInput input = matrices.input();
-    input.rate_hz = rate_hz;
-    signal = tractus::synthesis::Synthesiser().synthesise(input);
-  }
-  return py::make_tuple(array_of(signal), score_dict(score));
+// The preset of `name` among the presets below `model_dir` (exactly, else
+// ignoring letter case), as every front end finds a preset.
+py::array_t<double> preset(const std::string& name, const std::string& model_dir) {
+  const tractus::utterance::Preset& found =
+      tractus::utterance::PresetTable::load({std::filesystem::path(model_dir)}).find(name);
+  return array_of(std::vector<double>(found.begin(), found.end()));
 }
 
 // The folder holding the speaker's data/ below `model_dir`.
@@ -515,6 +529,7 @@ PYBIND11_MODULE(_tractus, module) {
   module.doc() = "Compiled core of the tractus package; use the functions of tractus itself.";
   py::register_exception<tractus::analysis::AnalysisError>(module, "AnalysisError",
                                                            PyExc_ValueError);
+  py::register_exception<tractus::utterance::ScoreError>(module, "ScoreError", PyExc_ValueError);
   // Registered later, so tried first: the Python error carries the
   // explanation (the file and the folders tried), not only the host's text.
   // pybind11 takes translators of a std::exception_ptr by value.
@@ -525,6 +540,14 @@ PYBIND11_MODULE(_tractus, module) {
     } catch (const tractus::analysis::AnalysisError& error) {
       const py::object type = py::module_::import("tractus._tractus").attr("AnalysisError");
       PyErr_SetString(type.ptr(), error.explanation());
+    } catch (const tractus::utterance::ScoreError& error) {
+      // A ValueError that names the score's matrix, column and place.
+      const py::object type = py::module_::import("tractus._tractus").attr("ScoreError");
+      const py::object raised = type(error.what());
+      raised.attr("matrix") = error.matrix();
+      raised.attr("column") = error.column();
+      raised.attr("place") = error.place();
+      PyErr_SetObject(type.ptr(), raised.ptr());
     }
   });
   module.def("analyse", &analyse, "tractcfg"_a, "phycons"_a, "p3cfg"_a, "model_dir"_a);
@@ -566,9 +589,25 @@ PYBIND11_MODULE(_tractus, module) {
                                                                PyExc_ValueError);
   module.def("presets", &presets, "model_dir"_a);
   module.attr("max_threads") = tractus::max_thread_count;
+  // The speech's other data files, refused or malformed, refuse the call.
+  py::register_exception<tractus::utterance::PhonemesFileError>(module, "PhonemesFileError",
+                                                                PyExc_ValueError);
+  py::register_exception<tractus::utterance::NasalTractFileError>(module, "NasalTractFileError",
+                                                                  PyExc_ValueError);
+  py::class_<PythonSpeechSession>(module, "SpeechSession")
+      .def(py::init<const std::string&>(), "model_dir"_a)
+      .def("say", &PythonSpeechSession::say, "phonemes"_a, "speaker"_a, "voice"_a, "f0"_a,
+           "tempo"_a, "rate"_a, "sections"_a, "vowel_ms"_a, "transition_ms"_a, "raw"_a)
+      .def("synthesise_score", &PythonSpeechSession::synthesise_score, "score"_a, "rate"_a,
+           "speaker"_a);
+  module.def("read_f0_contour", &read_f0_contour, "text"_a);
+  module.def("preset", &preset, "name"_a, "model_dir"_a);
+  module.def("start_count_problem", &tractus::inversion::start_count_problem, "starts"_a);
+  // The limits of speech and of the fit, for the docstrings and checks.
+  module.attr("offered_rates") = py::tuple(py::cast(std::vector<int>(
+      tractus::synthesis::offered_rates_hz.begin(), tractus::synthesis::offered_rates_hz.end())));
+  module.attr("max_sections") = tractus::synthesis::max_sections;
   module.attr("most_start_count") = tractus::inversion::most_start_count;
-  module.def("say", &say, "text"_a, "voice"_a, "f0"_a, "tempo"_a, "sections"_a, "rate"_a,
-             "speaker"_a, "model_dir"_a);
   // A speaker's missing folder or faulty speaker file refuses the call;
   // an unknown name is a std::invalid_argument, a ValueError already.
   py::register_exception<tractus::utterance::SpeakerFileError>(module, "SpeakerFileError",

@@ -13,7 +13,7 @@ synthesise_score(score)       a score (as say returns it or a score file
                               holds it) -> speech signal
 synthesise_batch(calls)       many syntheses, each on a fresh synthesiser
 presets()                     named articulatory vectors
-say(text, ...)                phonemes ("HH AH0 L OW1") -> signal, rate, score
+say(phonemes, ...)            phonemes ("HH AH0 L OW1") -> signal, rate, score
 speaker_info(speaker)         a speaker's size and voice
 
 speaker= ("male", "female" or "child") chooses the speaker's model and
@@ -22,7 +22,8 @@ size and voice in say; the male is the default.
 
 Units are CGS: cm, cm^2, g/cm^3, cm/s; frequencies in Hz, levels in dB,
 times of the control tracks in ms. Every refused call raises ValueError
-(AnalysisError, a ValueError, when the data files refuse it); a batch whose
+(AnalysisError, a ValueError, when the data files refuse it; ScoreError, a
+ValueError naming the matrix, column and place, for a score); a batch whose
 threads the system cannot start raises RuntimeError. Ctrl-C stops a long
 call with KeyboardInterrupt.
 """
@@ -40,10 +41,11 @@ from ._inversion import FitResult, FitWarning, TrackFitResult, fit, fit_track
 from ._score import synthesise_score
 from ._speech import presets, say, speaker_info
 from ._synthesis import Synthesiser, synthesise_batch
-from ._tractus import AnalysisError
+from ._tractus import AnalysisError, ScoreError
 
 __all__ = [
     "AnalysisError",
+    "ScoreError",
     "AnalysisResult",
     "BatchResult",
     "FitResult",

@@ -31,9 +31,9 @@ class AnalysisResult(_Fields):
                         levels (dB), in scan order
     formants, bandwidths, amplitudes
                         Hz, Hz and dB of each formant found (at most 8)
-    inner, outer        29 x 2 outline points (x, y) in model units, larynx
-                        to lips; rows past outline_point_count are zero
-    outline_point_count points of the outline in use
+    inner, outer        P x 2 outline points (x, y) in model units, larynx
+                        to lips: only the P points in use
+    outline_point_count P, the points of the outline
     lip_half_width, lip_half_height
                         half-sizes of the lip opening, model units
     """
@@ -125,7 +125,9 @@ def analyse(
     """Analyses one articulatory vector.
 
     params      the 7 articulatory parameters (or 8, the last the nasal
-                coupling area in cm^2)
+                coupling area in cm^2), or the name of a preset of the
+                speaker ("AA"; see presets()), matched exactly or else
+                ignoring letter case
     nasal_area  velopharyngeal coupling area, cm^2 (used with nasal=True)
     radiation   lip radiation load: 0 ideal open end, 1 piston formula,
                 2 the radiation table of the data files
@@ -141,11 +143,14 @@ def analyse(
     Returns an AnalysisResult.
     """
     tractcfg = _switches(radiation, walls, nasal)
+    folder = _model_dir(model_dir, speaker)
+    if isinstance(params, str):
+        params = _tractus.preset(params, folder)
     outputs, console, messages = _tractus.analyse(
         tractcfg,
         _constants(constants),
         _p3cfg(params, nasal_area),
-        _model_dir(model_dir, speaker),
+        folder,
     )
     if verbose:
         sys.stdout.write(console)

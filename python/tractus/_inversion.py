@@ -12,6 +12,7 @@ from ._arguments import (
     _nasal_area,
     _number,
     _real_array,
+    _refuse,
     _root,
     _speaker,
     _switches,
@@ -63,11 +64,10 @@ class FitResult(_Fields):
 
 
 def _fit_arguments(radiation, walls, nasal, nasal_area, constants, starts, speaker, speaker_size):
-    most = _tractus.most_start_count
-    if isinstance(starts, (bool, np.bool_)) or not isinstance(starts, (int, np.integer)) or not (
-        1 <= starts <= most
-    ):
-        raise ValueError(f"starts must be a whole number from 1 to {most}, not {starts!r}")
+    # The limit and its words are the core's.
+    if isinstance(starts, (bool, np.bool_)) or not isinstance(starts, (int, np.integer)):
+        raise ValueError(f"{_tractus.start_count_problem(0.5)}, not {starts!r}")
+    _refuse(_tractus.start_count_problem(float(starts)))
     size = None if speaker_size is None else _number(speaker_size, "speaker_size")
     return (
         _switches(radiation, walls, nasal),
@@ -98,7 +98,7 @@ def fit(
 ):
     """Finds the articulatory parameters of the speaker's model whose F1-F3
     match `formants` (Hz, 3 values rising), as `tractus fit --speaker` does.
-    starts is the number of starting points (1 to 1000). speaker is "male"
+    starts is the number of starting points, a whole number from 1 to 1000. speaker is "male"
     (None, the default), "female" or "child"; the shape limits of the fit
     and of `plausible` scale with its size, or with speaker_size (the tract
     length relative to the adult male's) when that is given, which changes

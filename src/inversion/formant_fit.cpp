@@ -452,6 +452,9 @@ void check_fit(const Formants& targets_hz, const FitSettings& settings) {
   if (settings.start_count < 1) {
     throw std::invalid_argument(messages::start_count_too_small(settings.start_count));
   }
+  if (settings.start_count > most_start_count) {
+    throw std::invalid_argument(messages::start_count_range(most_start_count));
+  }
   if (!std::isfinite(settings.plausibility_weight) || settings.plausibility_weight < 0.0) {
     throw std::invalid_argument(
         messages::plausibility_weight_invalid(settings.plausibility_weight));
@@ -487,6 +490,14 @@ void check_fit(const Formants& targets_hz, const FitSettings& settings) {
   analysis::refuse(analysis::constants_problem("phycons", settings.phycons));
   analysis::refuse(
       analysis::nasal_area_problem("the nasal coupling area", settings.nasal_coupling_area));
+}
+
+std::optional<std::string> start_count_problem(double start_count) {
+  if (start_count >= 1 && start_count <= most_start_count &&
+      std::trunc(start_count) == start_count) {
+    return std::nullopt;
+  }
+  return messages::start_count_range(most_start_count);
 }
 
 FitResult fit_formants(const std::vector<std::filesystem::path>& data_folders,

@@ -28,6 +28,9 @@ inline std::string targets_not_ascending(int formant, double lower, double value
          detail::number(value) + " Hz) is not above F" + std::to_string(formant - 1) + " (" +
          detail::number(lower) + " Hz)";
 }
+inline std::string start_count_range(int most) {
+  return "the start count must be a whole number from 1 to " + std::to_string(most);
+}
 inline std::string start_count_too_small(int start_count) {
   return "the fit needs at least one starting point, start_count is " + std::to_string(start_count);
 }

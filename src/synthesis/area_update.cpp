@@ -226,7 +226,7 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) bool avx512_advance(
 }  // namespace
 
 bool section_value_increments(const float* now, const float* targets, float* increments,
-                              std::size_t count, double steps, VectorWidth width) {
+                              std::size_t count, double steps, [[maybe_unused]] VectorWidth width) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (width == VectorWidth::avx512)
     return avx512_increments(now, targets, increments, count, steps);
@@ -235,7 +235,7 @@ bool section_value_increments(const float* now, const float* targets, float* inc
 }
 
 bool advance_section_values(float* values, const float* increments, std::size_t count,
-                            VectorWidth width) {
+                            [[maybe_unused]] VectorWidth width) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (width == VectorWidth::avx512) return avx512_advance(values, increments, count, nullptr);
 #endif
@@ -306,7 +306,7 @@ void advance_sections(SimulationState& state) {
 }
 
 void find_constriction(std::span<const TubeSection> sections, Constriction& constriction,
-                       VectorWidth width) {
+                       [[maybe_unused]] VectorWidth width) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (width == VectorWidth::avx512 && !sections.empty()) {
     avx512_constriction(sections, constriction);

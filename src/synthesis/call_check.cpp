@@ -29,6 +29,15 @@ std::string column_label(const char* name, std::size_t column) {
   return std::string(name) + " column " + std::to_string(column + 1);
 }
 
+// A refusal of column `column` (from 0) of the input `name`, which it
+// names as fields too.
+CallCheck refuse_at(const char* name, std::size_t column, const std::string& problem) {
+  CallCheck check = refuse(column_label(name, column) + problem);
+  check.matrix = name;
+  check.column = column + 1;
+  return check;
+}
+
 // True when trunc(value) is a signed 32-bit integer.
 bool truncates_to_int32(double value) {
   return std::isfinite(value) && value > -int32_limit - 1.0 && value < int32_limit;
@@ -39,14 +48,14 @@ bool truncates_to_int32(double value) {
 CallCheck check_time(double time_ms, const char* name, std::size_t column, double per_ms,
                      std::int64_t& sample) {
   if (!std::isfinite(time_ms) || time_ms < 0.0) {
-    return refuse(column_label(name, column) + std::string(reasons::bad_time));
+    return refuse_at(name, column, std::string(reasons::bad_time));
   }
   // Far beyond the last index; keeps the single-precision copy finite.
   const double latest_time_ms = int32_limit / per_ms + 1.0;
   const double position =
       time_ms < latest_time_ms ? sample_position(to_float32(time_ms), per_ms) : 2.0 * int32_limit;
   if (!(position < int32_limit)) {
-    return refuse(column_label(name, column) + std::string(reasons::time_too_late));
+    return refuse_at(name, column, std::string(reasons::time_too_late));
   }
   sample = truncate_in_range(position);
   return CallCheck::pass();
@@ -62,11 +71,11 @@ CallCheck check_track(const MatrixView& track, const char* name, std::size_t kin
     CallCheck time = check_time(track.at(0, j), name, j, per_ms, sample);
     if (!time.passed) return time;
     if (sample <= previous_sample) {
-      return refuse(column_label(name, j) + std::string(reasons::not_increasing));
+      return refuse_at(name, j, std::string(reasons::not_increasing));
     }
     previous_sample = sample;
     if (!truncates_to_int32(track.at(kind_row, j))) {
-      return refuse(column_label(name, j) + std::string(reasons::bad_kind));
+      return refuse_at(name, j, std::string(reasons::bad_kind));
     }
   }
   return CallCheck::pass();
@@ -86,7 +95,7 @@ CallCheck check_nasal_branch(const SynthesisInput& input, std::size_t sections, 
   for (std::size_t j = 0; j < velum.columns; ++j) {
     const double area = velum.at(1, j);
     if (!std::isfinite(area) || area < 0.0) {
-      return refuse(column_label(velum_name, j) + std::string(reasons::bad_port_area));
+      return refuse_at(velum_name, j, std::string(reasons::bad_port_area));
     }
     opens = opens || area > 0.0;
   }
@@ -199,7 +208,7 @@ CallCheck check_input(const SynthesisInput& input) {
   if (!area.passed) return area;
   for (std::size_t j = 0; j < input.TAF1.columns; ++j) {
     if (!truncates_to_int32(input.TAF1.at(2, j))) {
-      return refuse(column_label("TAF1", j) + std::string(reasons::bad_noise_offset));
+      return refuse_at("TAF1", j, std::string(reasons::bad_noise_offset));
     }
   }
   CallCheck nasal = check_nasal_branch(input, sections, per_ms);

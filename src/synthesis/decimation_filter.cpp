@@ -4,6 +4,7 @@
 
 #include "numeric.hpp"
 #include "synthesis_constants.hpp"
+#include "vector_width.hpp"
 
 namespace tractus::synthesis {
 namespace {
@@ -60,7 +61,7 @@ __attribute__((target("avx2"))) void tap_products_avx2(const DecimationFilter& f
   tap_products_body(filter, position, products);
 }
 
-__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void
+TRACTUS_AVX512_LOOP void
 tap_products_avx512(const DecimationFilter& filter, std::size_t position, TapProducts& products) {
   tap_products_body(filter, position, products);
 }

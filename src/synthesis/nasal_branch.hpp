@@ -10,8 +10,7 @@
 
 namespace tractus::synthesis {
 
-/// Whether a velum track opens the port at some breakpoint.
-[[nodiscard]] bool port_opens(const MatrixView& velum);
+// port_opens, the rule every caller shares, is declared in tractus/synthesis.hpp.
 
 /// Sets the branch of `state` up for a call: the sections in port-first
 /// order (`nostrils_first` as the nasal tract file lists them), the port

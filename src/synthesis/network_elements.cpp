@@ -4,6 +4,7 @@
 
 #include "numeric.hpp"
 #include "synthesis_constants.hpp"
+#include "vector_width.hpp"
 
 namespace tractus::synthesis {
 namespace {
@@ -187,9 +188,9 @@ __attribute__((target("avx2"))) void batch_and_sums_avx2(const DerivedCoefficien
   batch_and_sums(coefficients, sections, elements);
 }
 
-__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void
-batch_and_sums_avx512(const DerivedCoefficients& coefficients,
-                      std::span<const TubeSection> sections, TractElements& elements) {
+TRACTUS_AVX512_LOOP void batch_and_sums_avx512(const DerivedCoefficients& coefficients,
+                                               std::span<const TubeSection> sections,
+                                               TractElements& elements) {
   batch_and_sums(coefficients, sections, elements);
 }
 #endif
@@ -198,7 +199,7 @@ batch_and_sums_avx512(const DerivedCoefficients& coefficients,
 
 void compute_section_batch(const DerivedCoefficients& coefficients,
                            std::span<const TubeSection> sections, TractElements& elements,
-                           VectorWidth width) {
+                           [[maybe_unused]] VectorWidth width) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (width == VectorWidth::avx512) {
     batch_and_sums_avx512(coefficients, sections, elements);

@@ -1,5 +1,7 @@
 #include "network_rows.hpp"
 
+#include "vector_width.hpp"
+
 namespace tractus::synthesis {
 
 void fill_diagonals(std::int32_t& row, std::span<const ElementRecord> records, NetworkRows& rows) {
@@ -75,7 +77,7 @@ struct RecordPasses {
                                                              std::size_t last, NetworkRows& rows) {
     record_diagonals_body<place>(e, first, last, rows);
   }
-  __attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) static void
+  TRACTUS_AVX512_LOOP static void
   diagonals_avx512(TractElements& e, std::size_t first, std::size_t last, NetworkRows& rows) {
     record_diagonals_body<place>(e, first, last, rows);
   }
@@ -83,7 +85,7 @@ struct RecordPasses {
                                                              std::size_t last, NetworkRows& rows) {
     record_histories_body<place>(e, first, last, rows);
   }
-  __attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) static void
+  TRACTUS_AVX512_LOOP static void
   histories_avx512(TractElements& e, std::size_t first, std::size_t last, NetworkRows& rows) {
     record_histories_body<place>(e, first, last, rows);
   }

@@ -176,7 +176,7 @@ std::vector<float> Synthesiser::synthesise(const SynthesisInput& input) {
 std::vector<float> Synthesiser::synthesise(const SynthesisInput& input,
                                            const ProgressCallback& progress) {
   const CallCheck check = check_input(input);
-  if (!check.passed) throw std::invalid_argument(check.reason);
+  if (!check.passed) throw InputRefused(check);
   // A moved-from synthesiser starts afresh.
   if (!state_) state_ = std::make_unique<State>();
   return run_synthesis(input, state_->simulation, state_->target_sections, progress);

@@ -1,5 +1,7 @@
 #include "tridiagonal_kernels.hpp"
 
+#include "vector_width.hpp"
+
 namespace tractus::synthesis {
 
 void network_forward_sweep(std::size_t last_row, NetworkRows& rows) {
@@ -123,7 +125,7 @@ __attribute__((target("avx2"))) void back_factors_avx2(std::size_t pairs, Networ
   back_factors_body(pairs, rows);
 }
 
-__attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512"))) void
+TRACTUS_AVX512_LOOP void
 back_factors_avx512(std::size_t pairs, NetworkRows& rows) {
   back_factors_body(pairs, rows);
 }

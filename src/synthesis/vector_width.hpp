@@ -10,6 +10,18 @@
 
 #include "synthesis_types.hpp"
 
+// The target of a loop's AVX-512 form: the instruction set, with the
+// compiler told to fill 512-bit registers, which it otherwise avoids. GCC
+// takes the width in the target; clang, which refuses it there, by an
+// attribute of its own.
+#if defined(__clang__)
+#define TRACTUS_AVX512_LOOP \
+  __attribute__((target("avx512f,avx512dq,avx512vl"), min_vector_width(512)))
+#else
+#define TRACTUS_AVX512_LOOP \
+  __attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512")))
+#endif
+
 namespace tractus::synthesis {
 
 /// The widest VectorWidth this processor runs, asked of the processor (and

@@ -7,7 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "decimal_text.hpp"
+
 namespace tractus::utterance::messages {
+
+/// The shortest text that reads back as `value` (0.25, 10000).
+inline std::string number(double value) { return write_decimal(value); }
 
 // Presets.
 inline constexpr std::string_view presets_not_object =
@@ -29,6 +34,36 @@ inline std::string in_file(std::string_view path, std::string_view problem) {
   return std::string(path) + ": " + std::string(problem);
 }
 
+// Score files.
+inline constexpr std::string_view score_not_object = "a score must be one JSON object";
+inline constexpr std::string_view expected_number = "expected a number";
+inline constexpr std::string_view expected_string = "expected a string";
+inline constexpr std::string_view expected_number_list = "expected a list of numbers";
+inline constexpr std::string_view expected_breakpoint_list =
+    "expected a list of [time_ms, value, kind] breakpoints";
+inline constexpr std::string_view expected_breakpoint = "expected [time_ms, value, kind]";
+inline constexpr std::string_view expected_area_list =
+    "expected a list of area functions {time_ms, kind, noise_offset, areas}";
+inline constexpr std::string_view expected_area_object =
+    "expected an object {time_ms, kind, noise_offset, areas}";
+inline constexpr std::string_view no_glottal_track =
+    "TAg0 and TAgP are both empty: the glottis never opens, so there is nothing to voice";
+inline std::string missing_key(std::string_view key) {
+  return "missing key '" + std::string(key) + "'";
+}
+inline std::string unknown_key(std::string_view key) {
+  return "unknown key '" + std::string(key) + "'";
+}
+inline std::string wrong_area_count(std::size_t given, std::size_t sections) {
+  return "holds " + std::to_string(given) + " areas; nss is " + std::to_string(sections);
+}
+/// The synthesis' refusal of a column, with the score's place of it.
+inline std::string refused_at(std::string_view reason, std::string_view matrix, std::size_t column,
+                              std::string_view place) {
+  return std::string(reason) + " (" + std::string(matrix) + " column " + std::to_string(column) +
+         " is " + std::string(place) + " of the score)";
+}
+
 // The nasal tract.
 inline std::string nasal_tract_not_found(std::string_view folders) {
   return "no data/area/Nt.are (the nasal tract an open velum needs) in " + std::string(folders);
@@ -48,11 +83,6 @@ inline constexpr std::string_view speaker_malformed =
 
 // Utterances.
 inline constexpr std::string_view no_vowels = "no vowel to say";
-inline constexpr std::string_view vowel_duration_range =
-    "the time per vowel must lie between 20 and 10000 ms";
-inline constexpr std::string_view transition_range =
-    "the transition must last at least 1 ms and at most half the time per vowel";
-inline constexpr std::string_view sections_range = "the section count must lie between 1 and 40";
 inline constexpr std::string_view speaker_size_range =
     "the speaker size must lie above 0 and at most 2";
 inline constexpr std::string_view vocal_fold_length_range =
@@ -61,6 +91,30 @@ inline constexpr std::string_view voice_f0_range = "the voice's F0 must lie betw
 inline constexpr std::string_view glottal_settings_range =
     "the ramps and F0 must be positive and the glottal areas not negative";
 inline constexpr std::string_view vowel_without_length = "a vowel's area function has no length";
+
+// The limits of speech.
+inline std::string tempo_range(double slowest, double fastest) {
+  return "the tempo must lie between " + number(slowest) + " and " + number(fastest);
+}
+inline std::string sections_range(int most) {
+  return "the section count must be a whole number from 1 to " + std::to_string(most);
+}
+inline std::string vowel_duration_range(double shortest, double longest) {
+  return "the time per vowel must lie between " + number(shortest) + " and " + number(longest) +
+         " ms";
+}
+inline std::string transition_range(double shortest) {
+  return "the transition must last at least " + number(shortest) +
+         " ms and at most half the time per vowel";
+}
+inline std::string rate_not_whole(double rate, std::string_view rates) {
+  return "the rate must be a whole number of Hz, not " + number(rate) + "; the rates are " +
+         std::string(rates) + " Hz";
+}
+inline std::string rate_not_offered(double rate, std::string_view rates) {
+  return "the output rate " + number(rate) + " Hz is not offered; the rates are " +
+         std::string(rates) + " Hz";
+}
 
 // Phoneme table.
 inline std::string phonemes_not_found(std::string_view folders) {
@@ -116,7 +170,6 @@ inline constexpr std::string_view empty_f0 = "no F0 breakpoint: write MS:HZ,MS:H
 inline std::string unknown_voice(std::string_view name, std::string_view known) {
   return "unknown voice '" + std::string(name) + "'; known voices: " + std::string(known);
 }
-inline constexpr std::string_view tempo_range = "the tempo must lie between 0.25 and 4";
 inline std::string missing_shape(std::string_view preset) {
   return "no area function was given for the preset '" + std::string(preset) + "'";
 }

@@ -55,6 +55,15 @@ PresetTable PresetTable::parse(std::string_view json_text) {
     }
     table.entries_.emplace(name, preset);
   }
+  // The parse above keeps names in byte order; the file's own order is
+  // read apart. A name given twice keeps its first place.
+  const nlohmann::ordered_json in_file_order = nlohmann::ordered_json::parse(json_text);
+  for (const auto& item : in_file_order.items()) {
+    if (std::find(table.file_order_.begin(), table.file_order_.end(), item.key()) ==
+        table.file_order_.end()) {
+      table.file_order_.push_back(item.key());
+    }
+  }
   return table;
 }
 

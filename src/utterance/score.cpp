@@ -21,9 +21,18 @@ std::vector<double> track_matrix(const std::vector<Breakpoint>& track) {
 
 }  // namespace
 
+double score_length_ms(const Score& score) {
+  double length = 0.0;
+  for (const auto* track : {&score.TAg0, &score.TAgP, &score.TF0, &score.velum}) {
+    for (const Breakpoint& point : *track) length = std::max(length, point.time_ms);
+  }
+  for (const AreaBreakpoint& point : score.area_functions) length = std::max(length, point.time_ms);
+  return length;
+}
+
 bool opens_port(const Score& score) {
-  return std::any_of(score.velum.begin(), score.velum.end(),
-                     [](const Breakpoint& b) { return b.value > 0.0; });
+  const std::vector<double> velum = track_matrix(score.velum);
+  return synthesis::port_opens({velum.data(), 3, score.velum.size()});
 }
 
 std::vector<TubeSection> load_nasal_tract(const std::vector<std::filesystem::path>& data_folders) {
@@ -50,10 +59,7 @@ std::vector<TubeSection> nasal_tract_for(const Score& score,
 
 std::vector<TubeSection> nasal_tract_for(const synthesis::MatrixView& velum,
                                          const std::vector<std::filesystem::path>& data_folders) {
-  bool opens = false;
-  if (velum.rows == 3) {
-    for (std::size_t j = 0; j < velum.columns && !opens; ++j) opens = velum.at(1, j) > 0.0;
-  }
+  const bool opens = velum.rows == 3 && synthesis::port_opens(velum);
   return opens ? load_nasal_tract(data_folders) : std::vector<TubeSection>{};
 }
 

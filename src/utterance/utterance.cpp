@@ -7,6 +7,7 @@
 
 #include "messages.hpp"
 #include "tractus/input_policy.hpp"
+#include "tractus/speech.hpp"
 
 namespace tractus::utterance {
 
@@ -14,10 +15,6 @@ namespace {
 
 constexpr int line_kind = 1;
 constexpr int half_cosine_kind = 2;
-// The windowed transition needs a fifth of its length to be at least one
-// sample (of 0.1 ms), so the shortest transition is 0.5 ms; 1 ms leaves room.
-constexpr double shortest_transition_ms = 1.0;
-constexpr double shortest_vowel_ms = 20.0;
 
 double total_length(std::span<const TubeSection> sections) {
   double length = 0.0;
@@ -27,14 +24,11 @@ double total_length(std::span<const TubeSection> sections) {
 
 void check_settings(std::size_t vowel_count, const UtteranceSettings& s) {
   if (vowel_count == 0) throw std::invalid_argument(std::string(messages::no_vowels));
-  if (!(s.vowel_ms >= shortest_vowel_ms && s.vowel_ms <= 10000.0)) {
-    throw std::invalid_argument(std::string(messages::vowel_duration_range));
-  }
-  if (!(s.transition_ms >= shortest_transition_ms && s.transition_ms <= 0.5 * s.vowel_ms)) {
-    throw std::invalid_argument(std::string(messages::transition_range));
-  }
-  if (!(s.sections >= 1 && s.sections <= synthesis::max_sections)) {
-    throw std::invalid_argument(std::string(messages::sections_range));
+  // The limits of speech's vowels and transitions hold for held vowels too.
+  for (const auto& problem :
+       {vowel_ms_problem(s.vowel_ms), transition_ms_problem(s.transition_ms, s.vowel_ms),
+        sections_problem(s.sections)}) {
+    if (problem) throw std::invalid_argument(*problem);
   }
   if (!(s.ramp_ms > 0.0 && s.f0_start_hz > 0.0 && s.f0_end_hz > 0.0 && s.slow_area_cm2 >= 0.0 &&
         s.pulse_area_cm2 >= 0.0)) {

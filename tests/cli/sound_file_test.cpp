@@ -124,15 +124,5 @@ TEST(Resample, LengthFollowsTheRatioAndASineKeepsItsFrequency) {
   EXPECT_TRUE(resample({}, 10000, 44100).empty());
 }
 
-TEST(Normalise, ScalesThePeakAndLeavesSilenceAlone) {
-  std::vector<float> signal{0.1f, -0.4f, 0.2f};
-  normalise(signal, 0.9f);
-  EXPECT_FLOAT_EQ(peak_of(signal), 0.9f);
-  EXPECT_FLOAT_EQ(signal[0], 0.225f);
-  std::vector<float> silence(4, 0.0f);
-  normalise(silence, 0.9f);
-  EXPECT_EQ(silence, std::vector<float>(4, 0.0f));
-}
-
 }  // namespace
 }  // namespace tractus::cli

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app.hpp"
-#include "score_file.hpp"
 #include "tractus/analysis.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/score_file.hpp"
 #include "tractus/text_sink.hpp"
 
 namespace tractus::cli {
@@ -96,7 +96,7 @@ TEST(SpeakerOption, SayVoicesWithTheSpeakersF0AndGlottis) {
     std::ifstream file(score_file);
     std::stringstream text;
     text << file.rdbuf();
-    const Score score = parse_score(text.str());
+    const utterance::Score score = utterance::read_score(text.str());
     EXPECT_EQ(score.TF0.front().value, speaker.f0_start_hz);
     EXPECT_NEAR(score.TF0.back().value, speaker.f0_end_hz, 0.05);
     // The modal voice's pulses of 0.2 cm^2, scaled with the fold length
@@ -177,6 +177,7 @@ TEST(SpeakerOption, RefusesAnUnknownSpeakerAndAnotherCommandStillWorks) {
   const std::vector<std::vector<std::string>> commands = {
       {"analyse", "--preset", "AA"},
       {"say", "AA", "--score-out", "never_written.json"},
+      {"synth", "score.json", "-o", "never_written.wav"},
       {"fit", "--formants", "700,1200,2600"}};
   for (std::vector<std::string> command : commands) {
     SCOPED_TRACE(command[0]);
@@ -188,8 +189,7 @@ TEST(SpeakerOption, RefusesAnUnknownSpeakerAndAnotherCommandStillWorks) {
     EXPECT_EQ(tool.out, "");
   }
   EXPECT_FALSE(fs::exists("never_written.json"));
-  const ToolRun synth = run({"synth", "--speaker", "female", "score.json", "-o", "x.wav"});
-  EXPECT_EQ(synth.status, 2) << "a score carries its own voice";
+  EXPECT_FALSE(fs::exists("never_written.wav"));
   const ToolRun good = run({"analyse", "--preset", "AA", "--speaker", "female"});
   EXPECT_EQ(good.status, 0) << good.err;
 }

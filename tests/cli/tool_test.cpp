@@ -27,19 +27,24 @@
 
 #include "app.hpp"
 #include "json_text.hpp"
-#include "score_file.hpp"
 #include "tractus/analysis.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/score_file.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/text_sink.hpp"
 
 namespace tractus::cli {
 namespace {
 
+using utterance::AreaBreakpoint;
+using utterance::Breakpoint;
+using utterance::Score;
+
 namespace fs = std::filesystem;
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const fs::path source_dir(TRACTUS_SOURCE_DIR);
 const fs::path steady_vowel_score = source_dir / "examples/scores/steady_vowel.json";
@@ -258,18 +263,19 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   // A number beyond the double range, in a score and in the presets; a score
   // with no glottal track.
   std::string overflow = contents(steady_vowel_score);
-  overflow.replace(overflow.find("1.0307"), 6, "1e400");
+  const std::size_t dx = overflow.find("\"dx\": ") + 6;
+  overflow.replace(dx, overflow.find(',', dx) - dx, "1e400");
   file("overflow.json", overflow);
   fs::create_directories(folder_ / "overflow/data");
   file("overflow/data/presets.json", "{\n  \"AA\": [0, 0, 0, 0, 0, 0, -1e400, 0]\n}\n");
-  Score unvoiced = parse_score(contents(steady_vowel_score));
+  Score unvoiced = utterance::read_score(contents(steady_vowel_score));
   unvoiced.TAg0.clear();
   unvoiced.TAgP.clear();
-  file("unvoiced.json", score_to_json(unvoiced));
+  file("unvoiced.json", utterance::write_score(unvoiced));
   // Sections of 1e10 cm: the network diverges.
-  Score unstable = parse_score(contents(steady_vowel_score));
+  Score unstable = utterance::read_score(contents(steady_vowel_score));
   unstable.dx = 1e10;
-  file("unstable.json", score_to_json(unstable));
+  file("unstable.json", utterance::write_score(unstable));
   fs::create_directories(folder_ / "presets_only/data");
   fs::copy_file(fs::path(TRACTUS_SOURCE_DIR) / "data/presets.json",
                 folder_ / "presets_only/data/presets.json");
@@ -278,6 +284,7 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   file("word.txt", "1.0 2.0\n1.0 2.0 # fine\n1,0 2.0\n");
   file("no_area_function.json", "{\"formants\": {}}");
   file("tube.txt", "1.0 2.0\n1.0 2.0\n");
+  file("tube.svg", "1.0 2.0\n1.0 2.0\n");
   // Track files: a row short of a field, a header without F3.
   file("short_row.csv", "time,F1,F2,F3\n0,700,1200,2600\n0.01,700,1200\n");
   file("no_f3.csv", "time,F1,F2\n0,700,1200\n");
@@ -479,10 +486,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {"analyse", "--areas", "@tube.txt", "--preset", "AA"},
                 2,
                 "excludes"},
-        Failure{"tube_with_plot",
-                {"analyse", "--areas", "@tube.txt", "--plot", "@out.png"},
+        Failure{"tube_plot_extension",
+                {"analyse", "--areas", "@tube.txt", "--plot", "@out.jpg"},
                 2,
-                "--plot draws an articulatory shape"},
+                "must end in .png or .svg"},
+        Failure{"tube_plot_over_its_tube",
+                {"analyse", "--areas", "@tube.svg", "--plot", "@tube.svg"},
+                2,
+                "is --areas, which the command reads"},
         Failure{
             "tube_coupling_past_the_lips",
             {"analyse", "--areas", "@tube.txt", "--tractcfg", "1,1,1,0", "--coupling-section", "2"},
@@ -571,7 +582,7 @@ TEST_F(Tool, FitWarnsWhenTheTargetsAreOutOfReach) {
     EXPECT_THAT(far.err, HasSubstr("tractus fit: warning: " + warning.get<std::string>()));
   }
   EXPECT_THAT(far.err, ContainsRegex("F[123] misses its target by"));
-  EXPECT_EQ(fit["parameter_names"][5], "lip protrusion");
+  EXPECT_EQ(fit["parameter_names"][5], "lip_protrusion");
   const ToolRun near = run({"fit", "--formants", "700,1200,2600", "--json"});
   ASSERT_EQ(near.status, 0) << near.err;
   EXPECT_TRUE(nlohmann::json::parse(near.out)["warnings"].empty());
@@ -611,7 +622,7 @@ TEST_F(Tool, TrackFitWritesTheParameterTrackAndAScore) {
   ASSERT_EQ(frames["frames"].size(), 5u);
   EXPECT_EQ(frames["frames"][4]["time_s"].get<double>(), 0.05);
   EXPECT_TRUE(frames["frames"][4]["warnings"].empty());
-  const Score written = parse_score(contents(score));
+  const Score written = utterance::read_score(contents(score));
   EXPECT_EQ(written.area_functions.size(), 5u);
   const ToolRun synthesised = run({"synth", score.string(), "-o", file("track.wav").string()});
   EXPECT_EQ(synthesised.status, 0) << synthesised.err;
@@ -630,7 +641,7 @@ TEST_F(Tool, TrackScoresKeepTheTrackTimeAndAreSynthesisable) {
                              "0.02,680,1260,2600\n");
   const fs::path score = folder_ / "ms.json";
   ASSERT_EQ(run({"fit", "--track", in_ms.string(), "--score-out", score.string()}).status, 0);
-  const Score written = parse_score(contents(score));
+  const Score written = utterance::read_score(contents(score));
   ASSERT_EQ(written.area_functions.size(), 3u);
   EXPECT_EQ(written.area_functions.back().time_ms, 70.0);  // after the 50 ms voicing ramp
   EXPECT_EQ(written.TAg0.back().time_ms, 120.0);
@@ -720,10 +731,30 @@ TEST_F(Tool, DataFileMessagesTakeALineEach) {
   EXPECT_EQ(refused.status, 4);
   EXPECT_EQ(refused.err.rfind("Could not read file [data/area/Nt.are]\n"
                               "Could not read file [data/specdata/rad_imp.dat]\n"
-                              "tractus analyse: error: analysis refused: Rad_boundary is 2",
+                              "tractus: error: analysis refused: Rad_boundary is 2",
                               0),
             0u)
       << refused.err;
+}
+
+// A tube of its own sections is drawn as a shape is, but for the outline
+// it does not have; the formants still go to stdout.
+TEST_F(Tool, AnalyseAreasPlotsTheTube) {
+  const fs::path tube = file("tube.txt", "# length area\n8.5 1.0\n8.5 7.0\n");
+  const fs::path picture = folder_ / "tube.svg";
+  const ToolRun plotted = run({"analyse", "--areas", tube.string(), "--plot", picture.string()});
+  ASSERT_EQ(plotted.status, 0) << plotted.err;
+  EXPECT_THAT(plotted.out, HasSubstr("F1 "));
+  const std::string drawn = contents(picture);
+  EXPECT_THAT(drawn, HasSubstr("Area function"));
+  EXPECT_THAT(drawn, HasSubstr("Transfer function"));
+  EXPECT_THAT(drawn, HasSubstr("F2"));
+  EXPECT_THAT(drawn, Not(HasSubstr("Mid-sagittal outline")));
+  const ToolRun with_json = run(
+      {"analyse", "--areas", tube.string(), "--json", "--plot", (folder_ / "tube.png").string()});
+  ASSERT_EQ(with_json.status, 0) << with_json.err;
+  EXPECT_TRUE(nlohmann::json::accept(with_json.out));
+  EXPECT_EQ(contents(folder_ / "tube.png").substr(1, 3), "PNG");
 }
 
 TEST_F(Tool, AnalysePlotsAndKeepsStdoutClean) {
@@ -743,7 +774,7 @@ TEST_F(Tool, AnalysePlotsAndKeepsStdoutClean) {
 // area below 0, nothing is written. `say` speaks nasals the same way.
 TEST_F(Tool, SynthAndSayCoupleTheNasalTractOfTheDataFolder) {
   const fs::path nasal_score = source_dir / "examples/scores/nasalised_vowel.json";
-  const Score score = parse_score(contents(nasal_score));
+  const Score score = utterance::read_score(contents(nasal_score));
   ASSERT_FALSE(score.velum.empty());
   const utterance::ScoreMatrices matrices(score, utterance::load_nasal_tract({source_dir}));
   const std::vector<float> core = synthesis::Synthesiser{}.synthesise(matrices.input());
@@ -767,7 +798,7 @@ TEST_F(Tool, SynthAndSayCoupleTheNasalTractOfTheDataFolder) {
 
   Score negative = score;
   negative.velum[3].value = -0.3;
-  const fs::path negative_score = file("negative.json", score_to_json(negative));
+  const fs::path negative_score = file("negative.json", utterance::write_score(negative));
   const ToolRun refused = run({"synth", negative_score.string(), "-o", file("out.wav").string()});
   EXPECT_EQ(refused.status, 4);
   EXPECT_THAT(refused.err, HasSubstr("velum column 4: port area is not a finite number"));
@@ -777,11 +808,11 @@ TEST_F(Tool, SynthAndSayCoupleTheNasalTractOfTheDataFolder) {
   const ToolRun said = run(
       {"say", "AA M AA", "-o", file("ama.wav").string(), "--score-out", file("ama.json").string()});
   ASSERT_EQ(said.status, 0) << said.err;
-  EXPECT_FALSE(parse_score(contents(folder_ / "ama.json")).velum.empty());
+  EXPECT_FALSE(utterance::read_score(contents(folder_ / "ama.json")).velum.empty());
 }
 
 TEST_F(Tool, SynthWritesTheScoresSignal) {
-  const Score score = parse_score(contents(steady_vowel_score));
+  const Score score = utterance::read_score(contents(steady_vowel_score));
   const utterance::ScoreMatrices matrices(score);
   const std::size_t length = synthesis::signal_length(matrices.input());
   const std::vector<float> core = synthesis::Synthesiser{}.synthesise(matrices.input());
@@ -800,7 +831,7 @@ TEST_F(Tool, SynthWritesTheScoresSignal) {
   const ToolRun scaled =
       run({"synth", steady_vowel_score.string(), "-o", file("out.wav").string()});
   ASSERT_EQ(scaled.status, 0) << scaled.err;
-  EXPECT_TRUE(scaled.out.empty());
+  EXPECT_EQ(scaled.out, (folder_ / "out.wav").string() + ": 0.500 s at 10000 Hz\n");
   const Sound pcm = read_sound(folder_ / "out.wav");
   EXPECT_EQ(pcm.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   ASSERT_EQ(pcm.samples.size(), length);
@@ -822,13 +853,13 @@ TEST_F(Tool, SynthWritesTheScoresSignal) {
 // The bar is drawn on stderr only when it is a terminal, and only for a
 // signal long enough to wait for; stdout stays clean either way.
 TEST_F(Tool, SynthDrawsTheProgressBarOnATerminalForLongSignals) {
-  Score long_vowel = parse_score(contents(steady_vowel_score));
+  Score long_vowel = utterance::read_score(contents(steady_vowel_score));
   const auto stretch = [](double time_ms) { return time_ms * 8; };  // 500 ms into 4 s
   for (auto* track : {&long_vowel.TAg0, &long_vowel.TAgP, &long_vowel.TF0}) {
     for (Breakpoint& b : *track) b.time_ms = stretch(b.time_ms);
   }
   for (AreaBreakpoint& column : long_vowel.area_functions) column.time_ms = stretch(column.time_ms);
-  const std::string long_score = file("long.json", score_to_json(long_vowel)).string();
+  const std::string long_score = file("long.json", utterance::write_score(long_vowel)).string();
   const std::string output = file("out.wav").string();
 
   struct BarCase {
@@ -838,10 +869,11 @@ TEST_F(Tool, SynthDrawsTheProgressBarOnATerminalForLongSignals) {
   };
   for (const BarCase& c : {BarCase{long_score, true, true}, BarCase{long_score, false, false},
                            BarCase{steady_vowel_score.string(), true, false}}) {
-    const char* const argv[] = {"tractus", "synth", c.score.c_str(), "-o", output.c_str()};
+    const char* const argv[] = {"tractus", "synth",        c.score.c_str(),
+                                "-o",      output.c_str(), "--quiet"};
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(run_tractus(5, argv, out, err, c.err_is_terminal), 0) << err.str();
+    EXPECT_EQ(run_tractus(6, argv, out, err, c.err_is_terminal), 0) << err.str();
     EXPECT_TRUE(out.str().empty());
     if (c.drawn) {
       EXPECT_THAT(err.str(), HasSubstr("] 100%  4.0 of 4.0 s\n"));
@@ -855,7 +887,7 @@ TEST_F(Tool, SayWritesAScoreThatSynthSaysAlike) {
   const ToolRun said = run({"say", "AA IY", "--vowel-ms", "300", "-o", file("say.wav").string(),
                             "--score-out", file("say.json").string()});
   ASSERT_EQ(said.status, 0) << said.err;
-  const Score score = parse_score(contents(folder_ / "say.json"));
+  const Score score = utterance::read_score(contents(folder_ / "say.json"));
   EXPECT_EQ(score.description, "tractus say AA IY");
   ASSERT_EQ(score.area_functions.size(), 4u);
   EXPECT_EQ(score.area_functions.back().time_ms, 600);
@@ -880,7 +912,7 @@ TEST_F(Tool, SaysAWordWhoseScoreSynthSaysAlike) {
       run({"say", "HH AH0 L OW1", "--voice", "breathy", "--f0", "0:110,300:130", "--tempo", "1.2",
            "-o", file("hello.wav").string(), "--score-out", file("hello.json").string()});
   ASSERT_EQ(said.status, 0) << said.err;
-  const Score score = parse_score(contents(folder_ / "hello.json"));
+  const Score score = utterance::read_score(contents(folder_ / "hello.json"));
   EXPECT_EQ(score.description, "tractus say HH AH0 L OW1");
   EXPECT_EQ(score.TF0.front().value, 110);
   EXPECT_EQ(score.TF0[1].value, 130);
@@ -891,6 +923,111 @@ TEST_F(Tool, SaysAWordWhoseScoreSynthSaysAlike) {
       run({"synth", (folder_ / "hello.json").string(), "-o", file("again.wav").string()}).status,
       0);
   EXPECT_EQ(read_sound(folder_ / "again.wav").samples, hello.samples);
+}
+
+// A say or synth that wrote its file says so in one line: the file, its
+// length and rate; --quiet keeps it quiet. The phonemes may come as words
+// or as --phonemes, not both.
+TEST_F(Tool, SayAndSynthSayWhatTheyWrote) {
+  const std::string wav = file("a.wav").string();
+  const std::string json = file("a.json").string();
+  const ToolRun said = run({"say", "AA:300", "IY:200", "-o", wav, "--score-out", json});
+  ASSERT_EQ(said.status, 0) << said.err;
+  EXPECT_EQ(said.out, wav + ": 0.500 s at 10000 Hz\n");
+  EXPECT_TRUE(said.err.empty()) << said.err;
+  const ToolRun fast = run({"say", "--phonemes", "AA:300 IY:200", "-o", wav, "--rate", "22050"});
+  ASSERT_EQ(fast.status, 0) << fast.err;
+  EXPECT_EQ(fast.out, wav + ": 0.500 s at 22050 Hz\n");
+  const ToolRun scored = run({"say", "--phonemes", "AA:300 IY:200", "--score-out", json});
+  EXPECT_EQ(scored.out, json + ": a score of 0.500 s\n");
+  EXPECT_EQ(run({"synth", json, "-o", wav, "--rate", "16000"}).out,
+            wav + ": 0.500 s at 16000 Hz\n");
+  for (const std::vector<std::string>& quiet :
+       {std::vector<std::string>{"say", "AA", "-o", wav, "--quiet"},
+        std::vector<std::string>{"say", "AA", "--score-out", json, "-q"},
+        std::vector<std::string>{"synth", json, "-o", wav, "-q"}}) {
+    const ToolRun run_quietly = run(quiet);
+    EXPECT_EQ(run_quietly.status, 0) << run_quietly.err;
+    EXPECT_TRUE(run_quietly.out.empty()) << run_quietly.out;
+  }
+  // The words and --phonemes give the same score.
+  ASSERT_EQ(run({"say", "AA", "IY,UW", "--score-out", json, "-q"}).status, 0);
+  const Score words = utterance::read_score(contents(json));
+  ASSERT_EQ(run({"say", "--phonemes", "AA IY UW", "--score-out", json, "-q"}).status, 0);
+  Score option = utterance::read_score(contents(json));
+  EXPECT_EQ(option.description, "tractus say AA IY UW");
+  option.description = words.description;
+  EXPECT_EQ(option, words);
+}
+
+// A score holds its speaker but the nose: synth --speaker couples the
+// speaker's nasal tract, so a speaker's nasal score sounds as say spoke it.
+TEST_F(Tool, SynthTakesTheSpeakerWhoseNoseTheVelumOpens) {
+  const std::string json = file("ama.json").string();
+  const std::vector<std::string> raw{"--raw", "--format", "float", "-q"};
+  std::vector<std::string> say{
+      "say", "AA M AA", "--speaker", "child", "-o", file("say.wav").string(), "--score-out", json};
+  say.insert(say.end(), raw.begin(), raw.end());
+  ASSERT_EQ(run(say).status, 0);
+  for (const bool with_speaker : {true, false}) {
+    std::vector<std::string> synth{"synth", json, "-o", file("synth.wav").string()};
+    if (with_speaker) synth.insert(synth.end(), {"--speaker", "child"});
+    synth.insert(synth.end(), raw.begin(), raw.end());
+    ASSERT_EQ(run(synth).status, 0);
+    EXPECT_EQ(read_sound(folder_ / "synth.wav").samples == read_sound(folder_ / "say.wav").samples,
+              with_speaker);
+  }
+}
+
+// Every command's failures start alike, the parser's too, and the limits'
+// words are the core's.
+TEST_F(Tool, EveryFailureStartsWithTheToolsName) {
+  const std::string wav = (folder_ / "out.wav").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{"say", "AA XX", "-o", wav}, 2, "tractus: error: unknown phoneme 'XX' at position 2"},
+      {{"say", "AA", "--speaker", "giant", "-o", wav},
+       2,
+       "tractus: error: unknown speaker 'giant'"},
+      {{"say", "-o", wav}, 2, "tractus: error: give the phonemes to say"},
+      {{"say", "AA", "--phonemes", "IY", "-o", wav}, 2, "tractus: error: "},
+      {{"say", "AA", "-o", wav, "--rate", "11025"},
+       2,
+       "tractus: error: --rate: the output rate 11025 Hz is not offered; the rates are 10000, "
+       "16000, 22050, 44100 and 48000 Hz\n"},
+      {{"say", "AA", "-o", wav, "--tempo", "5"},
+       2,
+       "tractus: error: --tempo: the tempo must lie between 0.25 and 4\n"},
+      {{"say", "AA", "-o", wav, "--sections", "41"},
+       2,
+       "tractus: error: --sections: the section count must be a whole number from 1 to 40\n"},
+      {{"say", "AA", "-o", wav, "--vowel-ms", "15"},
+       2,
+       "tractus: error: --vowel-ms: the time per vowel must lie between 20 and 10000 ms\n"},
+      {{"say", "AA IY", "-o", wav, "--vowel-ms", "100", "--transition-ms", "60"},
+       2,
+       "tractus: error: the transition must last at least 1 ms and at most half the time per "
+       "vowel\n"},
+      {{"synth", steady_vowel_score.string(), "-o", wav, "--rate", "22050.5"},
+       2,
+       "tractus: error: --rate: "},
+      {{"fit", "--formants", "700,1200,2600", "--starts", "1001"},
+       2,
+       "tractus: error: --starts: the start count must be a whole number from 1 to 1000\n"},
+      {{"analyse", "--preset", "XX"}, 2, "tractus: error: unknown preset 'XX'"},
+      {{"analyse", "--colour"}, 2, "tractus: error: The following argument was not expected"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun failed = run(c.arguments);
+    EXPECT_EQ(failed.status, c.status) << c.message << ": " << failed.err;
+    EXPECT_EQ(failed.err.rfind(c.message, 0), 0u) << failed.err;
+    EXPECT_EQ(failed.err.find(": error: ", c.message.size()), std::string::npos) << failed.err;
+    EXPECT_FALSE(fs::exists(wav));
+  }
 }
 
 TEST_F(Tool, FitReachesTheFormantsOfAPreset) {

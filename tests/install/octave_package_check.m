@@ -10,7 +10,11 @@ mkdir(empty_folder);
 pkg('prefix', prefix, prefix);
 pkg('local_list', fullfile(scratch, 'octave_packages'));
 pkg('global_list', fullfile(scratch, 'global_packages'));
-pkg('install', '-local', package_file);
+% The install is silent: no warning about a help text, nothing printed.
+lastwarn('');
+console = evalc('pkg(''install'', ''-local'', package_file);');
+assert(isempty(strtrim(console)) && isempty(lastwarn()), 'pkg install is not silent:\n%s%s', ...
+       console, lastwarn());
 installed = pkg('list');
 assert(numel(installed) == 1 && strcmp(installed{1}.name, 'tractus'), ...
        'the scratch prefix does not list exactly the tractus package');
@@ -63,6 +67,19 @@ score = struct('nss', 17, 'dx', sum(r.lengths) / 17, ...
 [signal, rate] = tractus_synthesise(score);
 assert(rate == 10000 && isequal(size(signal), [2001 1]) && all(isfinite(signal)) ...
        && max(abs(signal)) > 0, 'the synthesised AA');
+
+% The package ships the examples, which run from where it put them.
+examples = fullfile(installed{1}.dir, 'examples');
+for name = {'plot_vowel.m', 'vowel_sequence.m', fullfile('scores', 'steady_vowel.json')}
+  assert(exist(fullfile(examples, name{1}), 'file') == 2, 'the package lacks examples/%s', name{1});
+end
+addpath(examples);
+output_file = fullfile(empty_folder, 'sequence.wav');
+evalc('vowel_sequence');
+assert(exist(output_file, 'file') == 2, 'the example vowel_sequence wrote no sound');
+[signal, rate] = tractus_synthesise(fullfile(examples, 'scores', 'steady_vowel.json'));
+assert(rate == 10000 && max(abs(signal)) > 0, 'the example score is silent');
+rmpath(examples);
 
 pkg('unload', 'tractus');
 pkg('uninstall', '-local', '-nodeps', 'tractus');

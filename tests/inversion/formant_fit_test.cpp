@@ -171,6 +171,8 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
   };
   FitSettings no_start;
   no_start.start_count = 0;
+  FitSettings too_many_starts;
+  too_many_starts.start_count = most_start_count + 1;
   FitSettings negative_weight;
   negative_weight.plausibility_weight = -0.01;
   FitSettings weight_not_a_number;
@@ -212,6 +214,7 @@ TEST_F(FormantFitTest, RefusesBadTargetsAndSettingsBeforeAnyAnalysis) {
       {{500, 400, 2000}, {}, "F2 (400 Hz) is not above F1 (500 Hz)"},
       {{500, 1000, 1000}, {}, "F3 (1000 Hz) is not above F2 (1000 Hz)"},
       {{500, 1500, 2500}, no_start, "start_count is 0"},
+      {{500, 1500, 2500}, too_many_starts, "the start count must be a whole number from 1 to 1000"},
       {{500, 1500, 2500}, negative_weight, "plausibility_weight must be finite and not negative"},
       {{500, 1500, 2500}, weight_not_a_number, "it is nan"},
       {{500, 1500, 2500}, no_analysis, "max_evaluations is 0"},
@@ -414,6 +417,21 @@ TEST_F(FormantFitTest, PassesTheRefusalOfAMissingModelFileOnAndFitsOnceTheFileIs
   expect_honest(analysis, {}, vowel, result);
   analysis::Analysis fresh({TRACTUS_SOURCE_DIR});
   expect_identical(fit_formants(fresh.data_folders(), vowel, {}), result);
+}
+
+}  // namespace
+}  // namespace tractus::inversion
+
+namespace tractus::inversion {
+namespace {
+
+// The start count's limit, which every front end reports in these words.
+TEST(StartCountProblem, RefusesCountsOutsideOneToTheMost) {
+  for (const double count : {1.0, 8.0, 1000.0}) EXPECT_FALSE(start_count_problem(count)) << count;
+  for (const double count : {0.0, 1001.0, 2.5, -1.0, std::nan("")}) {
+    EXPECT_EQ(start_count_problem(count), "the start count must be a whole number from 1 to 1000")
+        << count;
+  }
 }
 
 }  // namespace

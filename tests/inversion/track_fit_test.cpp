@@ -173,9 +173,9 @@ TEST(FitWarnings, NameParametersAtTheirLimitsAndFormantsMissed) {
     fit.relative_error[i] = (fit.reached_hz[i] - fit.targets_hz[i]) / fit.targets_hz[i];
   }
   const std::vector<std::string> expected{
-      "tongue body sits at its limit (+3 standard deviations): the targets may be beyond the "
+      "tongue_body sits at its limit (+3 standard deviations): the targets may be beyond the "
       "model's reach",
-      "lip height sits at its limit (-3 standard deviations): the targets may be beyond the "
+      "lip_height sits at its limit (-3 standard deviations): the targets may be beyond the "
       "model's reach",
       "F2 misses its target by -13.2% (1780 Hz reached for 2050 Hz)",
       "F3 was not found (target 2850 Hz)"};
@@ -185,7 +185,7 @@ TEST(FitWarnings, NameParametersAtTheirLimitsAndFormantsMissed) {
   fit.relative_error = {0.049, -0.049, 0};
   EXPECT_TRUE(fit_warnings(fit).empty());
   EXPECT_EQ(parameter_name(0), "jaw");
-  EXPECT_EQ(parameter_name(6), "larynx height");
+  EXPECT_EQ(parameter_name(6), "larynx_height");
 }
 
 }  // namespace

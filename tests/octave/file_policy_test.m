@@ -27,9 +27,11 @@ function file_policy_test()
     sprintf('tractus_synthesise(''%s'')', fifo), [fifo ' is not a regular file but a FIFO'];
     sprintf('tractus_synthesise(''%s'')', scratch), [scratch ' is not a regular file but a folder'];
     sprintf('tractus_synthesise(''%s'')', huge), [huge ' is larger than 64 MB'];
-    sprintf('tractus_read_text(''%s'', ''vowels'')', huge), [huge ' is larger than 1 MB'];
     'tractus_preset(''AA'')', [presets device];
-    'tractus_analyse(''AA'')', [presets device]};
+    'tractus_analyse(''AA'')', [presets device];
+    % The speech reads the current folder's speaker file before its presets.
+    'system(''truncate -s 3G data/speaker.json''); tractus_say(''AA'')', ...
+        'data/speaker.json is larger than 16 MB'};
   lines = {};
   for i = 1:rows(cases)
     lines(end + 1:end + 6, 1) = {
@@ -41,8 +43,9 @@ function file_policy_test()
       '  report(sprintf(''%.3f %s'', toc(started), caught.message));'};
     lines{end + 1, 1} = 'end';
   end
-  lines(end + 1:end + 3, 1) = {
+  lines(end + 1:end + 4, 1) = {
     'delete(''data/presets.json'');'
+    'delete(''data/speaker.json'');'
     sprintf('[signal, rate] = tractus_synthesise(''%s'');', score)
     'report(sprintf(''good call %d %d'', numel(signal), rate));'};
   child = start_child_session(scratch, 'limited', lines, '-v 2097152');

@@ -12,7 +12,11 @@ function friendly_functions_test()
   expect_equal([r.areas; r.lengths], AreaF, 'areas and lengths');
   expect_equal(r.levels, TransF, 'levels');
   expect_equal([r.formants r.bandwidths r.amplitudes], [Fmts BW Ampl], 'formants');
-  expect_equal([r.outline.inner r.outline.outer]', pdat1([1 2 3 4], :), 'outline');
+  % The outline holds the points in use, without Zandrel's zero padding.
+  used = rows(r.outline.inner);
+  expect_equal([r.outline.inner r.outline.outer]', pdat1([1 2 3 4], 1:used), 'outline');
+  assert(used >= 10 && all(all(pdat1(:, used + 1:end) == 0)) && all(any(pdat1(:, 1:used) ~= 0, 1)), ...
+         'the outline keeps %d of the points', used);
   expect_equal(r.frequencies, tractus_scan_freqs(TransF), 'scan frequencies');
   expect_equal(r.p3cfg, p3cfg, 'the parameters analysed');
   nasal = tractus_analyse(p3cfg(1:7), 'nasal', true, 'nasal_area', 0.3, ...
@@ -56,6 +60,10 @@ function friendly_functions_test()
   expect_equal(cellfun(@(n) fit.parameters.(n), names), fit.p3cfg(1:7), 'parameters by name');
   assert(all(abs(fit.relative_error) < 0.05) && isempty(fit.warnings) && fit.plausible, ...
          'the fit of AA reaches %s', mat2str(fit.reached));
+  % More starts, as `tractus fit --starts`: the bare fit's with the same count.
+  wide = tractus_fit([730 1090 2440], 'starts', 12);
+  expect_equal(wide.p3cfg(1:7), tractus_fit_formants([730 1090 2440], tractcfg, phycons, 0, 12).parameters, ...
+               'the fit with 12 starts');
   again = tractus_analyse(fit.p3cfg);
   assert(all(abs(again.formants(1:3)' - fit.reached) < 1e-9), 'the fit reached other formants');
   % Out of reach: the fit warns, once, naming what is off.
@@ -90,17 +98,22 @@ function friendly_functions_test()
     @() tractus_fit([1090 730 2440]), 'tractus_fit: the targets must rise from F1 to F3, but F2 (730 Hz) is not above F1 (1090 Hz)';
     @() tractus_fit([730 1090]), 'tractus_fit: formants must be 3';
     @() tractus_fit([730 1090 2440], 'verbose', true), 'tractus_fit: unknown option "verbose"';
+    @() tractus_fit([730 1090 2440], 'starts', 1001), 'tractus_fit: the start count must be a whole number from 1 to 1000';
+    @() tractus_fit([730 1090 2440], 'starts', 2.5), 'tractus_fit: the start count must be a whole number from 1 to 1000';
+    @() tractus_fit([730 1090 2440], 'starts', 'many'), 'tractus_fit: the start count must be a whole number from 1 to 1000';
     @() tractus_synthesise(3), 'tractus_synthesise: the score must be one struct';
-    @() tractus_synthesise(rmfield(good_score, 'TF0')), 'tractus_synthesise: the score has no field TF0';
-    @() tractus_synthesise(setfield(good_score, 'tf0', 1)), 'tractus_synthesise: the score has the unknown field "tf0"';
-    @() tractus_synthesise(setfield(good_score, 'nss', 41)), 'tractus_synthesise: nss must lie between 1 and 40';
-    @() tractus_synthesise(setfield(good_score, 'dx', [1 2])), 'tractus_synthesise: dx must be one finite number: the length of every section in cm';
-    @() tractus_synthesise(setfield(good_score, 'TAg0', [0 1; 2 3])), 'tractus_synthesise: TAg0 must be an N x 3 matrix';
-    @() tractus_synthesise(short_areas), 'tractus_synthesise: area_functions(2).areas must hold nss = 17 finite areas in cm^2';
-    @() tractus_synthesise(stacked_areas), 'tractus_synthesise: area_functions(1).areas is 2 x 17; an element of area_functions holds one area function: give its nss = 17 areas';
-    @() tractus_synthesise(setfield(good_score, 'velum', [0 NaN 1])), 'tractus_synthesise: velum must be an N x 3 matrix of finite breakpoints';
-    @() tractus_synthesise(setfield(good_score, 'velum', [0 0.3])), 'tractus_synthesise: velum must be an N x 3 matrix';
-    @() tractus_synthesise('no_such_score.json'), 'tractus_synthesise: cannot read the score no_such_score.json'};
+    @() tractus_synthesise(rmfield(good_score, 'TF0')), 'tractus_synthesise: score: missing key ''TF0''';
+    @() tractus_synthesise(setfield(good_score, 'tf0', 1)), 'tractus_synthesise: score: unknown key ''tf0''';
+    @() tractus_synthesise(setfield(good_score, 'dx', [1 2])), 'tractus_synthesise: dx: expected a number';
+    @() tractus_synthesise(setfield(good_score, 'TAg0', [0 1; 2 3])), 'tractus_synthesise: TAg0[0]: expected [time_ms, value, kind]';
+    @() tractus_synthesise(short_areas), 'tractus_synthesise: area_functions[1].areas: holds 5 areas; nss is 17';
+    @() tractus_synthesise(stacked_areas), 'tractus_synthesise: area_functions[0].areas[0]: expected a number';
+    @() tractus_synthesise(setfield(good_score, 'velum', [0 NaN 1])), 'tractus_synthesise: velum[0]: expected a number';
+    @() tractus_synthesise(setfield(good_score, 'velum', [0 0.3])), 'tractus_synthesise: velum[0]: expected [time_ms, value, kind]';
+    @() tractus_synthesise(good_score, 'rate', 11025), 'tractus_synthesise: the output rate 11025 Hz is not offered';
+    @() tractus_synthesise(good_score, 'speaker', 'giant'), 'tractus_synthesise: unknown speaker ''giant''; known speakers: male, female, child';
+    @() tractus_synthesise(good_score, 'loudness', 2), 'tractus_synthesise: the options are ''rate'' and ''speaker''';
+    @() tractus_synthesise('no_such_score.json'), 'tractus_synthesise: cannot read ''no_such_score.json'''};
   for i = 1:rows(refusals)
     caught = [];
     try
@@ -135,23 +148,32 @@ function friendly_functions_test()
                  'the bare fit after a refusal');
   end
   refused_call(@() tractus_fit_formants([730 1090 2440]), ...
-               'tractus_fit_formants: usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area, starts)');
+               'tractus_fit_formants: usage: FIT = tractus_fit_formants(targets, tractcfg, phycons, nasal_area[, starts])');
   % The start count of the bare call, as every front end bounds it.
   for starts = {0, 1001, 2.5, 'many', [8 8]}
     refused_call(@() tractus_fit_formants([730 1090 2440], [1 1 0 0], phycons, 0, starts{1}), ...
-                 'tractus_fit_formants: starts must be a whole number from 1 to 1000');
+                 'tractus_fit_formants: the start count must be a whole number from 1 to 1000');
   end
 
-  % What the bare calls refuse comes through with an identifier of its own.
-  unstable = setfield(good_score, 'dx', 1e10);
-  caught = [];
-  try
-    tractus_synthesise(unstable);
-  catch caught
+  % What the synthesis refuses comes through with an identifier of its own,
+  % naming the column and its place in the score.
+  late = good_score;
+  late.TAgP(2, 1) = 0;
+  synthesis_refusals = {
+    setfield(good_score, 'dx', 1e10), 'tractus_synthesise: the synthesis became unstable';
+    setfield(good_score, 'nss', 41), 'tractus_synthesise: nss must be a finite number whose integer part is 1 to 40';
+    late, 'tractus_synthesise: TAgP column 2: falls on the same sample as the column before it or earlier; breakpoint samples must strictly increase (TAgP column 2 is TAgP[1] of the score)'};
+  for i = 1:rows(synthesis_refusals)
+    caught = [];
+    try
+      tractus_synthesise(synthesis_refusals{i, 1});
+    catch caught
+    end
+    assert(~isempty(caught) && strcmp(caught.identifier, 'tractus:synthesisFailed') ...
+           && strncmp(caught.message, synthesis_refusals{i, 2}, numel(synthesis_refusals{i, 2})), ...
+           'synthesis refusal %d: "%s"', i, ifelse_message(caught));
+    expect_equal(tractus_synthesise(good_score), expected, 'the signal after a refused synthesis');
   end
-  assert(~isempty(caught) && strcmp(caught.identifier, 'tractus:synthesisFailed') ...
-         && strncmp(caught.message, 'tractus_synthesise: tollvex: the synthesis became unstable', 58), ...
-         'an unstable score: "%s"', caught.message);
 end
 
 function text = ifelse_message(caught)

@@ -40,11 +40,11 @@ function speaker_option_test()
     [~, neutral] = tractus_say('neutral', 'speaker', s);
     assert(abs(neutral.dx / male_neutral.dx - model.size) < 0.005, ...
            'the %s neutral tract is %.3f of the male''s', s, neutral.dx / male_neutral.dx);
-    [sig, score] = tractus_say('AA IY', 'speaker', s);
-    expect_equal(score.TF0(2, 1), model.voice.f0_start_hz, sprintf('the %s F0 at the start', s));
-    assert(abs(max(score.TAgP(2, :)) - model.voice.pulse_area_cm2) < 1e-3, ...
-           'the %s glottal pulses peak at %.4f cm^2', s, max(score.TAgP(2, :)));
-    expect_equal(tractus_say('AA IY', 'speaker', s), sig, sprintf('the %s speech again', s));
+    [sig, score] = tractus_say('AA IY', 'speaker', s, 'raw', true);
+    expect_equal(score.TF0(1, 2), model.voice.f0_start_hz, sprintf('the %s F0 at the start', s));
+    assert(abs(max(score.TAgP(:, 2)) - model.voice.pulse_area_cm2) < 1e-3, ...
+           'the %s glottal pulses peak at %.4f cm^2', s, max(score.TAgP(:, 2)));
+    expect_equal(tractus_say('AA IY', 'speaker', s, 'raw', true), sig, sprintf('the %s speech again', s));
 
     if ~isempty(cli)
       scratch = [tempname() '.json'];

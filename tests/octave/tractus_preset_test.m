@@ -41,6 +41,11 @@ function tractus_preset_test()
     [char(0) 'AA'], 'tractus_preset: the preset name holds a NUL character at position 1'};
   for i = 1:rows(refusals)
     refused_call(@() tractus_preset(refusals{i, 1}), refusals{i, 2});
+    try
+      tractus_preset(refusals{i, 1});
+    catch caught
+      expect_equal(caught.identifier, 'tractus:badArgument', 'the identifier of an unknown preset');
+    end
     expect_equal(tractus_preset('neutral'), zeros(1, 8), 'neutral after a refusal');
   end
   bad_calls = {@() tractus_preset(3), @() tractus_preset(['AA'; 'IY']), @() tractus_preset({'AA'}), ...
@@ -53,6 +58,7 @@ function tractus_preset_test()
     end
     assert(~isempty(caught) && strncmp(caught.message, 'tractus_preset:', 15), ...
            'bad call %d is not refused by tractus_preset', i);
+    expect_equal(caught.identifier, 'tractus:badArgument', sprintf('the identifier of bad call %d', i));
     expect_equal(tractus_preset('AA'), [2.09, 1.98, -0.71, 0.05, 0.77, -0.58, 0.17, 0], 'AA after a bad call');
   end
 
@@ -98,6 +104,7 @@ function tractus_preset_test()
       catch caught
       end
       assert(~isempty(caught), 'malformed file %d is accepted', i);
+      expect_equal(caught.identifier, 'tractus:presetFailed', 'the identifier of a malformed file');
       assert(strncmp(caught.message, ['tractus_preset: ' here_file ': '], numel(here_file) + 18) ...
              && ~isempty(strfind(caught.message, malformed{i, 2})), ...
              'malformed file %d: message "%s", expected the file and "%s"', i, caught.message, malformed{i, 2});

@@ -29,8 +29,11 @@ def test_outputs_have_their_shapes_and_a_plausible_tract():
     for formant, amplitude in zip(result.formants, result.amplitudes):
         (where,) = np.nonzero(result.frequencies == formant)
         assert result.levels[where[0]] == amplitude
-    assert result.inner.shape == result.outer.shape == (29, 2)
-    assert np.all(result.inner[result.outline_point_count :] == 0)
+    # Only the points in use: no padding rows that would join the outline
+    # to the origin.
+    assert result.inner.shape == result.outer.shape == (result.outline_point_count, 2)
+    assert 10 <= result.outline_point_count <= 29
+    assert np.all(np.any(result.inner != 0, axis=1)) and np.all(np.any(result.outer != 0, axis=1))
     assert 15.0 < result.lengths.sum() < 20.0  # an adult tract, cm
     assert result.lip_half_width > 0 and result.lip_half_height > 0
 
@@ -194,3 +197,17 @@ def test_a_malformed_presets_file_is_refused_with_its_path(tmp_path, text, fault
     presets_file.write_text('{"here": [0, 0, 0, 0, 0, 0, -1, 0]}')
     assert list(tractus.presets(model_dir=tmp_path)) == ["here"]
     assert list(tractus.presets(model_dir=tmp_path)["here"]) == [0, 0, 0, 0, 0, 0, -1, 0]
+
+
+def test_a_preset_name_is_analysed_as_its_articulation():
+    for speaker in (None, "female"):
+        named = tractus.analyse("AA", speaker=speaker)
+        given = tractus.analyse(tractus.presets(speaker=speaker)["AA"], speaker=speaker)
+        np.testing.assert_array_equal(named.formants, given.formants)
+        np.testing.assert_array_equal(named.inner, given.inner)
+    # Letter case aside, as every front end matches a preset.
+    np.testing.assert_array_equal(tractus.analyse("aa").areas, tractus.analyse("AA").areas)
+    with pytest.raises(ValueError, match="unknown preset 'XX'; known presets: AA"):
+        tractus.analyse("XX")
+    with pytest.raises(ValueError, match="given twice"):
+        tractus.analyse("AA", nasal_area=0.2)

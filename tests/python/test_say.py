@@ -23,11 +23,12 @@ def inputs_of(score):
 
 
 def test_say_gives_the_signal_of_its_score():
-    signal, rate, score = tractus.say("HH AH0 L OW1", f0=[(0, 120), (300, 140)], tempo=1.2)
+    signal, rate, score = tractus.say("HH AH0 L OW1", f0=[(0, 120), (300, 140)], tempo=1.2,
+                                      raw=True)
     assert rate == 10000
     assert signal.dtype == np.float32
     assert len(signal) == int(10 * score["TAg0"][-1][0]) + 1
-    assert score["TF0"][0][:2] == (0.0, 120.0)
+    assert score["TF0"][0][:2] == [0, 120]
     assert score["description"] == "tractus.say HH AH0 L OW1"
     # The score is a score file's content, and synthesises to the same sound.
     assert json.loads(json.dumps(score))["nss"] == 17
@@ -36,7 +37,7 @@ def test_say_gives_the_signal_of_its_score():
 
 
 def test_a_nasal_opens_the_port_and_its_score_synthesises_again():
-    signal, _, score = tractus.say("AA M AA~")
+    signal, _, score = tractus.say("AA M AA~", raw=True)
     assert max(b[1] for b in score["velum"]) > 0.0
     through_json = json.loads(json.dumps(score))
     np.testing.assert_array_equal(tractus.synthesise_score(through_json), signal)
@@ -60,18 +61,24 @@ def test_say_takes_the_contour_as_text_or_pairs_and_the_voice_by_name():
 @pytest.mark.parametrize(
     "arguments, message",
     [
-        (dict(text="AA XX"), "unknown phoneme 'XX' at position 2; known phonemes: AA"),
-        (dict(text="AA N~"), "'N~' at position 2: only vowels and diphthongs are nasalised"),
-        (dict(text="  "), "the text is empty"),
-        (dict(text="AA:x"), "malformed duration 'AA:x' at position 1"),
-        (dict(text="AA", f0="0:120,100:2000"), "lies outside 40 to 1000 Hz"),
-        (dict(text="AA", f0="0:120,100"), "malformed F0 breakpoint '100'"),
-        (dict(text="AA", f0=[120, 140]), "list of (ms, Hz) pairs"),
-        (dict(text="AA", voice="husky"), "unknown voice 'husky'"),
-        (dict(text="AA", tempo=0), "tempo"),
-        (dict(text="AA", rate=11025), "11025 Hz is not offered"),
-        (dict(text="AA", rate=22050.5), "rate must be a whole number of Hz"),
-        (dict(text="AA", model_dir="/nonexistent"), "no data/presets.json"),
+        (dict(phonemes="AA XX"), "unknown phoneme 'XX' at position 2; known phonemes: AA"),
+        (dict(phonemes="AA N~"), "'N~' at position 2: only vowels and diphthongs are nasalised"),
+        (dict(phonemes="  "), "the text is empty"),
+        (dict(phonemes="AA:x"), "malformed duration 'AA:x' at position 1"),
+        (dict(phonemes="AA", f0="0:120,100:2000"), "lies outside 40 to 1000 Hz"),
+        (dict(phonemes="AA", f0="0:120,100"), "malformed F0 breakpoint '100'"),
+        (dict(phonemes="AA", f0=[120, 140]), "list of (ms, Hz) pairs"),
+        (dict(phonemes="AA", voice="husky"), "unknown voice 'husky'"),
+        (dict(phonemes="AA", tempo=0), "tempo"),
+        (dict(phonemes="AA", rate=11025), "11025 Hz is not offered"),
+        (dict(phonemes="AA", rate=22050.5), "rate must be a whole number of Hz"),
+        (dict(phonemes="AA", sections=17.5), "the section count must be a whole number from 1 to 40"),
+        (dict(phonemes="AA", vowel_ms=5), "the time per vowel must lie between 20 and 10000 ms"),
+        (dict(phonemes="AA IY", vowel_ms=100, transition_ms=60), "at most half the time per vowel"),
+        (dict(phonemes="AA", tempo=4.5), "the tempo must lie between 0.25 and 4"),
+        (dict(phonemes="AA", raw="no"), "raw must be True or False"),
+        (dict(phonemes="AA", speaker="giant"), "known speakers: male, female, child"),
+        (dict(phonemes="AA", model_dir="/nonexistent"), "no data/presets.json"),
     ],
 )
 def test_say_refuses_bad_input_and_the_next_call_still_works(arguments, message):
@@ -79,3 +86,54 @@ def test_say_refuses_bad_input_and_the_next_call_still_works(arguments, message)
     with pytest.raises(ValueError, match=message.replace("(", r"\(").replace(")", r"\)")):
         tractus.say(**arguments)
     np.testing.assert_array_equal(tractus.say("AA P AA")[0], good)
+
+
+def test_say_scales_the_signal_as_the_command_line_writes_it_unless_raw():
+    scaled, _, score = tractus.say("HH AH0 L OW1")
+    raw, _, raw_score = tractus.say("HH AH0 L OW1", raw=True)
+    assert raw_score == score
+    assert np.max(np.abs(scaled)) == np.float32(0.9)
+    gain = float(np.float32(0.9)) / float(np.max(np.abs(raw)))
+    np.testing.assert_array_equal(scaled, (raw.astype(np.float64) * gain).astype(np.float32))
+
+
+def test_say_takes_every_option_of_the_command_line_by_its_name():
+    signal, rate, score = tractus.say("AA IY", speaker="child", voice="breathy", f0="0:250,400:200",
+                                      tempo=1.5, rate=16000, sections=20, vowel_ms=300,
+                                      transition_ms=60, raw=True)
+    assert rate == 16000 and score["nss"] == 20
+    assert [b[1] for b in score["TF0"][:2]] == [250, 200]
+    assert score["TAg0"][1][1] > 0.0  # breathy
+    # The vowels last 300 ms / 1.5 each, at the native rate.
+    assert score["TAg0"][-1][0] == pytest.approx(400.0)
+    assert len(signal) == 16 * 400 + 1
+    # The same options in another order give the same sound.
+    again = tractus.say("AA IY", raw=True, transition_ms=60, vowel_ms=300, sections=20, rate=16000,
+                        tempo=1.5, f0=[(0, 250), (400, 200)], voice="breathy", speaker="child")
+    np.testing.assert_array_equal(again[0], signal)
+
+
+def test_the_score_file_reader_names_the_place_of_a_fault():
+    _, _, score = tractus.say("AA P AA", raw=True)
+    broken = json.loads(json.dumps(score))
+    broken["TAgP"][2] = [broken["TAgP"][1][0], 0.2]
+    with pytest.raises(tractus.ScoreError) as refusal:
+        tractus.synthesise_score(broken)
+    assert (refusal.value.matrix, refusal.value.column, refusal.value.place) == ("TAgP", 3, "TAgP[2]")
+    broken["TAgP"][2] = [broken["TAgP"][1][0], 0.2, 1]
+    with pytest.raises(tractus.ScoreError, match=r"\(TAgP column 3 is TAgP\[2\] of the score\)") \
+            as refusal:
+        tractus.synthesise_score(broken)
+    assert refusal.value.place == "TAgP[2]"
+    # numpy arrays stand for the lists.
+    arrays = {**score, "TF0": np.array(score["TF0"])}
+    np.testing.assert_array_equal(tractus.synthesise_score(arrays), tractus.synthesise_score(score))
+
+
+def test_the_help_gives_the_limits_of_the_core():
+    from tractus import _tractus
+
+    doc = " ".join(tractus.say.__doc__.split())
+    assert all(str(rate) in doc for rate in _tractus.offered_rates)
+    assert f"1 to {_tractus.max_sections}" in doc
+    assert f"1 to {_tractus.most_start_count}" in " ".join(tractus.fit.__doc__.split())

@@ -97,7 +97,7 @@ def command_line(*arguments):
 @pytest.mark.parametrize("speaker, rate", [(None, 10000), ("female", 10000), ("child", 22050)])
 def test_say_by_a_speaker_gives_the_command_lines_samples_and_score(tmp_path, speaker, rate):
     text = "AA IY UW"
-    signal, given_rate, score = tractus.say(text, speaker=speaker, rate=rate)
+    signal, given_rate, score = tractus.say(text, speaker=speaker, rate=rate, raw=True)
     assert given_rate == rate
     sound, score_file = tmp_path / "say.wav", tmp_path / "say.json"
     command_line("say", text, "--speaker", speaker or "male", "--rate", str(rate), "--raw",

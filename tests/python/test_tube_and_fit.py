@@ -45,7 +45,7 @@ def test_fit_names_its_parameters_and_warns_when_out_of_reach():
         warnings.simplefilter("error")  # a target within reach warns of nothing
         near = tractus.fit(tractus.analyse(aa).formants[:3], starts=2)
     assert list(near.named) == list(tractus.parameter_names)
-    assert tractus.parameter_names[0] == "jaw" and tractus.parameter_names[6] == "larynx height"
+    assert tractus.parameter_names[0] == "jaw" and tractus.parameter_names[6] == "larynx_height"
     assert np.all(np.abs(near.relative_error) < 0.05)
     with pytest.warns(tractus.FitWarning, match="misses its target by"):
         far = tractus.fit([860, 2050, 2850], starts=2)
@@ -92,3 +92,11 @@ def test_area_matrices_and_tracks_in_another_layout_are_refused():
     # The transposed matrix is the layout taken; the refusals lost nothing.
     assert tractus.Synthesiser().synthesise(**{**four, "TAF2": rows.T}).size > 0
     np.testing.assert_array_equal(synthesiser.synthesise(**call), expected)
+
+
+@pytest.mark.parametrize("starts", [0, 1001, 2.5, True, "8"])
+def test_the_start_count_is_refused_in_the_cores_words(starts):
+    for call in (lambda: tractus.fit([730, 1090, 2440], starts=starts),
+                 lambda: tractus.fit_track([0], [[730, 1090, 2440]], starts=starts)):
+        with pytest.raises(ValueError, match="the start count must be a whole number from 1 to 1000"):
+            call()

@@ -113,7 +113,8 @@ async function checkKeyboard(page, origin) {
     order.push(now);
   }
   const sliders = Array.from({ length: 8 }, (_, k) => `slider ${k}`);
-  assert.deepEqual(order.map((o) => o.name), ['speaker', 'preset', ...sliders, 'voice', 'fixed-f0', 'tempo', 'rate',
+  assert.deepEqual(order.map((o) => o.name), ['speaker', 'preset', ...sliders, 'live-voice', 'voice', 'live-f0',
+    'fixed-f0', 'tempo', 'rate',
     'text', 'play', 'download-wav', 'download-score', 'download-analysis'], 'Tab reaches every control in order');
   assert.deepEqual(order.filter((o) => !o.ring).map((o) => o.name), [], 'every control shows its focus');
   console.log(`Tab order: ${order.map((o) => o.name).join(', ')}`);
@@ -138,7 +139,8 @@ async function checkKeyboard(page, origin) {
   assert.deepEqual(await sliderValues(page), toolAnalysis(options, '--preset', 'IY').p3cfg, 'and set the sliders');
 
   // The fixed F0 by Space, then its slider by the arrows; Enter and Space
-  // press Play, which then asks for that F0.
+  // press Play, which then asks for the phonemes at that F0.
+  await page.type('#text', 'AA IY');
   await page.focus('#fixed-f0');
   await page.keyboard.press('Space');
   assert.equal(await page.$eval('#fixed-f0', (box) => box.checked), true, 'Space checked the box');
@@ -153,6 +155,7 @@ async function checkKeyboard(page, origin) {
     const body = JSON.parse((await asked).postData());
     assert.deepEqual(body.f0, [[0, f0 + 1]], `${key} on Play asked for the sound at the F0 chosen`);
     await page.waitForFunction(() => document.getElementById('sound-status').textContent !== 'synthesising…');
+    assert.equal(await page.$eval('#error', (message) => message.textContent), '', `${key} on Play was answered`);
   }
   await page.focus('#fixed-f0');
   await page.keyboard.press('Space');

@@ -61,13 +61,7 @@ async function main() {
     const page = await browser.browser.newPage();
     // Everything the page loads comes from the tool itself; a blocked core
     // shows as a failed load.
-    const problems = watchProblems(page, origin, [/status of 400/, ...(blockCore ? [/Failed to load resource/] : [])]);
-    // The one refusal the page may meet: a server that takes the phonemes
-    // as "text" refuses them as "phonemes" first.
-    const refusals = [];
-    page.on('response', async (response) => {
-      if (response.status() === 400) refusals.push((await response.json()).error);
-    });
+    const problems = watchProblems(page, origin, blockCore ? [/Failed to load resource/] : []);
     const analysesSent = [];
     page.on('request', (request) => {
       if (request.url() === `${origin}/api/analyse`) analysesSent.push(request.postData());
@@ -124,6 +118,15 @@ async function main() {
     const seconds = Number(await page.$eval('#sound-status', (status) => status.dataset.decodedSeconds));
     assert.ok(Math.abs(seconds - 0.6) < 0.01, `the browser decoded 0.6 s of sound (got ${seconds})`);
     console.log(`Play: a WAV of ${seconds.toFixed(3)} s fetched and decoded`);
+    // The voice is one of phonemes: the vowel of the sliders is asked for
+    // without it, and still sounds.
+    await page.select('#voice', 'breathy');
+    const held = page.waitForResponse((response) => response.url() === `${origin}/api/say`);
+    await page.click('#play');
+    const heldAnswer = await held;
+    assert.equal(heldAnswer.status(), 200, 'the vowel was synthesised with a voice chosen');
+    assert.ok(!('voice' in JSON.parse(heldAnswer.request().postData())), 'the vowel is asked for without the voice');
+    await page.select('#voice', 'modal');
 
     if (options.screenshot) {
       await page.screenshot({ path: options.screenshot });
@@ -157,17 +160,12 @@ async function main() {
     console.log(`female neutral formants shown: ${femaleShown.join(', ')} Hz`);
 
     // Play speaks the phoneme text when there is one, in the speaker's voice.
-    // The key of the text is "phonemes"; a server that takes it as "text"
-    // refuses the first and gets the second.
     await page.type('#text', 'HH AH0 L OW1');
     const spoken = page.waitForResponse((response) => response.url() === `${origin}/api/say` && response.ok());
     await page.click('#play');
     const spokenAnswer = await spoken;
-    const asked = JSON.parse(spokenAnswer.request().postData());
-    assert.ok(asked.phonemes === 'HH AH0 L OW1' || asked.text === 'HH AH0 L OW1', 'Play asks for the phonemes');
-    delete asked.phonemes;
-    delete asked.text;
-    assert.deepEqual(asked, { speaker: 'female' }, 'and for nothing the user did not choose');
+    assert.deepEqual(JSON.parse(spokenAnswer.request().postData()), { phonemes: 'HH AH0 L OW1', speaker: 'female' },
+      'Play asks for the phonemes, and for nothing the user did not choose');
     assert.equal(spokenAnswer.status(), 200, 'the text was spoken');
     await page.waitForSelector('#sound-status[data-decoded-seconds]', { timeout: 20000 });
     const spokenSeconds = Number(await page.$eval('#sound-status', (status) => status.dataset.decodedSeconds));
@@ -198,7 +196,6 @@ async function main() {
       `${Math.max(...inPage.drawn).toFixed(2)} ms; the drawing itself, largest: ${Math.max(...inPage.drawing).toFixed(2)} ms`);
 
     assert.deepEqual(problems, [], 'no errors and no requests beyond the tool');
-    assert.ok(refusals.every((reason) => reason.startsWith("unknown key 'phonemes'")), `no refusal: ${refusals}`);
     if (analysedBy === 'wasm') assert.deepEqual(analysesOfThePage, [], 'with its core the page sends no analysis to the server');
     else assert.ok(analysesOfThePage.length > 0, 'without its core the page has the server analyse');
   } finally {

@@ -20,11 +20,15 @@
 
 #include "app.hpp"
 #include "command_error.hpp"
-#include "score_file.hpp"
+#include "tractus/score_file.hpp"
 #include "web_server.hpp"
 
 namespace tractus::cli {
 namespace {
+
+using utterance::AreaBreakpoint;
+using utterance::Breakpoint;
+using utterance::Score;
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -110,7 +114,7 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
   // An oral text, and one with a nasal and a nasalised vowel, whose score
   // carries a velum track.
   for (const std::string text : {"AA IY", "AA M AA~"}) {
-    const std::string request = Json{{"text", text}}.dump();
+    const std::string request = Json{{"phonemes", text}}.dump();
     const ApiAnswer said = api_.say(request);
     ASSERT_EQ(said.status, 200) << said.body;
     EXPECT_EQ(said.content_type, "audio/wav");
@@ -125,11 +129,11 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
     // The score of the same request is the one `say` writes, bar its description.
     const ApiAnswer scored = api_.score(request);
     ASSERT_EQ(scored.status, 200) << scored.body;
-    Score from_api = parse_score(scored.body);
+    Score from_api = utterance::read_score(scored.body);
     std::ifstream score_file(score);
     const std::string tool_score((std::istreambuf_iterator<char>(score_file)),
                                  std::istreambuf_iterator<char>());
-    Score from_tool = parse_score(tool_score);
+    Score from_tool = utterance::read_score(tool_score);
     from_api.description = from_tool.description = "";
     EXPECT_EQ(from_api, from_tool) << text;
     EXPECT_EQ(from_api.velum.empty(), text == "AA IY");
@@ -147,9 +151,45 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
   ASSERT_EQ(shaped.status, 200) << shaped.body;
   EXPECT_EQ(sound_of(shaped).samples, sound_of(api_.synth(api_.score(shapes).body)).samples);
 
-  const ApiAnswer unknown = api_.say(R"({"text": "AA XX"})");
+  const ApiAnswer unknown = api_.say(R"({"phonemes": "AA XX"})");
   EXPECT_EQ(unknown.status, 400);
   EXPECT_THAT(unknown.body, HasSubstr("unknown phoneme 'XX' at position 2"));
+}
+
+// /api/say takes the options of `tractus say` under the same names, and
+// answers the command's samples: scaled in 16 bits, or raw in floats.
+TEST_F(WebApiTest, SayTakesTheOptionsOfTheSayCommandByName) {
+  const Json request{{"phonemes", "AA S IY"}, {"speaker", "child"},
+                     {"voice", "breathy"},    {"f0", {{0, 250}, {300, 210}}},
+                     {"tempo", 1.5},          {"rate", 22050},
+                     {"sections", 20},        {"vowel_ms", 300},
+                     {"transition_ms", 60}};
+  const std::vector<std::string> options{
+      "--speaker",  "child", "--voice",         "breathy", "--f0",       "0:250,300:210",
+      "--tempo",    "1.5",   "--rate",          "22050",   "--sections", "20",
+      "--vowel-ms", "300",   "--transition-ms", "60"};
+  const fs::path wav = folder_ / "say.wav";
+  std::vector<std::string> say{"say", "AA S IY", "-o", wav.string()};
+  say.insert(say.end(), options.begin(), options.end());
+  tool_output(say);
+  const ApiAnswer said = api_.say(request.dump());
+  ASSERT_EQ(said.status, 200) << said.body;
+  const Sound answered = sound_of(said);
+  EXPECT_EQ(answered.info.samplerate, 22050);
+  EXPECT_EQ(answered.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  EXPECT_EQ(answered.samples, read_sound(wav).samples);
+
+  Json raw_request = request;
+  raw_request["raw"] = true;
+  say.insert(say.end(), {"--raw", "--format", "float"});
+  tool_output(say);
+  const Sound raw = sound_of(api_.say(raw_request.dump()));
+  EXPECT_EQ(raw.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  EXPECT_EQ(raw.samples, read_sound(wav).samples);
+  // The score of the same request is the one `say --score-out` writes.
+  const Score scored = utterance::read_score(api_.score(request.dump()).body);
+  EXPECT_EQ(scored.nss, 20);
+  EXPECT_EQ(scored.TF0.front().value, 250);
 }
 
 TEST_F(WebApiTest, FitAnswersWhatTheFitCommandPrints) {
@@ -196,7 +236,7 @@ TEST_F(WebApiTest, SpeakerAnswersWhatTheCommandsGiveWithItsOption) {
   std::vector<std::string> say{"say", "HH AH0 L OW1", "-o", wav.string()};
   say.insert(say.end(), female.begin(), female.end());
   tool_output(say);
-  const ApiAnswer said = api_.say(R"({"text": "HH AH0 L OW1", "speaker": "female"})");
+  const ApiAnswer said = api_.say(R"({"phonemes": "HH AH0 L OW1", "speaker": "female"})");
   ASSERT_EQ(said.status, 200) << said.body;
   EXPECT_EQ(sound_of(said).samples, read_sound(wav).samples);
 
@@ -275,7 +315,8 @@ const std::vector<Refusal> refusals{
     {"analyse", R"({"preset": "AA", "path": "/etc/passwd"})", 400, "unknown key 'path'"},
     {"say", R"({"shapes": []})", 400, "'shapes' must be a list of one or more"},
     {"say", R"({"shapes": [{"preset": "AA"}], "vowel_ms": 60001})", 400, "at most 60 s"},
-    {"say", R"({"shapes": [{"preset": "AA"}], "sections": 41})", 400, "'sections' must be a whole"},
+    {"say", R"({"shapes": [{"preset": "AA"}], "sections": 41})", 400,
+     "section count must be a whole"},
     {"say", R"({"shapes": [{"preset": "AA"}], "vowel_ms": -5})", 400, ""},
     {"say", R"({"shapes": [{"preset": "ZZ"}]})", 400, "unknown preset"},
     {"say", shapes_of(most_shapes + 1), 400, "at most 1000 shapes"},
@@ -288,7 +329,27 @@ const std::vector<Refusal> refusals{
     {"fit", R"({"formants": [-700, 1200, 2600], "starts": 1})", 422, "refused"},
     {"analyse", R"({"preset": "AA", "speaker": "giant"})", 400, "male, female, child"},
     {"analyse", R"({"preset": "AA", "speaker": 2})", 400, "'speaker' must be a name"},
-    {"say", R"({"text": "AA", "speaker": "giant"})", 400, "giant"},
+    {"say", R"({"phonemes": "AA", "speaker": "giant"})", 400, "giant"},
+    {"say", R"({"phonemes": "AA", "tempo": 9})", 400, "the tempo must lie between 0.25 and 4"},
+    {"say", R"({"phonemes": "AA", "rate": 11025})", 400,
+     "the output rate 11025 Hz is not offered; the rates are 10000, 16000, 22050, 44100 and 48000"},
+    {"say", R"({"phonemes": "AA", "sections": 17.5})", 400,
+     "the section count must be a whole number from 1 to 40"},
+    {"say", R"({"phonemes": "AA", "vowel_ms": 5})", 400, "the time per vowel must lie between"},
+    {"say", R"({"phonemes": "AA", "f0": [[0, 120], [100, 2000]]})", 400,
+     "F0 breakpoint '100:2000' (breakpoint 2) lies outside 40 to 1000 Hz"},
+    {"say", R"({"phonemes": "AA", "f0": [[0, 120], [1e12, 120]]})", 400,
+     "(breakpoint 2) lies past one hour (3600000 ms)"},
+    {"say", R"({"phonemes": "AA", "f0": [[0]]})", 400, "'f0 breakpoint' must be a list of 2"},
+    {"say", R"({"phonemes": "AA", "f0": "0:120"})", 400,
+     "'f0' must be a list of [ms, Hz] breakpoints"},
+    {"say", R"({"phonemes": "AA", "raw": "yes"})", 400, "'raw' must be true or false"},
+    {"say", R"({"phonemes": 3})", 400, "'phonemes' must be a phoneme string"},
+    {"say", R"({"phonemes": "AA", "colour": 1})", 400,
+     "unknown key 'colour'; known keys: phonemes, speaker, voice, f0, tempo, rate, sections, "
+     "vowel_ms, transition_ms, raw"},
+    {"say", R"({"text": "AA"})", 400, "'text' is English text, which is not read yet"},
+    {"score", R"({"text": "AA"})", 400, "give ARPAbet as 'phonemes'"},
     {"score", R"({"shapes": [{"preset": "AA", "speaker": "female"}]})", 400, "unknown key"},
     {"fit", R"({"formants": [700, 1200, 2600], "speaker": "giant"})", 400, "giant"},
     {"presets", R"({"speaker": "giant"})", 400, "male, female, child"},

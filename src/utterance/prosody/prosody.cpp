@@ -14,9 +14,7 @@ namespace tractus::utterance {
 namespace {
 
 void check_settings(const ProsodySettings& settings) {
-  if (!(settings.tempo >= 0.25 && settings.tempo <= 4.0)) {
-    throw SpeechError(std::string(messages::tempo_range));
-  }
+  if (const auto problem = tempo_problem(settings.tempo)) throw SpeechError(*problem);
   for (const double hz : {settings.f0_start_hz, settings.f0_end_hz}) {
     if (!(hz >= lowest_f0_hz && hz <= highest_f0_hz)) {
       throw SpeechError(std::string(messages::voice_f0_range));

@@ -1,0 +1,114 @@
+// Speaking, the one way every front end does it: the data folders shared by
+// all speakers, each speaker's own in front of them, the speakers' data
+// and nasal tracts read once, a request's options checked against the
+// limits of speech, its score built and synthesised at the rate asked for,
+// and the signal scaled for output.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tractus/presets.hpp"
+#include "tractus/score.hpp"
+#include "tractus/speakers.hpp"
+#include "tractus/speech.hpp"
+#include "tractus/synthesis.hpp"
+#include "tractus/text_sink.hpp"
+
+namespace tractus::utterance {
+
+/// The options of `say`, under the names every front end gives them.
+struct SayRequest {
+  std::string phonemes;  ///< ARPAbet, as read_phonemes reads it
+  std::string speaker{speaker_names[0]};
+  std::string voice = "modal";
+  std::vector<F0Breakpoint> f0;  ///< empty: the speaker's declination
+  double tempo = 1.0;
+  double rate_hz = synthesis::output_rate_hz;  ///< one of synthesis::offered_rates_hz
+  double sections = default_sections;          ///< a whole number, 1 to synthesis::max_sections
+  std::optional<double> vowel_ms;              ///< default: the phoneme table's
+  std::optional<double> transition_ms;         ///< default: the phoneme table's
+  bool raw = false;  ///< the radiated pressure as it is, not scaled to output_peak
+};
+
+/// The peak of a signal scaled for output (-0.9 dB), as every front end
+/// writes and returns it unless raw is asked for.
+inline constexpr float output_peak = 0.9f;
+
+/// Scales `signal` so that its peak is output_peak. A silent signal (or
+/// one that is not finite) is left as it is, and the answer is false.
+bool scale_to_output_peak(std::span<float> signal);
+
+/// What `say` gives.
+struct Speech {
+  Score score;
+  std::vector<float> signal;  ///< at rate_hz; scaled unless the request was raw
+  int rate_hz = synthesis::output_rate_hz;
+  bool silent = false;  ///< the signal is silent, so it could not be scaled
+};
+
+/// The speakers of a set of shared data folders, and speech from them.
+/// Each speaker's data files are read at its first use and kept: its
+/// presets and phoneme table, the shapes of the vowels it has spoken and
+/// its nasal tract. A speaker whose files cannot be read is tried again at
+/// the next use. One session may serve several threads at once; each
+/// synthesis runs on a synthesiser of its own, so the same request always
+/// gives the same signal.
+class SpeechSession {
+ public:
+  /// `shared_data_folders` hold data/, tried in order: the male speaker's
+  /// and the files every speaker shares (the phoneme table).
+  explicit SpeechSession(std::vector<std::filesystem::path> shared_data_folders);
+  ~SpeechSession();
+  SpeechSession(const SpeechSession&) = delete;
+  SpeechSession& operator=(const SpeechSession&) = delete;
+
+  /// The speaker of `name` (see find_speaker). Throws UnknownSpeaker or
+  /// SpeakerFileError.
+  [[nodiscard]] SpeakerModel speaker(std::string_view name);
+
+  /// The folders of the speaker's speech: its own, then the shared ones.
+  [[nodiscard]] std::vector<std::filesystem::path> data_folders(std::string_view speaker);
+
+  /// The speaker's presets. Throws as `speaker`, or PresetsFileError.
+  [[nodiscard]] PresetTable presets(std::string_view speaker);
+
+  /// Refuses (SpeechError) a request whose tempo, rate, sections, time per
+  /// vowel or F0 lie outside the limits of speech, before any file is read.
+  /// The transition's limit follows the time per vowel, which the phoneme
+  /// table gives by default: `score` checks it.
+  static void check(const SayRequest& request);
+
+  /// The score of the request's phonemes by its speaker. The analyses of
+  /// new vowel shapes write their trace to `trace` and the data-file
+  /// readers' messages to `process_output`. Throws SpeechError,
+  /// UnknownPreset, UnknownSpeaker, SpeakerFileError, PresetsFileError,
+  /// PhonemesFileError or analysis::AnalysisError.
+  [[nodiscard]] Score score(const SayRequest& request, TextSink& trace, TextSink& process_output);
+
+  /// The signal of `score` at `rate_hz`, with the nasal tract of `speaker`
+  /// where the velum opens the port; raw, as the synthesis gives it.
+  /// `progress` is the synthesis' (it may throw to end the call). Throws
+  /// ScoreRefused naming the column and the score's place of it,
+  /// synthesis::SynthesisError for a network that diverged, or
+  /// NasalTractFileError.
+  [[nodiscard]] std::vector<float> synthesise(const Score& score, int rate_hz,
+                                              std::string_view speaker = speaker_names[0],
+                                              const synthesis::ProgressCallback& progress = {});
+
+  /// The score of the request and its signal at the request's rate, scaled
+  /// unless it is raw. Throws what `check`, `score` and `synthesise` throw.
+  [[nodiscard]] Speech say(const SayRequest& request, TextSink& trace, TextSink& process_output,
+                           const synthesis::ProgressCallback& progress = {});
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tractus::utterance

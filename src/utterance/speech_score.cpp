@@ -1,0 +1,175 @@
+// The score of a spoken text, in stages: the settings and the speaker's
+// scaling of the voice, the phonemes' durations, the vowel contexts of the
+// consonants, each phoneme's gesture, then the velum and the F0.
+#include <algorithm>
+
+#include "messages.hpp"
+#include "phoneme_gestures.hpp"
+#include "speech_stages.hpp"
+#include "tract_shapes.hpp"
+
+namespace tractus::utterance {
+
+namespace {
+
+// The entries of the phonemes, with held presets spoken as vowels.
+std::vector<PhonemeEntry> spoken_entries(const std::vector<SpokenPhoneme>& phonemes,
+                                         const PhonemeTable& table) {
+  std::vector<PhonemeEntry> entries;
+  for (const SpokenPhoneme& p : phonemes) {
+    if (p.preset.empty()) {
+      entries.push_back(*table.find(p.symbol));
+    } else {
+      PhonemeEntry vowel;
+      vowel.targets = {p.preset};
+      entries.push_back(vowel);
+    }
+  }
+  return entries;
+}
+
+using Gesture = void (*)(const PhonemeSlot&, const Articulation&, GestureTracks&);
+
+Gesture gesture_of(PhonemeClass kind) {
+  switch (kind) {
+    case PhonemeClass::vowel:
+      return vowel_gesture;
+    case PhonemeClass::diphthong:
+      return diphthong_gesture;
+    case PhonemeClass::stop:
+      return stop_gesture;
+    case PhonemeClass::fricative:
+      return fricative_gesture;
+    case PhonemeClass::affricate:
+      return affricate_gesture;
+    case PhonemeClass::approximant:
+      return approximant_gesture;
+    case PhonemeClass::nasal:
+      return nasal_gesture;
+    case PhonemeClass::pause:
+      break;
+  }
+  return pause_gesture;
+}
+
+}  // namespace
+
+void check_speech_settings(const SpeechSettings& settings, const PhonemeTable& table) {
+  if (const auto problem = tempo_problem(settings.tempo)) throw SpeechError(*problem);
+  if (const auto problem = sections_problem(settings.sections)) throw SpeechError(*problem);
+  if (settings.vowel_ms) {
+    if (const auto problem = vowel_ms_problem(*settings.vowel_ms)) throw SpeechError(*problem);
+  }
+  const double vowel_ms = settings.vowel_ms.value_or(table.timing(PhonemeClass::vowel).duration_ms);
+  if (settings.transition_ms) {
+    if (const auto problem = transition_ms_problem(*settings.transition_ms, vowel_ms)) {
+      throw SpeechError(*problem);
+    }
+  }
+  if (!(settings.speaker_size > 0.0 && settings.speaker_size <= 2.0)) {
+    throw SpeechError(std::string(messages::speaker_size_range));
+  }
+  if (!(settings.vocal_fold_length > 0.0 && settings.vocal_fold_length <= 2.0)) {
+    throw SpeechError(std::string(messages::vocal_fold_length_range));
+  }
+  for (const std::optional<double>& hz : {settings.f0_start_hz, settings.f0_end_hz}) {
+    if (hz && !(*hz >= lowest_f0_hz && *hz <= highest_f0_hz)) {
+      throw SpeechError(std::string(messages::voice_f0_range));
+    }
+  }
+  check_f0_contour(settings.f0);
+}
+
+SpeakerVoice speaker_voice(const PhonemeTable& table, const SpeechSettings& settings) {
+  // The table's glottis is a male speaker's: its areas scale with the square
+  // of the speaker's fold length; F0 is the speaker's where the settings say.
+  SpeakerVoice s{table.voice(settings.voice), table.glottis(), table.intonation(), 1.0};
+  const double glottal_area_scale = settings.vocal_fold_length * settings.vocal_fold_length;
+  // The velopharyngeal port is an area of the tract and scales as its areas.
+  s.tract_area_scale = settings.speaker_size * settings.speaker_size;
+  s.voice.slow_area_cm2 *= glottal_area_scale;
+  s.voice.pulse_area_cm2 *= glottal_area_scale;
+  s.glottis.open_cm2 *= glottal_area_scale;
+  s.glottis.voiced_frication_cm2 *= glottal_area_scale;
+  if (settings.f0_start_hz) s.intonation.start_hz = *settings.f0_start_hz;
+  if (settings.f0_end_hz) s.intonation.end_hz = *settings.f0_end_hz;
+  return s;
+}
+
+std::vector<std::string> presets_needed(const std::vector<SpokenPhoneme>& phonemes,
+                                        const PhonemeTable& table) {
+  std::vector<std::string> names;
+  const auto add = [&](const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
+  bool any_consonant = false;
+  for (const SpokenPhoneme& p : phonemes) {
+    if (!p.preset.empty()) {
+      add(p.preset);
+      continue;
+    }
+    const PhonemeEntry& entry = *table.find(p.symbol);
+    for (const std::string& target : entry.targets) add(target);
+    any_consonant = any_consonant || !is_vocalic(entry.kind);
+  }
+  if (any_consonant) add(table.context_vowel());
+  return names;
+}
+
+Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const PhonemeTable& table,
+                         const std::map<std::string, VowelShape>& shapes,
+                         const SpeechSettings& settings) {
+  // Settings and the speaker's scaling.
+  if (phonemes.empty()) throw SpeechError(std::string(messages::empty_text));
+  check_speech_settings(settings, table);
+  const SpeakerVoice speaker = speaker_voice(table, settings);
+  const std::vector<PhonemeEntry> entries = spoken_entries(phonemes, table);
+  TractShapes tract(shapes, entries, table.context_vowel(), settings.sections);
+
+  // Durations, laid end to end.
+  const std::vector<double> durations =
+      phoneme_durations(phonemes, entries, table, settings, speaker.intonation);
+  std::vector<double> starts;
+  std::vector<double> ends;
+  double t = 0.0;
+  for (const double d : durations) {
+    starts.push_back(t);
+    t = t + d;
+    ends.push_back(t);
+  }
+  const double total_ms = t;
+  // The longest call of the synthesis, refused here in the words of the
+  // text, before a score too long for it is built.
+  if (total_ms > longest_speech_ms) throw SpeechError(messages::text_too_long(total_ms / 3.6e6));
+
+  // The vowel contexts of the consonants.
+  const std::vector<std::vector<double>> contexts =
+      consonant_contexts(entries, table.context_vowel(), tract);
+
+  // Each phoneme's gesture.
+  const Articulation articulation{speaker, tract.dx(), settings.speaker_size, settings.sections};
+  GestureTracks tracks(speaker.glottis.gesture_ms);
+  for (std::size_t i = 0; i < phonemes.size(); ++i) {
+    const PhonemeEntry& entry = entries[i];
+    const ClassTiming& timing = table.timing(entry.kind);
+    double transition = timing.transition_ms / settings.tempo;
+    if (is_vocalic(entry.kind) && settings.transition_ms) transition = *settings.transition_ms;
+    PhonemeSlot slot{entry, timing, starts[i], ends[i], durations[i], transition, {}, contexts[i]};
+    for (const std::string& target : entry.targets) slot.targets.push_back(&tract.areas(target));
+    gesture_of(entry.kind)(slot, articulation, tracks);
+  }
+
+  Score score;
+  score.nss = settings.sections;
+  score.dx = tract.dx();
+  score.area_functions = tracks.area_functions();
+  score.TAg0 = tracks.slow_glottal_area(speaker.glottis.onset_ms);
+  score.TAgP = tracks.glottal_pulses(speaker.glottis.onset_ms);
+  // The velum and the F0.
+  score.velum =
+      velum_track(phonemes, entries, starts, ends, table.velum(), speaker.tract_area_scale);
+  score.TF0 = f0_track(phonemes, entries, starts, ends, total_ms, settings.f0, speaker.intonation);
+  return score;
+}
+
+}  // namespace tractus::utterance
