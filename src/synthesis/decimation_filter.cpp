@@ -61,8 +61,8 @@ __attribute__((target("avx2"))) void tap_products_avx2(const DecimationFilter& f
   tap_products_body(filter, position, products);
 }
 
-TRACTUS_AVX512_LOOP void
-tap_products_avx512(const DecimationFilter& filter, std::size_t position, TapProducts& products) {
+TRACTUS_AVX512_LOOP void tap_products_avx512(const DecimationFilter& filter, std::size_t position,
+                                             TapProducts& products) {
   tap_products_body(filter, position, products);
 }
 #endif

@@ -77,16 +77,16 @@ struct RecordPasses {
                                                              std::size_t last, NetworkRows& rows) {
     record_diagonals_body<place>(e, first, last, rows);
   }
-  TRACTUS_AVX512_LOOP static void
-  diagonals_avx512(TractElements& e, std::size_t first, std::size_t last, NetworkRows& rows) {
+  TRACTUS_AVX512_LOOP static void diagonals_avx512(TractElements& e, std::size_t first,
+                                                   std::size_t last, NetworkRows& rows) {
     record_diagonals_body<place>(e, first, last, rows);
   }
   __attribute__((target("avx2"))) static void histories_avx2(TractElements& e, std::size_t first,
                                                              std::size_t last, NetworkRows& rows) {
     record_histories_body<place>(e, first, last, rows);
   }
-  TRACTUS_AVX512_LOOP static void
-  histories_avx512(TractElements& e, std::size_t first, std::size_t last, NetworkRows& rows) {
+  TRACTUS_AVX512_LOOP static void histories_avx512(TractElements& e, std::size_t first,
+                                                   std::size_t last, NetworkRows& rows) {
     record_histories_body<place>(e, first, last, rows);
   }
 #endif

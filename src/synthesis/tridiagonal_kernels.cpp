@@ -125,8 +125,7 @@ __attribute__((target("avx2"))) void back_factors_avx2(std::size_t pairs, Networ
   back_factors_body(pairs, rows);
 }
 
-TRACTUS_AVX512_LOOP void
-back_factors_avx512(std::size_t pairs, NetworkRows& rows) {
+TRACTUS_AVX512_LOOP void back_factors_avx512(std::size_t pairs, NetworkRows& rows) {
   back_factors_body(pairs, rows);
 }
 #endif
