@@ -43,7 +43,7 @@ template <RecordPlace place>
                                                          std::size_t last, NetworkRows& rows) {
   constexpr std::size_t shift = place == RecordPlace::behind_junction ? 1 : 2;
   const std::size_t start = place == RecordPlace::behind_junction ? 1 : first;
-#pragma GCC ivdep
+  TRACTUS_INDEPENDENT_ITERATIONS
   for (std::size_t i = start; i < last; ++i) {
     rows.node.diagonal[i + shift] = node_diagonal(e[i]);
     rows.branch.diagonal[i + shift] = series_diagonal(e[i]);
@@ -55,7 +55,7 @@ template <RecordPlace place>
                                                          std::size_t last, NetworkRows& rows) {
   constexpr std::size_t shift = place == RecordPlace::behind_junction ? 1 : 2;
   const std::size_t start = place == RecordPlace::behind_junction ? 1 : first;
-#pragma GCC ivdep
+  TRACTUS_INDEPENDENT_ITERATIONS
   for (std::size_t i = start; i < last; ++i) {
     rows.node.rhs[i + shift] = node_history(e[i], rows.node.solution[i + shift]);
     rows.branch.rhs[i + shift] = series_history(e[i], rows.branch.solution[i + shift]);

@@ -103,13 +103,13 @@ namespace {
 [[gnu::always_inline]] inline void back_factors_body(std::size_t pairs, NetworkRows& rows) {
   RowColumns& node = rows.node;
   RowColumns& branch = rows.branch;
-#pragma GCC ivdep
+  TRACTUS_INDEPENDENT_ITERATIONS
   for (std::size_t j = 0; j < pairs; ++j) {
     const double reciprocal = 1.0 / branch.continuant[j];
     branch.back_offset[j] = branch.sweep_sum[j] * reciprocal;
     branch.back_factor[j] = node.continuant[j] * reciprocal;
   }
-#pragma GCC ivdep
+  TRACTUS_INDEPENDENT_ITERATIONS
   for (std::size_t j = 1; j < pairs; ++j) {
     const double reciprocal = 1.0 / node.continuant[j];
     const double factor = branch.continuant[j - 1] * reciprocal;

@@ -18,6 +18,16 @@
   __attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512")))
 #endif
 
+// Before a loop whose iterations read and write distinct elements: GCC
+// vectorises it without testing at run time whether its arrays overlap.
+// Clang gets no hint: asked to vectorise where the target has no vectors
+// (the browser build), it fails the build.
+#if defined(__clang__)
+#define TRACTUS_INDEPENDENT_ITERATIONS
+#else
+#define TRACTUS_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
+#endif
+
 namespace tractus::synthesis {
 
 /// The widest VectorWidth this processor runs, asked of the processor (and
