@@ -33,9 +33,9 @@ struct ContinuantChain {
 [[nodiscard]] ContinuantChain start_continuants(std::size_t last_row, NetworkRows& rows);
 
 /// The sweep sums of rows 1..last_row (last_row even) from the right-hand
-/// sides and the continuants, those that `chain` has not yet formed formed
-/// ahead of the sums in the same pass.
-void sweep_right_hand_sides(std::size_t last_row, NetworkRows& rows, ContinuantChain& chain);
+/// sides and the continuants, those that the `carried` chain has not yet
+/// formed formed ahead of the sums in the same pass.
+void sweep_right_hand_sides(std::size_t last_row, NetworkRows& rows, ContinuantChain& carried);
 
 /// The back factors and offsets of rows 1..last_row - 1 (last_row even)
 /// from the sweep, in vectors of `width`: with r(x) = 1 / c[x],
