@@ -4,22 +4,15 @@
 #include <soxr.h>
 
 #include <cmath>
-#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "command_error.hpp"
 #include "messages.hpp"
 #include "output_file.hpp"
+#include "wav_bytes.hpp"
 
 namespace tractus::cli {
-
-namespace {
-
-struct SoundFileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
-};
-
-}  // namespace
 
 void set_wav_writer_options(SNDFILE* file) {
   sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -28,29 +21,17 @@ void set_wav_writer_options(SNDFILE* file) {
 
 void write_wav(const std::filesystem::path& path, std::span<const float> samples, int rate_hz,
                SampleFormat format) {
-  SF_INFO info{};
-  info.samplerate = rate_hz;
-  info.channels = 1;
-  info.format =
-      SF_FORMAT_WAV | (format == SampleFormat::pcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
-  OutputFile output(path);
-  std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(output.path().c_str(), SFM_WRITE, &info));
-  if (!file) {
+  // Made in memory and written as every other output is: a failed write
+  // names the file and the system's reason as the tool's other writes do,
+  // and a pipe takes the file whole, header sizes included.
+  std::string bytes;
+  try {
+    bytes = wav_bytes(samples, rate_hz, format);
+  } catch (const std::runtime_error& refused) {  // the library's refusal of the format
     throw CommandError(ExitCode::write_failed,
-                       messages::cannot_write(path.string(), sf_strerror(nullptr)));
+                       messages::cannot_write(path.string(), refused.what()));
   }
-  set_wav_writer_options(file.get());
-  const auto count = static_cast<sf_count_t>(samples.size());
-  if (sf_write_float(file.get(), samples.data(), count) != count) {
-    throw CommandError(ExitCode::write_failed,
-                       messages::cannot_write(path.string(), sf_strerror(file.get())));
-  }
-  const int closed = sf_close(file.release());
-  if (closed != 0) {
-    throw CommandError(ExitCode::write_failed,
-                       messages::cannot_write(path.string(), sf_error_number(closed)));
-  }
-  output.commit();
+  write_text_output(path, bytes);
 }
 
 std::vector<float> resample(std::span<const float> samples, double from_hz, double to_hz) {

@@ -15,7 +15,8 @@ enum class SampleFormat { pcm16, float32 };
 /// Writes a mono WAV file. 16-bit samples take values in [-1, 1] (larger
 /// values are clipped); float samples are written as they are. The file is
 /// an OutputFile: a failed write leaves what was at `path` as it was.
-/// Throws CommandError (write failed) with the library's reason.
+/// Throws CommandError (write failed) naming the file and the reason, as
+/// write_text_output does.
 void write_wav(const std::filesystem::path& path, std::span<const float> samples, int rate_hz,
                SampleFormat format);
 
