@@ -11,6 +11,7 @@
 #include "commands.hpp"
 #include "messages.hpp"
 #include "number_options.hpp"
+#include "output_file.hpp"
 #include "progress_bar.hpp"
 #include "tractus/prosody.hpp"
 #include "tractus/text.hpp"
@@ -88,7 +89,9 @@ void write_signal(const std::vector<float>& signal, bool silent, const SoundOpti
   }
   write_wav(options.output, signal, options.rate_hz, format);
   if (!options.quiet) {
-    context.out << messages::wrote_sound(options.output, signal.size(), options.rate_hz) << '\n';
+    // A sound written to standard output keeps its report out of the stream.
+    std::ostream& report = is_standard_output(options.output) ? context.err : context.out;
+    report << messages::wrote_sound(options.output, signal.size(), options.rate_hz) << '\n';
   }
 }
 

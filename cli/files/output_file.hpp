@@ -100,6 +100,10 @@ void write_output(const std::filesystem::path& target,
 /// reason ("No space left on device").
 void write_text_output(const std::filesystem::path& target, std::string_view text);
 
+/// Whether `path` names the process's standard output (/dev/stdout, or the
+/// pipe or file it is), where a report line would land inside the output.
+[[nodiscard]] bool is_standard_output(const std::filesystem::path& path);
+
 /// A file the command reads or writes, with the option that names it.
 struct NamedFile {
   std::string option;  ///< "-o", "--score-out", "the score", ...

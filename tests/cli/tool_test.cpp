@@ -1233,6 +1233,20 @@ TEST_F(Tool, AFailedWavWriteNamesTheFileAndTheSystemsReason) {
   EXPECT_EQ(names_in(work), std::set<std::string>{});
 }
 
+// A sound written to standard output is the whole of it: the report line
+// goes to the error stream, so a pipe gets a WAV file and nothing else.
+TEST_F(Tool, ASoundOnStandardOutputKeepsItsReportOutOfTheStream) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"say", "AA", "-o", "/dev/stdout"},
+        std::vector<std::string>{"synth", steady_vowel_score.string(), "-o", "/dev/stdout"}}) {
+    const ToolRun spoken = run(arguments);
+    ASSERT_EQ(spoken.status, 0) << spoken.err;
+    EXPECT_EQ(spoken.out.substr(0, 4), "RIFF") << arguments[0];
+    EXPECT_EQ(spoken.out.find("/dev/stdout:"), std::string::npos) << arguments[0];
+    EXPECT_NE(spoken.err.find("/dev/stdout:"), std::string::npos) << arguments[0];
+  }
+}
+
 // An output that is an input, a data file of tractus, or another output is
 // refused before any work, and nothing is written: compared as files, so
 // that a link or a second name of a data file is refused too.
