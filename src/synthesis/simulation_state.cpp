@@ -37,6 +37,8 @@ void init_simulation(SimulationState& state, std::int32_t section_count, float g
   reset_row_solutions(state.system_rows);
   release_nasal_branch(state.nasal);
   state.previous_lip_flow = 0.0;
+  state.aspiration_noise = 0.0;
+  state.frication_noise = 0.0;
   state.system_rows[0].sweep_sum = lung_pressure_cgs();
   state.system_rows[0].continuant = 1.0;
 

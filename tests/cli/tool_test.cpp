@@ -862,8 +862,8 @@ TEST_F(Tool, SayWritesAScoreThatSynthSaysAlike) {
   ASSERT_EQ(said.status, 0) << said.err;
   const Score score = utterance::read_score(contents(folder_ / "say.json"));
   EXPECT_EQ(score.description, "tractus say AA IY");
-  ASSERT_EQ(score.area_functions.size(), 4u);
-  EXPECT_EQ(score.area_functions.back().time_ms, 600);
+  // The two vowels, then 80 ms of silence in which the voice dies away.
+  EXPECT_EQ(score.area_functions.back().time_ms, 680);
   // The score's area functions are those of the presets' analyses.
   const analysis::AnalysisResult aa = core_analysis(preset_input("AA"));
   double volume = 0.0;
@@ -874,7 +874,7 @@ TEST_F(Tool, SayWritesAScoreThatSynthSaysAlike) {
   EXPECT_NEAR(score_volume, volume, 0.1 * volume);  // the tract length is the mean of the two
 
   const Sound say = read_sound(folder_ / "say.wav");
-  EXPECT_EQ(say.samples.size(), 6001u);
+  EXPECT_EQ(say.samples.size(), 6801u);
   ASSERT_EQ(
       run({"synth", (folder_ / "say.json").string(), "-o", file("synth.wav").string()}).status, 0);
   EXPECT_EQ(read_sound(folder_ / "synth.wav").samples, say.samples);
@@ -906,15 +906,15 @@ TEST_F(Tool, SayAndSynthSayWhatTheyWrote) {
   const std::string json = file("a.json").string();
   const ToolRun said = run({"say", "AA:300", "IY:200", "-o", wav, "--score-out", json});
   ASSERT_EQ(said.status, 0) << said.err;
-  EXPECT_EQ(said.out, wav + ": 0.500 s at 10000 Hz\n");
+  EXPECT_EQ(said.out, wav + ": 0.580 s at 10000 Hz\n");
   EXPECT_TRUE(said.err.empty()) << said.err;
   const ToolRun fast = run({"say", "--phonemes", "AA:300 IY:200", "-o", wav, "--rate", "22050"});
   ASSERT_EQ(fast.status, 0) << fast.err;
-  EXPECT_EQ(fast.out, wav + ": 0.500 s at 22050 Hz\n");
+  EXPECT_EQ(fast.out, wav + ": 0.580 s at 22050 Hz\n");
   const ToolRun scored = run({"say", "--phonemes", "AA:300 IY:200", "--score-out", json});
-  EXPECT_EQ(scored.out, json + ": a score of 0.500 s\n");
+  EXPECT_EQ(scored.out, json + ": a score of 0.580 s\n");
   EXPECT_EQ(run({"synth", json, "-o", wav, "--rate", "16000"}).out,
-            wav + ": 0.500 s at 16000 Hz\n");
+            wav + ": 0.580 s at 16000 Hz\n");
   for (const std::vector<std::string>& quiet :
        {std::vector<std::string>{"say", "AA", "-o", wav, "--quiet"},
         std::vector<std::string>{"say", "AA", "--score-out", json, "-q"},

@@ -32,8 +32,13 @@ def test_say_gives_the_signal_of_its_score():
     assert score["description"] == "tractus.say HH AH0 L OW1"
     # The score is a score file's content, and synthesises to the same sound.
     assert json.loads(json.dumps(score))["nss"] == 17
-    again = tractus.Synthesiser().synthesise(**inputs_of(score))
+    again = tractus.Synthesiser().synthesise(**inputs_of(score), turbulence=score["turbulence"])
     np.testing.assert_array_equal(again, signal)
+    # Its noise sources are those of the score: with tollvex's the sound differs.
+    cubic = tractus.Synthesiser().synthesise(**inputs_of(score))
+    assert np.max(np.abs(cubic - signal)) > 0.01 * np.max(np.abs(signal))
+    with pytest.raises(ValueError, match="turbulence"):
+        tractus.Synthesiser().synthesise(**inputs_of(score), turbulence="laminar")
 
 
 def test_a_nasal_opens_the_port_and_its_score_synthesises_again():
@@ -43,9 +48,10 @@ def test_a_nasal_opens_the_port_and_its_score_synthesises_again():
     np.testing.assert_array_equal(tractus.synthesise_score(through_json), signal)
     velum = np.array(score["velum"]).T
     np.testing.assert_array_equal(
-        tractus.Synthesiser().synthesise(**inputs_of(score), velum=velum), signal)
+        tractus.Synthesiser().synthesise(**inputs_of(score), velum=velum,
+                                         turbulence=score["turbulence"]), signal)
     # Without the velum the same tract is oral, and sounds otherwise.
-    oral = tractus.Synthesiser().synthesise(**inputs_of(score))
+    oral = tractus.Synthesiser().synthesise(**inputs_of(score), turbulence=score["turbulence"])
     assert np.max(np.abs(oral - signal)) > 0.01 * np.max(np.abs(signal))
     assert "velum" not in tractus.say("AA P AA")[2]
 
@@ -104,9 +110,12 @@ def test_say_takes_every_option_of_the_command_line_by_its_name():
     assert rate == 16000 and score["nss"] == 20
     assert [b[1] for b in score["TF0"][:2]] == [250, 200]
     assert score["TAg0"][1][1] > 0.0  # breathy
-    # The vowels last 300 ms / 1.5 each, at the native rate.
-    assert score["TAg0"][-1][0] == pytest.approx(400.0)
-    assert len(signal) == 16 * 400 + 1
+    # The vowels last 300 ms / 1.5 each, at the native rate, and the voice
+    # dies away in the silence after them.
+    assert score["TF0"][-2][0] == pytest.approx(400.0)
+    ending = score["TAg0"][-1][0] - 400.0
+    assert ending > 0.0
+    assert len(signal) == round(16 * (400 + ending)) + 1
     # The same options in another order give the same sound.
     again = tractus.say("AA IY", raw=True, transition_ms=60, vowel_ms=300, sections=20, rate=16000,
                         tempo=1.5, f0=[(0, 250), (400, 200)], voice="breathy", speaker="child")
