@@ -114,7 +114,8 @@ def stop_closure_and_vot(path, drop_db=25.0):
     stretch drop_db below the vowels' level, the release as the first frame
     after its middle 10 dB above the closure's level, and the voice onset time (s)
     from the release to the start of the first sustained voicing after
-    it (a burst's noise can pass for a few voiced frames)."""
+    it (a burst's noise can pass for a few voiced frames); 0 when the
+    voicing of the closure goes on through the release."""
     signal, rate = read_wav(path)
     levels = frame_levels_db(signal, rate)
     vowel_db = np.percentile(levels, 90)
@@ -125,7 +126,8 @@ def stop_closure_and_vot(path, drop_db=25.0):
     middle = int(0.5 * (start + end) / FRAME_S)
     release = next(i for i in range(middle, len(levels)) if levels[i] > closure_db + 10) * FRAME_S
     pitch, _ = praat(path)
-    onset = next(a for a, b in voiced_runs(pitch) if a >= release and b - a >= SUSTAINED_S)
+    onset = next(max(a, release) for a, b in voiced_runs(pitch)
+                 if b - max(a, release) >= SUSTAINED_S)
     return (start, end), vowel_db - closure_db, release, onset - release
 
 
