@@ -3,7 +3,7 @@
 file(GLOB_RECURSE sources
   ${SOURCE_DIR}/include/*.hpp ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.hpp
   ${SOURCE_DIR}/mex/*.cpp ${SOURCE_DIR}/mex/*.hpp
-  ${SOURCE_DIR}/cli/*.cpp ${SOURCE_DIR}/cli/*.hpp ${SOURCE_DIR}/python/src/*.cpp ${SOURCE_DIR}/wasm/*.cpp
+  ${SOURCE_DIR}/cli/*.cpp ${SOURCE_DIR}/cli/*.hpp ${SOURCE_DIR}/python/src/*.cpp ${SOURCE_DIR}/wasm/*.cpp ${SOURCE_DIR}/wasm/*.hpp
   ${SOURCE_DIR}/fuzz/*.cpp ${SOURCE_DIR}/fuzz/*.hpp ${SOURCE_DIR}/tools/*.cpp ${SOURCE_DIR}/tools/*.hpp
   ${SOURCE_DIR}/tests/*.cpp ${SOURCE_DIR}/tests/*.hpp ${SOURCE_DIR}/bench/*.cpp)
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run -Werror ${sources} RESULT_VARIABLE result)

@@ -50,9 +50,10 @@
 %   Ctrl-C ends a long call with "interrupted"; the noise state then stays
 %   as it was before the call.
 %
-%   Example: 500 ms of a neutral vowel, F0 falling from 120 to 100 Hz
+%   Example: 500 ms of a neutral vowel, F0 falling from 120 to 100 Hz, the
+%   glottis closed between its pulses (TAg0 0) as in tractus_say
 %     t = [0 500];
-%     SIG = tollvex(17, [t; 0.05 0.05; 0 1], [t; 0.2 0.2; 0 1], ...
+%     SIG = tollvex(17, [t; 0 0; 0 1], [t; 0.2 0.2; 0 1], ...
 %                   [t; 120 100; 0 1], [t; 1 1; 1 -1], 3*ones(17,2), 17.5/17);
 %     sound(SIG/max(abs(SIG)), 10000)
 %

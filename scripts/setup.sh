@@ -27,6 +27,9 @@ tractus_packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev octa
 # Recordings of real speakers (read speech, digits, commands) that the
 # analysis of recordings is checked on against Praat.
 tractus_packages+=(pocketsphinx-testdata)
+# The docs test runs the documentation's examples as written, curl and jq
+# among them (the requests to `tractus serve`).
+tractus_packages+=(curl jq)
 # Debian's nodejs leaves npm to a package of its own; a Node.js that brings
 # its own npm conflicts with that package.
 command -v npm >/dev/null 2>&1 || tractus_packages+=(npm)

@@ -12,6 +12,8 @@
 //   if (!refusal) core.result();        // typed views of the outputs
 // The views of result() look into the module's memory: they hold until the
 // next call, and the caller copies what it keeps.
+#include "browser_core.hpp"
+
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -32,6 +34,7 @@
 #include "tractus/analysis.hpp"
 #include "tractus/input_policy.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/score.hpp"
 #include "tractus/speakers.hpp"
 #include "tractus/speech.hpp"
 
@@ -49,21 +52,6 @@ const std::filesystem::path data_root = "/tractus";
 // switches and the shape.
 constexpr std::array<double, 5> page_phycons = analysis::default_phycons;
 
-// The numbers of a JavaScript array into `values`, or why they cannot be:
-// the core's own words for a count or a value it refuses.
-std::optional<std::string> read_numbers(const val& list, std::string_view name,
-                                        std::span<double> values) {
-  if (!list.isArray()) return std::string(name) + " must be a list of numbers";
-  const auto count = list["length"].as<std::size_t>();
-  if (auto problem = analysis::count_problem(name, count, values.size())) return problem;
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    const val element = list[k];
-    if (!element.isNumber()) return std::string(name) + " must be a list of numbers";
-    values[k] = element.as<double>();
-  }
-  return std::nullopt;
-}
-
 // The names of the presets in the order of their file, for the menu (the
 // table itself answers by name).
 std::vector<std::string> names_in_file_order(const std::vector<std::filesystem::path>& folders) {
@@ -78,180 +66,154 @@ std::vector<std::string> names_in_file_order(const std::vector<std::filesystem::
   return names;
 }
 
-// What the page needs of one speaker, read once: the data files of the
-// analysis, the presets and the speech data.
-struct SpeakerCore {
-  SpeakerCore(utterance::SpeakerModel speaker_model, analysis::AnalysisData analysis_data)
-      : model(std::move(speaker_model)), data(std::move(analysis_data)), evaluator(data) {}
-
-  utterance::SpeakerModel model;
-  analysis::AnalysisData data;
-  analysis::AnalysisEvaluator evaluator;
-  utterance::PresetTable presets;
-  std::vector<std::string> preset_names;  ///< in file order
-  std::vector<std::string> voice_names;
-};
-
 }  // namespace
 
-/// The speakers found in the module's data folder and the analysis of
-/// their shapes. Nothing it does ends the module: every refusal comes back
-/// as text.
-class BrowserCore {
- public:
-  BrowserCore() {
-    for (const std::string_view name : utterance::speaker_names) {
-      try {
-        load_speaker(std::string(name));
-      } catch (const std::exception& error) {
-        messages_ += std::string(name) + ": " + error.what() + "\n";
-      }
+std::optional<std::string> read_numbers(const val& list, std::string_view name,
+                                        std::span<double> values) {
+  if (!list.isArray()) return std::string(name) + " must be a list of numbers";
+  const auto count = list["length"].as<std::size_t>();
+  if (auto problem = analysis::count_problem(name, count, values.size())) return problem;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const val element = list[k];
+    if (!element.isNumber()) return std::string(name) + " must be a list of numbers";
+    values[k] = element.as<double>();
+  }
+  return std::nullopt;
+}
+
+BrowserCore::BrowserCore() {
+  for (const std::string_view name : utterance::speaker_names) {
+    try {
+      load_speaker(std::string(name));
+    } catch (const std::exception& error) {
+      messages_ += std::string(name) + ": " + error.what() + "\n";
     }
   }
+}
 
-  /// The data-file readers' messages, and why a speaker was left out.
-  [[nodiscard]] std::string messages() const { return messages_; }
+std::string BrowserCore::speakers() const {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const std::string_view name : utterance::speaker_names) {
+    const auto found = speakers_.find(name);
+    if (found == speakers_.end()) continue;
+    const utterance::SpeakerModel& model = found->second->model;
+    list.push_back(
+        {{"name", name},
+         {"size", model.size},
+         {"voice",
+          {{"f0_start_hz", model.voice.f0_start_hz}, {"f0_end_hz", model.voice.f0_end_hz}}},
+         {"voices", found->second->phonemes.voice_names()}});
+  }
+  return list.dump();
+}
 
-  /// JSON text: [{"name", "size", "voice": {"f0_start_hz", "f0_end_hz"},
-  /// "voices": [names]}], the speakers in the order of speaker_names.
-  [[nodiscard]] std::string speakers() const {
+std::string BrowserCore::presets(const std::string& name) {
+  SpeakerCore* speaker = find(name);
+  if (speaker == nullptr) return nlohmann::json{{"error", unknown(name)}}.dump();
+  try {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const std::string_view name : utterance::speaker_names) {
-      const auto found = speakers_.find(name);
-      if (found == speakers_.end()) continue;
-      const utterance::SpeakerModel& model = found->second->model;
-      list.push_back(
-          {{"name", name},
-           {"size", model.size},
-           {"voice",
-            {{"f0_start_hz", model.voice.f0_start_hz}, {"f0_end_hz", model.voice.f0_end_hz}}},
-           {"voices", found->second->voice_names}});
+    analysis::AnalysisInput input{analysis::default_tractcfg, page_phycons, {}};
+    analysis::AnalysisResult result;
+    for (const std::string& preset : speaker->preset_names) {
+      input.p3cfg = speaker->presets.find(preset);
+      speaker->evaluator.evaluate(input, result);
+      nlohmann::ordered_json formants = nlohmann::ordered_json::array();
+      for (const float frequency : result.formant_freqs) {
+        formants.push_back(static_cast<double>(frequency));
+      }
+      list.push_back({{"name", preset}, {"p3cfg", input.p3cfg}, {"formants_hz", formants}});
     }
     return list.dump();
+  } catch (const std::exception& error) {
+    return nlohmann::json{{"error", error.what()}}.dump();
   }
+}
 
-  /// JSON text: [{"name", "p3cfg": [8 values], "formants_hz": [...]}] in
-  /// file order; {"error": reason} for a speaker not found. The last
-  /// analysis stays as it was.
-  [[nodiscard]] std::string presets(const std::string& name) {
-    SpeakerCore* speaker = find(name);
-    if (speaker == nullptr) return nlohmann::json{{"error", unknown(name)}}.dump();
-    try {
-      nlohmann::ordered_json list = nlohmann::ordered_json::array();
-      analysis::AnalysisInput input{analysis::default_tractcfg, page_phycons, {}};
-      analysis::AnalysisResult result;
-      for (const std::string& preset : speaker->preset_names) {
-        input.p3cfg = speaker->presets.find(preset);
-        speaker->evaluator.evaluate(input, result);
-        nlohmann::ordered_json formants = nlohmann::ordered_json::array();
-        for (const float frequency : result.formant_freqs) {
-          formants.push_back(static_cast<double>(frequency));
-        }
-        list.push_back({{"name", preset}, {"p3cfg", input.p3cfg}, {"formants_hz", formants}});
-      }
-      return list.dump();
-    } catch (const std::exception& error) {
-      return nlohmann::json{{"error", error.what()}}.dump();
-    }
+std::string BrowserCore::analyse(const std::string& name, const val& tractcfg, const val& p3cfg) {
+  analysed_ = false;
+  SpeakerCore* speaker = find(name);
+  if (speaker == nullptr) return unknown(name);
+  analysis::AnalysisInput input{{}, page_phycons, {}};
+  for (const auto& problem : {read_numbers(tractcfg, "tractcfg", input.tractcfg),
+                              read_numbers(p3cfg, "p3cfg", input.p3cfg)}) {
+    if (problem) return *problem;
   }
-
-  /// Analyses the shape `p3cfg` (7 parameters and the nasal coupling area)
-  /// of the speaker with the switches `tractcfg` (4) and the usual
-  /// constants. Returns "" and keeps the result for result(), or the
-  /// reason of the refusal (the last result is then dropped).
-  std::string analyse(const std::string& name, const val& tractcfg, const val& p3cfg) {
-    analysed_ = false;
-    SpeakerCore* speaker = find(name);
-    if (speaker == nullptr) return unknown(name);
-    analysis::AnalysisInput input{{}, page_phycons, {}};
-    for (const auto& problem : {read_numbers(tractcfg, "tractcfg", input.tractcfg),
-                                read_numbers(p3cfg, "p3cfg", input.p3cfg)}) {
-      if (problem) return *problem;
-    }
-    for (const auto& problem : {analysis::switches_problem("tractcfg", input.tractcfg),
-                                analysis::parameters_problem("p3cfg", input.p3cfg)}) {
-      if (problem) return *problem;
-    }
-    try {
-      speaker->evaluator.evaluate(input, result_);
-    } catch (const analysis::AnalysisError& refusal) {
-      return refusal.explanation();
-    } catch (const std::bad_alloc&) {
-      return "out of memory";
-    } catch (const std::exception& error) {
-      return error.what();
-    }
-    lips_ = {result_.lip_half_width, result_.lip_half_height};
-    analysed_ = true;
-    return "";
+  for (const auto& problem : {analysis::switches_problem("tractcfg", input.tractcfg),
+                              analysis::parameters_problem("p3cfg", input.p3cfg)}) {
+    if (problem) return *problem;
   }
-
-  /// The last result as typed views of single-precision values (null when
-  /// the last call was refused): area_function [area, length] per section,
-  /// glottis first; transfer_frequencies and transfer_levels; formants,
-  /// bandwidths and amplitudes; inner and outer outline [x, y] per point,
-  /// larynx to lips; lips [half width, half height]; and the constants
-  /// phycons of the analysis (double precision).
-  [[nodiscard]] val result() const {
-    if (!analysed_) return val::null();
-    const auto floats = [](const auto& values) {
-      return val(emscripten::typed_memory_view(values.size(), values.data()));
-    };
-    const auto pairs = [](const auto* first, std::size_t count) {
-      return val(emscripten::typed_memory_view(2 * count, reinterpret_cast<const float*>(first)));
-    };
-    const auto points = static_cast<std::size_t>(
-        std::clamp(result_.outline_point_count, 0, analysis::outline_capacity));
-    val views = val::object();
-    views.set("area_function", pairs(result_.area_function.data(), result_.area_function.size()));
-    views.set("transfer_frequencies", floats(result_.scan_freqs));
-    views.set("transfer_levels", floats(result_.levels));
-    views.set("formants", floats(result_.formant_freqs));
-    views.set("bandwidths", floats(result_.bandwidths));
-    views.set("amplitudes", floats(result_.amplitudes));
-    views.set("inner_outline", pairs(result_.inner_outline.data(), points));
-    views.set("outer_outline", pairs(result_.outer_outline.data(), points));
-    views.set("lips", floats(lips_));
-    views.set("phycons", floats(page_phycons));
-    return views;
+  try {
+    speaker->evaluator.evaluate(input, result_);
+  } catch (const analysis::AnalysisError& refusal) {
+    return refusal.explanation();
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& error) {
+    return error.what();
   }
+  lips_ = {result_.lip_half_width, result_.lip_half_height};
+  analysed_ = true;
+  return "";
+}
 
- private:
-  void load_speaker(const std::string& name) {
-    MessageLinesSink readers;
-    utterance::SpeakerModel model = utterance::find_speaker(name, {data_root});
-    analysis::AnalysisData data(model.data_folders, analysis::default_tractcfg, readers);
-    auto speaker = std::make_unique<SpeakerCore>(std::move(model), std::move(data));
-    speaker->presets = utterance::PresetTable::load(speaker->model.data_folders);
-    speaker->preset_names = names_in_file_order(speaker->model.data_folders);
-    // The phoneme table is shared: the speaker's folders first, then the
-    // data folder.
-    std::vector<std::filesystem::path> speech_folders = speaker->model.data_folders;
-    speech_folders.push_back(data_root);
-    speaker->voice_names = utterance::PhonemeTable::load(speech_folders).voice_names();
-    messages_ += readers.text();
-    speakers_.emplace(name, std::move(speaker));
+val BrowserCore::result() const {
+  if (!analysed_) return val::null();
+  const auto floats = [](const auto& values) {
+    return val(emscripten::typed_memory_view(values.size(), values.data()));
+  };
+  const auto pairs = [](const auto* first, std::size_t count) {
+    return val(emscripten::typed_memory_view(2 * count, reinterpret_cast<const float*>(first)));
+  };
+  const auto points = static_cast<std::size_t>(
+      std::clamp(result_.outline_point_count, 0, analysis::outline_capacity));
+  val views = val::object();
+  views.set("area_function", pairs(result_.area_function.data(), result_.area_function.size()));
+  views.set("transfer_frequencies", floats(result_.scan_freqs));
+  views.set("transfer_levels", floats(result_.levels));
+  views.set("formants", floats(result_.formant_freqs));
+  views.set("bandwidths", floats(result_.bandwidths));
+  views.set("amplitudes", floats(result_.amplitudes));
+  views.set("inner_outline", pairs(result_.inner_outline.data(), points));
+  views.set("outer_outline", pairs(result_.outer_outline.data(), points));
+  views.set("lips", floats(lips_));
+  views.set("phycons", floats(page_phycons));
+  return views;
+}
+
+const SpeakerCore* BrowserCore::speaker(const std::string& name) const {
+  const auto found = speakers_.find(name);
+  return found == speakers_.end() ? nullptr : found->second.get();
+}
+
+void BrowserCore::load_speaker(const std::string& name) {
+  MessageLinesSink readers;
+  utterance::SpeakerModel model = utterance::find_speaker(name, {data_root});
+  analysis::AnalysisData data(model.data_folders, analysis::default_tractcfg, readers);
+  auto speaker = std::make_unique<SpeakerCore>(std::move(model), std::move(data));
+  speaker->presets = utterance::PresetTable::load(speaker->model.data_folders);
+  speaker->preset_names = names_in_file_order(speaker->model.data_folders);
+  // The phoneme table is shared: the speaker's folders first, then the
+  // data folder.
+  std::vector<std::filesystem::path> speech_folders = speaker->model.data_folders;
+  speech_folders.push_back(data_root);
+  speaker->phonemes = utterance::PhonemeTable::load(speech_folders);
+  speaker->nasal_tract = utterance::load_nasal_tract(speaker->model.data_folders);
+  messages_ += readers.text();
+  speakers_.emplace(name, std::move(speaker));
+}
+
+SpeakerCore* BrowserCore::find(const std::string& name) {
+  const auto found = speakers_.find(name);
+  return found == speakers_.end() ? nullptr : found->second.get();
+}
+
+std::string BrowserCore::unknown(const std::string& name) const {
+  std::string available;
+  for (const auto& [known, speaker] : speakers_) {
+    available += (available.empty() ? "" : ", ") + known;
   }
-
-  SpeakerCore* find(const std::string& name) {
-    const auto found = speakers_.find(name);
-    return found == speakers_.end() ? nullptr : found->second.get();
-  }
-
-  [[nodiscard]] std::string unknown(const std::string& name) const {
-    std::string available;
-    for (const auto& [known, speaker] : speakers_) {
-      available += (available.empty() ? "" : ", ") + known;
-    }
-    return "speaker '" + name + "' is not in the module; available: " + available;
-  }
-
-  std::map<std::string, std::unique_ptr<SpeakerCore>, std::less<>> speakers_;
-  std::string messages_;
-  analysis::AnalysisResult result_;
-  std::array<float, 2> lips_{};  ///< the lip values side by side, for one view
-  bool analysed_ = false;
-};
+  return "speaker '" + name + "' is not in the module; available: " + available;
+}
 
 }  // namespace tractus::browser
 

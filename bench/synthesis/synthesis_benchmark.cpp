@@ -5,8 +5,10 @@
 
 #include "call_data.hpp"
 #include "network_solution.hpp"
+#include "score_feeder.hpp"
 #include "simulation_state.hpp"
 #include "synthesis_driver.hpp"
+#include "tractus/live_synthesis.hpp"
 #include "tractus/synthesis.hpp"
 
 namespace tractus::synthesis {
@@ -103,6 +105,39 @@ BENCHMARK(BM_synthesise_one_second_port_open_200ms)
     ->Args({17, 1})
     ->Args({40, 0})
     ->Args({40, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// One second at 44100 Hz, nss 17, as a score (range(0) 0) and through the
+// live synthesiser in blocks of 128 samples (range(0) 1), the score's
+// breakpoints given as changes: the same signal. range(1) 0 is the steady
+// vowel, 1 the moving one with its port open for 200 ms.
+void BM_live_against_score(benchmark::State& state) {
+  testing::CallData call = state.range(1) == 0 ? testing::steady_vowel(17, 3.0, 17.5, 1000.0)
+                                               : testing::moving_vowel(17, 1000.0, {2});
+  if (state.range(1) != 0) {
+    call.velum = {{0, 0, 1}, {400, 0, 1}, {420, 0.4, 2}, {580, 0.4, 1}, {600, 0, 2}, {1000, 0, 1}};
+    call.nasal_sections = nose;
+  }
+  call.rate_hz = 44100;
+  const SynthesisInput input = call.input();
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      Synthesiser synthesiser;
+      benchmark::DoNotOptimize(synthesiser.synthesise(input));
+    } else {
+      LiveSynthesiser live(testing::initial_live_settings(input));
+      benchmark::DoNotOptimize(testing::feed_score(input, live, 128));
+    }
+  }
+  state.counters["times_real_time"] =
+      benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_live_against_score)
+    ->ArgNames({"live", "moving"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -51,15 +51,16 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options) {
   command->add_flag("-v,--verbose", options.verbose, "Print the analysis trace on stderr");
   command->add_flag("--json", options.json, "Print the whole result as JSON");
   command->add_option("--plot", options.plot,
-                      "Draw outline, area function and transfer function into FILE.png or "
-                      "FILE.svg (needs gnuplot)");
+                      "Draw outline (not of --areas), area function and transfer function into "
+                      "FILE.png or FILE.svg (needs gnuplot)");
   command->footer(
       "Examples:\n"
       "  tractus analyse --preset AA\n"
       "  tractus analyse --preset AA --speaker female\n"
       "  tractus analyse --params=0,1.5,-0.5,0,0,0,0 --nasal-area 0 --json\n"
       "  tractus analyse --preset IY --tractcfg 1,1,1,0 --nasal-area 0.3 --plot iy.png\n"
-      "  tractus analyse --areas tube.txt --tractcfg 0,0,0,0 --grid 50,5000,10 --json");
+      "  tractus analyse --areas tube.txt --tractcfg 0,0,0,0 --grid 50,5000,10 --json\n"
+      "  tractus analyse --areas tube.txt --plot tube.png");
   return command;
 }
 

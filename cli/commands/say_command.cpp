@@ -28,16 +28,6 @@ std::string joined_text(const std::vector<std::string>& arguments) {
   return text;
 }
 
-// The last breakpoint of the score, ms.
-double score_length_ms(const Score& score) {
-  double length = 0.0;
-  for (const auto* track : {&score.TAg0, &score.TAgP, &score.TF0, &score.velum}) {
-    for (const Breakpoint& point : *track) length = std::max(length, point.time_ms);
-  }
-  for (const AreaBreakpoint& point : score.area_functions) length = std::max(length, point.time_ms);
-  return length;
-}
-
 // A limit of the core as the help shows it: 0.25, 10000.
 std::string number_text(double value) {
   std::array<char, 32> text{};
@@ -180,7 +170,8 @@ void run_say(const SayOptions& options, CommandContext& context) {
   if (!options.sound.output.empty()) {
     write_signal(signal, silent, options.sound, context);
   } else if (!options.sound.quiet) {
-    context.out << messages::wrote_score(*options.score_out, score_length_ms(score)) << '\n';
+    context.out << messages::wrote_score(*options.score_out, utterance::score_length_ms(score))
+                << '\n';
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "tractus/data_folder.hpp"
 #include "tractus/score.hpp"
 #include "tractus/score_file.hpp"
+#include "tractus/speech.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/utterance.hpp"
 
@@ -28,7 +30,7 @@ namespace {
 // and out after the last, over this time.
 constexpr double voicing_ramp_ms = 50.0;
 // The tube sections of the resynthesis, as of `tractus say`.
-constexpr int score_sections = utterance::UtteranceSettings{}.sections;
+constexpr int score_sections = utterance::default_sections;
 
 std::string track_csv(const inversion::TrackFitResult& track) {
   std::string text = "time_s";
@@ -76,14 +78,14 @@ nlohmann::ordered_json track_json(const inversion::TrackFitResult& track, double
 }
 
 // The score of a track: each frame's area function (nss areas) at its time
-// after `start_s`, voiced throughout with the glottal settings of `tractus
-// say`; `dx` is the length of a section.
+// after `start_s`, voiced throughout by `voice`; `dx` is the length of a
+// section.
 Score track_score(const std::vector<double>& times_s, double start_s,
-                  std::vector<std::vector<double>> areas, double dx) {
-  const utterance::UtteranceSettings voice;
+                  std::vector<std::vector<double>> areas, double dx,
+                  const utterance::HeldVoice& voice) {
   Score score;
   score.description = "tractus fit --track";
-  score.nss = voice.sections;
+  score.nss = score_sections;
   score.dx = dx;
   for (std::size_t k = 0; k < times_s.size(); ++k) {
     AreaBreakpoint breakpoint;
@@ -101,9 +103,26 @@ Score track_score(const std::vector<double>& times_s, double start_s,
   return score;
 }
 
-// The score of the fitted track: each frame's shape analysed.
+// The voice of the speaker's vowels in `tractus say`, the modal voice of the
+// phoneme table: a slow glottal area between the pulses damps F1 and lowers
+// it, which a resynthesis of formants must not do.
+utterance::HeldVoice spoken_vowel_voice(const CommandContext& context) {
+  std::vector<std::filesystem::path> folders = context.data_folders;
+  folders.insert(folders.end(), context.shared_data_folders.begin(),
+                 context.shared_data_folders.end());
+  utterance::SpeechSettings settings;
+  utterance::use_speaker_voice(context.speaker, settings);
+  try {
+    return utterance::held_voice(utterance::PhonemeTable::load(folders), settings);
+  } catch (const utterance::PhonemesFileError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
+  }
+}
+
+// The score of the fitted track: each frame's shape analysed, voiced by
+// `voice`.
 Score fitted_track_score(const inversion::TrackFitResult& track, const AcousticOptions& acoustics,
-                         CommandContext& context) {
+                         const utterance::HeldVoice& voice, CommandContext& context) {
   analysis::Analysis analysis(context.data_folders);
   std::vector<std::vector<double>> areas;
   areas.reserve(track.frames.size());
@@ -117,17 +136,17 @@ Score fitted_track_score(const inversion::TrackFitResult& track, const AcousticO
     areas.push_back(utterance::equal_length_areas(result.area_function, score_sections));
   }
   const double dx = length_sum / static_cast<double>(track.frames.size()) / score_sections;
-  return track_score(track.times_s, track.times_s.front(), std::move(areas), dx);
+  return track_score(track.times_s, track.times_s.front(), std::move(areas), dx, voice);
 }
 
 // The synthesis's check of the score of the frames at `times_s` after
 // `start_s`, with stand-ins for the fitted shapes, which the analysis keeps
-// finite: only the times can make it refuse the score.
+// finite, and for the voice: only the times can make it refuse the score.
 CallCheck check_score_times(const std::vector<double>& times_s, double start_s) {
   const Score score = track_score(
       times_s, start_s,
       std::vector<std::vector<double>>(times_s.size(), std::vector<double>(score_sections, 1.0)),
-      1.0);
+      1.0, {0.0, 0.2, 100.0, 100.0});
   return synthesis::check_input(utterance::ScoreMatrices(score).input());
 }
 
@@ -141,8 +160,7 @@ void refuse_unsynthesisable_times(const std::vector<inversion::FormantFrame>& fr
   for (const inversion::FormantFrame& frame : frames) times_s.push_back(frame.time_s);
   const CallCheck whole = check_score_times(times_s, times_s.front());
   if (whole.passed) return;
-  const double hour_s =
-      static_cast<double>(synthesis::max_signal_samples - 1) / synthesis::output_rate_hz;
+  const double hour_s = utterance::longest_speech_ms / 1000.0;
   const double score_s = times_s.back() - times_s.front() + 2.0 * voicing_ramp_ms / 1000.0;
   if (!(score_s <= hour_s)) {
     throw CommandError(ExitCode::refused, messages::track_too_long(score_s, hour_s));
@@ -208,7 +226,11 @@ void run_fit_track(const FitOptions& options, CommandContext& context) {
     throw CommandError(ExitCode::bad_file,
                        messages::in_file(path, "no frame has the time, F1, F2 and F3 defined"));
   }
-  if (options.score_out) refuse_unsynthesisable_times(file.frames);
+  std::optional<utterance::HeldVoice> voice;
+  if (options.score_out) {
+    refuse_unsynthesisable_times(file.frames);
+    voice = spoken_vowel_voice(context);
+  }
 
   inversion::TrackFitSettings settings;
   settings.first_frame = fit_settings(options, context);
@@ -227,7 +249,7 @@ void run_fit_track(const FitOptions& options, CommandContext& context) {
     warn(inversion::fit_warnings(track.frames[k]), place.data(), context.err);
   }
   if (options.score_out) {
-    const Score score = fitted_track_score(track, options.acoustics, context);
+    const Score score = fitted_track_score(track, options.acoustics, *voice, context);
     write_text_output(*options.score_out, utterance::write_score(score));
   }
   if (options.json) {

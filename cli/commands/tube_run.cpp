@@ -1,5 +1,7 @@
-// tractus analyse --areas: the analysis of a tube read from a file.
+// tractus analyse --areas: the analysis of a tube read from a file, and its
+// drawing.
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,8 @@
 #include "commands.hpp"
 #include "json_text.hpp"
 #include "messages.hpp"
+#include "output_file.hpp"
+#include "plot.hpp"
 #include "tractus/tube_analysis.hpp"
 #include "tube_file.hpp"
 
@@ -43,12 +47,13 @@ nlohmann::ordered_json tube_json(const analysis::TubeInput& input,
 }  // namespace
 
 void run_analyse_tube(const AnalyseOptions& options, CommandContext& context) {
-  if (options.plot) {
-    throw CommandError(ExitCode::bad_option,
-                       "--plot draws an articulatory shape; it does not "
-                       "take --areas");
-  }
   const std::string& path = *options.areas;
+  if (options.plot) {
+    plot_format_for(*options.plot);  // a bad picture name fails before the work
+    const std::array<NamedFile, 1> inputs{NamedFile{"--areas", path}};
+    const std::array<NamedFile, 1> outputs{NamedFile{"--plot", *options.plot}};
+    refuse_shared_files(inputs, outputs, {});
+  }
   TubeSections sections;
   try {
     sections = parse_tube_file(read_text_file(path, files::FileKind::tube));
@@ -87,13 +92,14 @@ void run_analyse_tube(const AnalyseOptions& options, CommandContext& context) {
 
   if (options.json) {
     context.out << tube_json(input, result).dump(2) << '\n';
-    return;
+  } else {
+    analysis::AnalysisResult formants;
+    formants.formant_freqs = result.formant_freqs;
+    formants.bandwidths = result.bandwidths;
+    formants.amplitudes = result.amplitudes;
+    context.out << formant_table(formants);
   }
-  analysis::AnalysisResult formants;
-  formants.formant_freqs = result.formant_freqs;
-  formants.bandwidths = result.bandwidths;
-  formants.amplitudes = result.amplitudes;
-  context.out << formant_table(formants);
+  if (options.plot) plot_drawing(drawing_of(input, result), *options.plot);
 }
 
 }  // namespace tractus::cli

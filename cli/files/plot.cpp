@@ -167,73 +167,111 @@ bool picture_complete(std::string_view picture, PlotFormat format) {
          picture.find_first_not_of(" \t\r\n", closing + 6) == std::string_view::npos;
 }
 
-void write_plot_data(const analysis::AnalysisResult& result, const PlotData& data) {
-  const int points = std::min(result.outline_point_count, analysis::outline_capacity);
-  std::ofstream outline = open_data_file(data.outline);
-  for (int k = 0; k < points; ++k) {
-    outline << result.inner_outline[k].x << ' ' << result.inner_outline[k].y << '\n';
+Drawing drawing_of(const analysis::AnalysisResult& result) {
+  const auto points = static_cast<std::ptrdiff_t>(
+      std::clamp(result.outline_point_count, 0, analysis::outline_capacity));
+  Drawing drawing;
+  drawing.inner_outline.assign(result.inner_outline.begin(), result.inner_outline.begin() + points);
+  drawing.outer_outline.assign(result.outer_outline.begin(), result.outer_outline.begin() + points);
+  drawing.area_function.assign(result.area_function.begin(), result.area_function.end());
+  drawing.frequencies_hz = result.scan_freqs;
+  drawing.levels_db = result.levels;
+  drawing.formants_hz = result.formant_freqs;
+  drawing.formant_levels_db = result.amplitudes;
+  return drawing;
+}
+
+Drawing drawing_of(const analysis::TubeInput& tube, const analysis::TubeResult& result) {
+  Drawing drawing;
+  // In single precision, as the analysis holds the sections.
+  for (std::size_t k = 0; k < tube.areas.size() && k < tube.lengths.size(); ++k) {
+    drawing.area_function.push_back(
+        {static_cast<float>(tube.areas[k]), static_cast<float>(tube.lengths[k])});
   }
-  outline << "\n\n";
-  for (int k = 0; k < points; ++k) {
-    outline << result.outer_outline[k].x << ' ' << result.outer_outline[k].y << '\n';
+  drawing.frequencies_hz = result.scan_freqs;
+  drawing.levels_db = result.levels;
+  drawing.formants_hz = result.formant_freqs;
+  drawing.formant_levels_db = result.amplitudes;
+  return drawing;
+}
+
+void write_plot_data(const Drawing& drawing, const PlotData& data) {
+  if (!data.outline.empty()) {
+    std::ofstream outline = open_data_file(data.outline);
+    for (const analysis::Point& point : drawing.inner_outline) {
+      outline << point.x << ' ' << point.y << '\n';
+    }
+    outline << "\n\n";
+    for (const analysis::Point& point : drawing.outer_outline) {
+      outline << point.x << ' ' << point.y << '\n';
+    }
+    close_data_file(outline, data.outline);
   }
-  close_data_file(outline, data.outline);
 
   // Each section from where it starts; a last point closes the last step.
   std::ofstream area = open_data_file(data.area_function);
   double distance = 0.0;
-  for (const TubeSection& section : result.area_function) {
+  for (const TubeSection& section : drawing.area_function) {
     area << distance << ' ' << section.area << '\n';
     distance += section.length;
   }
-  area << distance << ' ' << result.area_function.back().area << '\n';
+  if (!drawing.area_function.empty()) {
+    area << distance << ' ' << drawing.area_function.back().area << '\n';
+  }
   close_data_file(area, data.area_function);
 
   std::ofstream transfer = open_data_file(data.transfer_function);
-  for (std::size_t i = 0; i < result.levels.size(); ++i) {
-    transfer << result.scan_freqs[i] << ' ' << result.levels[i] << '\n';
+  for (std::size_t i = 0; i < drawing.levels_db.size() && i < drawing.frequencies_hz.size(); ++i) {
+    transfer << drawing.frequencies_hz[i] << ' ' << drawing.levels_db[i] << '\n';
   }
   close_data_file(transfer, data.transfer_function);
 
   std::ofstream formants = open_data_file(data.formants);
-  for (std::size_t k = 0; k < result.formant_freqs.size(); ++k) {
-    formants << result.formant_freqs[k] << ' ' << result.amplitudes[k] << '\n';
+  for (std::size_t k = 0; k < drawing.formants_hz.size() && k < drawing.formant_levels_db.size();
+       ++k) {
+    formants << drawing.formants_hz[k] << ' ' << drawing.formant_levels_db[k] << '\n';
   }
   close_data_file(formants, data.formants);
 }
 
 std::string plot_script(const PlotData& data, const fs::path& output, PlotFormat format) {
   std::string script;
+  // 500 px a panel; a tube has no outline.
+  const bool outline = !data.outline.empty();
+  const std::string size = outline ? "1500,500" : "1000,500";
   if (format == PlotFormat::png) {
-    script +=
-        "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n"
-        "  set terminal pngcairo size 1500,500 font 'Sans,10'\n"
-        "} else {\n"
-        "  set terminal png size 1500,500\n"
-        "}\n";
+    script += "if (strstrt(GPVAL_TERMINALS, 'pngcairo') > 0) {\n";
+    script += "  set terminal pngcairo size " + size + " font 'Sans,10'\n";
+    script += "} else {\n";
+    script += "  set terminal png size " + size + "\n";
+    script += "}\n";
   } else {
-    script += "set terminal svg size 1500,500 font 'Sans,10'\n";
+    script += "set terminal svg size " + size + " font 'Sans,10'\n";
   }
   script += "set output " + gnuplot_string(output.string()) + "\n";
-  script +=
-      "set multiplot layout 1,3\n"
-      "set grid\n"
-      "set title 'Mid-sagittal outline'\n"
-      "set xlabel 'x (model units)'\n"
-      "set ylabel 'y (model units)'\n"
-      "set size ratio -1\n"
-      "set key bottom left\n";
-  script += "plot " + gnuplot_string(data.outline.string()) +
-            " index 0 with linespoints lw 2 pt 7 ps 0.4 title 'inner', '' index 1 with "
-            "linespoints lw 2 pt 7 ps 0.4 title 'outer'\n";
+  script += outline ? "set multiplot layout 1,3\n" : "set multiplot layout 1,2\n";
+  script += "set grid\n";
+  if (outline) {
+    script +=
+        "set title 'Mid-sagittal outline'\n"
+        "set xlabel 'x (model units)'\n"
+        "set ylabel 'y (model units)'\n"
+        "set size ratio -1\n"
+        "set key bottom left\n";
+    script += "plot " + gnuplot_string(data.outline.string()) +
+              " index 0 with linespoints lw 2 pt 7 ps 0.4 title 'inner', '' index 1 with "
+              "linespoints lw 2 pt 7 ps 0.4 title 'outer'\n";
+  }
   script +=
       "set size noratio\n"
       "unset key\n"
       "set title 'Area function'\n"
       "set xlabel 'distance from the glottis (cm)'\n"
       "set ylabel 'area (cm^2)'\n"
-      "set yrange [0:*]\n";
+      "set yrange [0:*]\n"
+      "set offsets 0, 0, graph 0.05, 0\n";  // a uniform tube's line clear of the frame
   script += "plot " + gnuplot_string(data.area_function.string()) + " with steps lw 2\n";
+  script += "set offsets 0, 0, 0, 0\n";
   script +=
       "set yrange [*:*]\n"
       "set title 'Transfer function'\n"
@@ -247,15 +285,16 @@ std::string plot_script(const PlotData& data, const fs::path& output, PlotFormat
   return script;
 }
 
-void plot_analysis(const analysis::AnalysisResult& result, const fs::path& output) {
+void plot_drawing(const Drawing& drawing, const fs::path& output) {
   const PlotFormat format = plot_format_for(output);
   // gnuplot draws into the private folder; the picture is copied to the
   // output, whose name gnuplot never sees.
   OutputFile picture_file(output);
   PrivateFolder folder;
-  const PlotData data{folder.path() / "outline.dat", folder.path() / "area_function.dat",
-                      folder.path() / "transfer_function.dat", folder.path() / "formants.dat"};
-  write_plot_data(result, data);
+  const PlotData data{drawing.inner_outline.empty() ? fs::path() : folder.path() / "outline.dat",
+                      folder.path() / "area_function.dat", folder.path() / "transfer_function.dat",
+                      folder.path() / "formants.dat"};
+  write_plot_data(drawing, data);
   const fs::path picture =
       folder.path() / (format == PlotFormat::png ? "picture.png" : "picture.svg");
   const fs::path script = folder.path() / "plot.gp";
@@ -281,6 +320,10 @@ void plot_analysis(const analysis::AnalysisResult& result, const fs::path& outpu
   if (!copy)
     throw CommandError(ExitCode::write_failed, messages::cannot_write(output.string(), ""));
   picture_file.commit();
+}
+
+void plot_analysis(const analysis::AnalysisResult& result, const fs::path& output) {
+  plot_drawing(drawing_of(result), output);
 }
 
 }  // namespace tractus::cli

@@ -44,16 +44,6 @@ struct QuietContext {
       : context{out, err, false, speaker.data_folders, speaker, shared_folders} {}
 };
 
-// Where the score's last breakpoint lies, ms.
-double score_length_ms(const Score& score) {
-  double length = 0.0;
-  for (const auto* track : {&score.TAg0, &score.TAgP, &score.TF0}) {
-    for (const Breakpoint& point : *track) length = std::max(length, point.time_ms);
-  }
-  for (const AreaBreakpoint& point : score.area_functions) length = std::max(length, point.time_ms);
-  return length;
-}
-
 void require_short_enough(double length_ms) {
   if (length_ms > longest_synthesis_ms) {
     std::array<char, 128> text{};
@@ -306,7 +296,7 @@ ApiAnswer WebApi::say(std::string_view body) const {
       NullSink trace;
       NullSink process_output;
       const Score score = session_->score(say, trace, process_output);
-      require_short_enough(score_length_ms(score));
+      require_short_enough(utterance::score_length_ms(score));
       std::vector<float> signal =
           session_->synthesise(score, static_cast<int>(say.rate_hz), say.speaker);
       if (!say.raw) static_cast<void>(utterance::scale_to_output_peak(signal));
@@ -315,7 +305,7 @@ ApiAnswer WebApi::say(std::string_view body) const {
     const utterance::SpeakerModel model = session_->speaker(name);
     QuietContext quiet(model, shared_folders_);
     const Score score = shapes_score(request, session_->presets(name), quiet.context);
-    require_short_enough(score_length_ms(score));
+    require_short_enough(utterance::score_length_ms(score));
     return scaled_wav_answer(session_->synthesise(score, synthesis::output_rate_hz, name));
   });
 }
@@ -348,7 +338,7 @@ ApiAnswer WebApi::synth(std::string_view body) const {
     } catch (const utterance::ScoreFormatError& error) {
       throw BadRequest(error.what());
     }
-    require_short_enough(score_length_ms(score));
+    require_short_enough(utterance::score_length_ms(score));
     return scaled_wav_answer(
         session_->synthesise(score, synthesis::output_rate_hz, utterance::speaker_names[0]));
   });
@@ -364,7 +354,7 @@ ApiAnswer WebApi::fit(std::string_view body) const {
     FitOptions options;
     options.acoustics = acoustic_options(request);
     if (request.contains("starts")) {
-      options.starts = whole_number(request["starts"], "starts", 1, most_fit_starts);
+      options.starts = whole_number(request["starts"], "starts", 1, most_web_fit_starts);
     }
     const QuietContext quiet(model, shared_folders_);
     const inversion::FitSettings settings = fit_settings(options, quiet.context);

@@ -34,8 +34,11 @@ inline constexpr double longest_synthesis_ms = 60000.0;
 inline constexpr std::size_t most_shapes = 1000;
 /// Longest phoneme text of one say or score request, bytes.
 inline constexpr std::size_t most_text_bytes = 10000;
-/// The most starting points a fit request may ask for.
-inline constexpr int most_fit_starts = 64;
+/// The most starting points a fit request may ask for: fewer than a fit of
+/// the command line may have (inversion::most_start_count), since a request
+/// holds one of the server's workers until it is answered and the page
+/// waits for it; 64 starts take a few seconds, 1000 take minutes.
+inline constexpr int most_web_fit_starts = 64;
 
 /// Every request may name a "speaker" (male, female or child; the male
 /// without one): its model, presets and voice, as `--speaker` gives them to

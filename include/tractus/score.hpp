@@ -50,6 +50,11 @@ struct Score {
   bool operator==(const Score&) const = default;
 };
 
+/// Where the score's last breakpoint lies, ms: the latest time of any of
+/// its tracks, the velum and the area functions included (0 for a score
+/// without breakpoints).
+[[nodiscard]] double score_length_ms(const Score& score);
+
 /// Where the nasal tract lives below a data folder.
 inline constexpr std::string_view nasal_tract_file = "data/area/Nt.are";
 

@@ -105,6 +105,12 @@ struct VoiceQuality {
   double pulse_area_cm2 = 0.2;  ///< peak of the glottal pulses
 };
 
+/// The glottal areas of a voice quality for a speaker whose vocal folds are
+/// `vocal_fold_length` times the male's: the table's areas are a male's,
+/// and they scale with the square of the fold length.
+[[nodiscard]] VoiceQuality scaled_voice_quality(const VoiceQuality& quality,
+                                                double vocal_fold_length);
+
 struct GlottalGestures {
   double open_cm2 = 0.3;               ///< voiceless consonants
   double aspiration_cm2 = 0.35;        ///< voiceless stops, closure and aspiration
@@ -266,6 +272,22 @@ struct SpeechSettings {
                                        const PhonemeTable& table,
                                        const std::map<std::string, VowelShape>& shapes,
                                        const SpeechSettings& settings = {});
+
+/// How `build_speech_score` voices a vowel held on its own: the glottal
+/// areas of the settings' voice, scaled with the square of the speaker's
+/// vocal fold length, and F0 from the start to the end of the declination.
+/// Other scores of held shapes (a fitted formant track) voice with it, so
+/// that their vowels sound as spoken ones do.
+struct HeldVoice {
+  double slow_area_cm2 = 0.0;   ///< slow (abduction) glottal area, cm^2
+  double pulse_area_cm2 = 0.0;  ///< peak of the glottal pulses, cm^2
+  double f0_start_hz = 0.0;
+  double f0_end_hz = 0.0;
+};
+
+/// The held voice of `settings` (voice, vocal fold length, declination; see
+/// use_speaker_voice). Throws SpeechError for a voice the table lacks.
+[[nodiscard]] HeldVoice held_voice(const PhonemeTable& table, const SpeechSettings& settings);
 
 /// The presets whose shapes `build_speech_score` needs for `phonemes`.
 [[nodiscard]] std::vector<std::string> presets_needed(const std::vector<SpokenPhoneme>& phonemes,

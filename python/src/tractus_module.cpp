@@ -366,12 +366,9 @@ class PythonSynthesiser {
     if (!velum.is_none()) {
       velum_array = velum.cast<FortranArray>();
       arguments.input.velum = view_of(velum_array, "velum");
-      try {
-        nose = tractus::utterance::nasal_tract_for(arguments.input.velum,
-                                                   {std::filesystem::path(model_dir)});
-      } catch (const tractus::utterance::NasalTractFileError& error) {
-        throw py::value_error(error.what());
-      }
+      // A missing or malformed nose raises NasalTractFileError, a ValueError.
+      nose = tractus::utterance::nasal_tract_for(arguments.input.velum,
+                                                 {std::filesystem::path(model_dir)});
       arguments.input.nasal_sections = nose;
     }
     SignalCheck check_signals;

@@ -4,13 +4,12 @@
 #include <limits>
 
 #include "numeric.hpp"
+#include "segment_values.hpp"
 #include "synthesis_constants.hpp"
 
 namespace tractus::synthesis {
 namespace {
 
-// A double a little above pi; the half cosines of the tracks use it.
-constexpr double half_turn = 3.141593;
 constexpr double full_turn = 6.283186;
 constexpr double ripple_depth = 0.005;
 constexpr float ripple_fraction = 0.2f;
@@ -85,13 +84,13 @@ float control_track_value(std::uint32_t k, ControlTrack& track) {
         track.target = value;
         break;
       case 1:
-        track.step = to_float32((static_cast<double>(value) - track.target) / duration);
+        track.step = line_step(track.target, value, duration);
         track.target = value;
         break;
       case 2:
-        track.step = to_float32((static_cast<double>(value) - track.target) * 0.5);
+        track.step = half_cosine_step(track.target, value);
         track.target = value;
-        track.phase_step = to_float32(half_turn / duration);
+        track.phase_step = half_cosine_phase_step(duration);
         break;
       default:
         break;
@@ -100,9 +99,9 @@ float control_track_value(std::uint32_t k, ControlTrack& track) {
   const double x = static_cast<double>(k) - static_cast<double>(track.segment_end);
   switch (track.segment_kind) {
     case 1:
-      return to_float32(x * track.step + track.target);
+      return line_value(x, track.step, track.target);
     case 2:
-      return to_float32((std::cos(x * track.phase_step) - 1.0) * track.step + track.target);
+      return half_cosine_value(x, track.step, track.target, track.phase_step);
     default:
       return 0.0f;
   }
@@ -139,19 +138,15 @@ std::optional<std::int32_t> area_track_step(std::uint32_t k, AreaTrack& track,
           track.length_target[i] = new_length;
           break;
         case 1:
-          track.area_step[i] =
-              to_float32((static_cast<double>(new_areas[i]) - track.area_target[i]) / duration);
+          track.area_step[i] = line_step(track.area_target[i], new_areas[i], duration);
           track.area_target[i] = new_areas[i];
-          track.length_step[i] =
-              to_float32((static_cast<double>(new_length) - track.length_target[i]) / duration);
+          track.length_step[i] = line_step(track.length_target[i], new_length, duration);
           track.length_target[i] = new_length;
           break;
         case 2:
-          track.area_step[i] =
-              to_float32((static_cast<double>(new_areas[i]) - track.area_target[i]) * 0.5);
+          track.area_step[i] = half_cosine_step(track.area_target[i], new_areas[i]);
           track.area_target[i] = new_areas[i];
-          track.length_step[i] =
-              to_float32((static_cast<double>(new_length) - track.length_target[i]) * 0.5);
+          track.length_step[i] = half_cosine_step(track.length_target[i], new_length);
           track.length_target[i] = new_length;
           track.duration = truncate_in_range(duration);
           break;
@@ -163,15 +158,14 @@ std::optional<std::int32_t> area_track_step(std::uint32_t k, AreaTrack& track,
   const double x = static_cast<double>(k) - static_cast<double>(track.segment_end);
   if (track.segment_kind == 1) {
     for (std::size_t i = 0; i < sections; ++i) {
-      target_sections[i] = {to_float32(x * track.area_step[i] + track.area_target[i]),
-                            to_float32(x * track.length_step[i] + track.length_target[i])};
+      target_sections[i] = {line_value(x, track.area_step[i], track.area_target[i]),
+                            line_value(x, track.length_step[i], track.length_target[i])};
     }
   } else if (track.segment_kind == 2 && sections >= 1) {
     const double window = segment_window(track, truncate_in_range(x));
     for (std::size_t i = 0; i < sections; ++i) {
-      target_sections[i] = {
-          to_float32((window - 1.0) * track.area_step[i] + track.area_target[i]),
-          to_float32((window - 1.0) * track.length_step[i] + track.length_target[i])};
+      target_sections[i] = {window_value(window, track.area_step[i], track.area_target[i]),
+                            window_value(window, track.length_step[i], track.length_target[i])};
     }
   }
   return noise_offset;

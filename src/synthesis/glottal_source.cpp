@@ -55,6 +55,11 @@ float glottal_pulse(GlottalPulse& pulse, float amplitude_in, std::int32_t& pendi
 void pulse_schedule(std::uint32_t k, float f0, const ControlTrack& f0_track,
                     std::int32_t& next_pulse, std::int32_t& pending_period, int rate_hz) {
   if (f0_track.segment_kind == 0) next_pulse = f0_track.segment_end;
+  pulse_schedule(k, f0, next_pulse, pending_period, rate_hz);
+}
+
+void pulse_schedule(std::uint32_t k, float f0, std::int32_t& next_pulse,
+                    std::int32_t& pending_period, int rate_hz) {
   if (static_cast<std::int64_t>(next_pulse) != static_cast<std::int64_t>(k)) return;
   std::int32_t period = 0;
   if (f0 > 0.0f) {

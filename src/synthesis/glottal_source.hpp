@@ -22,6 +22,11 @@ void pulse_schedule(std::uint32_t k, float f0, const ControlTrack& f0_track,
                     std::int32_t& next_pulse, std::int32_t& pending_period,
                     int rate_hz = output_rate_hz);
 
+/// The same for an F0 that is never held in a kind-0 segment (the controls
+/// of a live synthesis): the next pulse is due when its time has come.
+void pulse_schedule(std::uint32_t k, float f0, std::int32_t& next_pulse,
+                    std::int32_t& pending_period, int rate_hz);
+
 /// The smoothing of the glottal area at an output rate: at 10 kHz
 /// 5/9 (pulse + slow area) + 4/9 previous; at other rates the pole that has
 /// the same time constant, with unity gain at 0 Hz.

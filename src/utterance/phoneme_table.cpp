@@ -234,4 +234,9 @@ std::vector<std::string> PhonemeTable::voice_names() const {
   return list;
 }
 
+VoiceQuality scaled_voice_quality(const VoiceQuality& quality, double vocal_fold_length) {
+  const double scale = vocal_fold_length * vocal_fold_length;
+  return {quality.slow_area_cm2 * scale, quality.pulse_area_cm2 * scale};
+}
+
 }  // namespace tractus::utterance

@@ -21,6 +21,15 @@ std::vector<double> track_matrix(const std::vector<Breakpoint>& track) {
 
 }  // namespace
 
+double score_length_ms(const Score& score) {
+  double length = 0.0;
+  for (const auto* track : {&score.TAg0, &score.TAgP, &score.TF0, &score.velum}) {
+    for (const Breakpoint& point : *track) length = std::max(length, point.time_ms);
+  }
+  for (const AreaBreakpoint& point : score.area_functions) length = std::max(length, point.time_ms);
+  return length;
+}
+
 bool opens_port(const Score& score) {
   const std::vector<double> velum = track_matrix(score.velum);
   return synthesis::port_opens({velum.data(), 3, score.velum.size()});

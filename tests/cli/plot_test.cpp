@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(PlotFormatFor, FollowsTheExtension) {
   EXPECT_EQ(plot_format_for("a.png"), PlotFormat::png);
@@ -51,6 +52,20 @@ TEST(PlotScript, NamesTheOutputAndEveryDataFile) {
     EXPECT_THAT(png, HasSubstr(file));
   }
   EXPECT_THAT(plot_script(data, "x.svg", PlotFormat::svg), HasSubstr("set terminal svg"));
+}
+
+// Without an outline (a tube) the script draws the other two panels only.
+TEST(PlotScript, LeavesOutTheOutlineAPlotHasNot) {
+  const PlotData data{"", "/t/a.dat", "/t/t.dat", "/t/f.dat"};
+  const std::string svg = plot_script(data, "tube.svg", PlotFormat::svg);
+  EXPECT_THAT(svg, HasSubstr("set multiplot layout 1,2\n"));
+  EXPECT_THAT(svg, HasSubstr("size 1000,500"));
+  EXPECT_THAT(svg, Not(HasSubstr("outline")));
+  EXPECT_THAT(svg, HasSubstr("'/t/a.dat'"));
+  EXPECT_THAT(svg, HasSubstr("'/t/t.dat'"));
+  EXPECT_THAT(
+      plot_script({"/t/o.dat", "/t/a.dat", "/t/t.dat", "/t/f.dat"}, "v.svg", PlotFormat::svg),
+      HasSubstr("set multiplot layout 1,3\n"));
 }
 
 TEST(PictureComplete, NeedsTheEndOfItsFormat) {
@@ -116,6 +131,35 @@ TEST_F(PlotAnalysis, DrawsPngAndSvgAndCleansUp) {
   EXPECT_THAT(picture, HasSubstr("Transfer function"));
   EXPECT_THAT(picture, HasSubstr("F3"));
   EXPECT_TRUE(temporary_folder_empty());
+}
+
+// A tube's drawing holds its sections in single precision, as the analysis
+// does, and its transfer function; the picture shows no outline.
+TEST_F(PlotAnalysis, DrawsATubeWithoutOutline) {
+  analysis::TubeInput tube;
+  tube.lengths = {8.5, 8.5};
+  tube.areas = {1.0, 7.1};
+  NullSink sink;
+  const analysis::TubeResult result = analysis::analyse_tube(tube, {}, sink);
+  const Drawing drawing = drawing_of(tube, result);
+  EXPECT_TRUE(drawing.inner_outline.empty());
+  ASSERT_EQ(drawing.area_function.size(), 2u);
+  EXPECT_EQ(drawing.area_function[1].area, 7.1f);
+  EXPECT_EQ(drawing.area_function[1].length, 8.5f);
+  EXPECT_EQ(drawing.levels_db, result.levels);
+  EXPECT_EQ(drawing.formants_hz, result.formant_freqs);
+
+  const fs::path svg = folder_ / "tube.svg";
+  plot_drawing(drawing, svg);
+  const std::string picture = contents(svg);
+  EXPECT_THAT(picture, HasSubstr("Area function"));
+  EXPECT_THAT(picture, HasSubstr("F2"));
+  EXPECT_THAT(picture, Not(HasSubstr("Mid-sagittal outline")));
+  EXPECT_TRUE(temporary_folder_empty());
+  // An articulatory shape's drawing keeps only the outline points in use.
+  const analysis::AnalysisResult shape = vowel();
+  EXPECT_EQ(drawing_of(shape).inner_outline.size(),
+            static_cast<std::size_t>(shape.outline_point_count));
 }
 
 TEST_F(PlotAnalysis, UnwritablePictureIsAWriteFailureAndCleansUp) {

@@ -44,6 +44,7 @@ using utterance::Score;
 namespace fs = std::filesystem;
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const fs::path source_dir(TRACTUS_SOURCE_DIR);
 const fs::path steady_vowel_score = source_dir / "examples/scores/steady_vowel.json";
@@ -262,7 +263,8 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   // A number beyond the double range, in a score and in the presets; a score
   // with no glottal track.
   std::string overflow = contents(steady_vowel_score);
-  overflow.replace(overflow.find("1.0307"), 6, "1e400");
+  const std::size_t dx = overflow.find("\"dx\": ") + 6;
+  overflow.replace(dx, overflow.find(',', dx) - dx, "1e400");
   file("overflow.json", overflow);
   fs::create_directories(folder_ / "overflow/data");
   file("overflow/data/presets.json", "{\n  \"AA\": [0, 0, 0, 0, 0, 0, -1e400, 0]\n}\n");
@@ -282,6 +284,7 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   file("word.txt", "1.0 2.0\n1.0 2.0 # fine\n1,0 2.0\n");
   file("no_area_function.json", "{\"formants\": {}}");
   file("tube.txt", "1.0 2.0\n1.0 2.0\n");
+  file("tube.svg", "1.0 2.0\n1.0 2.0\n");
   // Track files: a row short of a field, a header without F3.
   file("short_row.csv", "time,F1,F2,F3\n0,700,1200,2600\n0.01,700,1200\n");
   file("no_f3.csv", "time,F1,F2\n0,700,1200\n");
@@ -483,10 +486,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {"analyse", "--areas", "@tube.txt", "--preset", "AA"},
                 2,
                 "excludes"},
-        Failure{"tube_with_plot",
-                {"analyse", "--areas", "@tube.txt", "--plot", "@out.png"},
+        Failure{"tube_plot_extension",
+                {"analyse", "--areas", "@tube.txt", "--plot", "@out.jpg"},
                 2,
-                "--plot draws an articulatory shape"},
+                "must end in .png or .svg"},
+        Failure{"tube_plot_over_its_tube",
+                {"analyse", "--areas", "@tube.svg", "--plot", "@tube.svg"},
+                2,
+                "is --areas, which the command reads"},
         Failure{
             "tube_coupling_past_the_lips",
             {"analyse", "--areas", "@tube.txt", "--tractcfg", "1,1,1,0", "--coupling-section", "2"},
@@ -728,6 +735,26 @@ TEST_F(Tool, DataFileMessagesTakeALineEach) {
                               0),
             0u)
       << refused.err;
+}
+
+// A tube of its own sections is drawn as a shape is, but for the outline
+// it does not have; the formants still go to stdout.
+TEST_F(Tool, AnalyseAreasPlotsTheTube) {
+  const fs::path tube = file("tube.txt", "# length area\n8.5 1.0\n8.5 7.0\n");
+  const fs::path picture = folder_ / "tube.svg";
+  const ToolRun plotted = run({"analyse", "--areas", tube.string(), "--plot", picture.string()});
+  ASSERT_EQ(plotted.status, 0) << plotted.err;
+  EXPECT_THAT(plotted.out, HasSubstr("F1 "));
+  const std::string drawn = contents(picture);
+  EXPECT_THAT(drawn, HasSubstr("Area function"));
+  EXPECT_THAT(drawn, HasSubstr("Transfer function"));
+  EXPECT_THAT(drawn, HasSubstr("F2"));
+  EXPECT_THAT(drawn, Not(HasSubstr("Mid-sagittal outline")));
+  const ToolRun with_json = run(
+      {"analyse", "--areas", tube.string(), "--json", "--plot", (folder_ / "tube.png").string()});
+  ASSERT_EQ(with_json.status, 0) << with_json.err;
+  EXPECT_TRUE(nlohmann::json::accept(with_json.out));
+  EXPECT_EQ(contents(folder_ / "tube.png").substr(1, 3), "PNG");
 }
 
 TEST_F(Tool, AnalysePlotsAndKeepsStdoutClean) {

@@ -59,5 +59,21 @@ TEST(NasalTractFor, AVelumTrackReadsTheNoseOnlyWhenItOpensThePort) {
   EXPECT_EQ(nose.size(), load_nasal_tract(project).size());
 }
 
+// A score lasts to its last breakpoint, whichever track holds it: the size
+// limits of the front ends count a velum or an area function that outlasts
+// the glottis.
+TEST(ScoreLength, IsTheLatestBreakpointOfAnyTrack) {
+  EXPECT_EQ(score_length_ms(Score{}), 0.0);
+  EXPECT_EQ(score_length_ms(small_score), 100.0);
+  for (const auto track : {&Score::TAg0, &Score::TAgP, &Score::TF0, &Score::velum}) {
+    Score score = small_score;
+    (score.*track).push_back({700, 0.1, 1});
+    EXPECT_EQ(score_length_ms(score), 700.0);
+  }
+  Score shapes = small_score;
+  shapes.area_functions.push_back({700, 1, -1, {1, 1}});
+  EXPECT_EQ(score_length_ms(shapes), 700.0);
+}
+
 }  // namespace
 }  // namespace tractus::utterance

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "tractus/synthesis.hpp"
 
@@ -535,6 +536,33 @@ TEST(BuildSpeechScore, GlottalAreasScaleWithTheFoldLength) {
     EXPECT_DOUBLE_EQ(shorter_folds.TAg0[i].value, 0.5 * tract_only.TAg0[i].value) << i;
   }
   EXPECT_GT(value_at(tract_only.TAg0, 450), 0.0);  // the S opens the glottis
+}
+
+// The held voice is the glottis and F0 of a vowel spoken alone, for every
+// voice, fold length and declination.
+TEST(HeldVoice, IsHowASpokenVowelIsVoiced) {
+  struct Case {
+    const char* voice;
+    double vocal_fold_length;
+    std::optional<double> f0_start_hz, f0_end_hz;
+  };
+  for (const Case& c : {Case{"modal", 1.0, {}, {}}, Case{"breathy", 1.0, {}, {}},
+                        Case{"pressed", 0.62, 210.0, 175.0}, Case{"modal", 0.5, 240.0, 200.0}}) {
+    SpeechSettings settings;
+    settings.voice = c.voice;
+    settings.vocal_fold_length = c.vocal_fold_length;
+    settings.f0_start_hz = c.f0_start_hz;
+    settings.f0_end_hz = c.f0_end_hz;
+    const HeldVoice held = held_voice(table(), settings);
+    const Score spoken = score_of("AA:400", settings);
+    EXPECT_DOUBLE_EQ(held.slow_area_cm2, value_at(spoken.TAg0, 200)) << c.voice;
+    EXPECT_DOUBLE_EQ(held.pulse_area_cm2, value_at(spoken.TAgP, 200)) << c.voice;
+    EXPECT_DOUBLE_EQ(held.f0_start_hz, spoken.TF0.front().value) << c.voice;
+    EXPECT_DOUBLE_EQ(held.f0_end_hz, spoken.TF0.back().value) << c.voice;
+  }
+  SpeechSettings husky;
+  husky.voice = "husky";
+  EXPECT_THROW(static_cast<void>(held_voice(table(), husky)), SpeechError);
 }
 
 TEST(BuildSpeechScore, RefusesSettingsOutOfRange) {

@@ -160,6 +160,8 @@ const pointOnScreen = (page, line, index) => page.evaluate((which, k) => {
 // Drags outline point `index` of `line` by (dx, dy) pixels in `moves` steps,
 // a frame apart; returns the frames drawn meanwhile and what moved.
 async function dragOutline(page, line, index, dx, dy, moves = 12) {
+  // The drawing in view, wherever the controls have scrolled the page.
+  await page.$eval('#outline-plot', (svg) => svg.scrollIntoView({ block: 'center' }));
   const start = await pointOnScreen(page, line, index);
   const framesBefore = await page.evaluate(() => window.tractusPage.framesDrawn);
   const before = await sliderValues(page);

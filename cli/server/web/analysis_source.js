@@ -4,7 +4,9 @@
 // `tractus serve`. Both give an analysis in the form of the answer of
 // POST /api/analyse, so the drawings never ask where it came from.
 
-// The core in the browser, or null where the page has none beside it.
+// The core in the browser, or null where the page has none beside it. The
+// module is compiled here and kept, so that the live voice's worklet, which
+// cannot fetch, instantiates the same one.
 export async function loadBrowserCore() {
   let createTractusCore;
   try {
@@ -13,15 +15,37 @@ export async function loadBrowserCore() {
     return null;  // served without the core: the server analyses
   }
   if (!createTractusCore) return null;  // the tool's stand-in for a build without it
-  return new BrowserCoreSource(await createTractusCore());
+  const wasm = await compileCore();
+  const module = await createTractusCore({
+    instantiateWasm(imports, done) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => done(instance));
+      return {};
+    },
+  });
+  return new BrowserCoreSource(module, wasm);
+}
+
+// Compiled while it downloads where the server gives it its type
+// (application/wasm), else once downloaded.
+async function compileCore() {
+  const url = new URL('tractus_core.wasm', import.meta.url);
+  try {
+    return await WebAssembly.compileStreaming(fetch(url));
+  } catch {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`tractus_core.wasm: ${response.status} ${response.statusText}`);
+    return WebAssembly.compile(await response.arrayBuffer());
+  }
 }
 
 // A shape as the page holds it: p3cfg (seven parameters, then the nasal
 // coupling area in cm²) and the four switches of tractcfg.
 class BrowserCoreSource {
-  constructor(module) {
+  constructor(module, wasm) {
     this.kind = 'wasm';
+    this.module = module;
     this.core = new module.BrowserCore();
+    this.wasmModule = wasm;
   }
 
   speakers() { return JSON.parse(this.core.speakers()); }

@@ -1,12 +1,14 @@
 // The page of tractus: the articulators on sliders and on the outline
-// itself, the four drawings of their analysis, and the sound of the shape or
-// of a phoneme text. With the core in the browser (analysis_source.js) each
-// move is analysed and drawn within the animation frame; without it every
-// move goes to `tractus serve`. Sound always comes from the server, which
-// the page may lack when it is served as static files.
+// itself, the four drawings of their analysis, the live voice of the shape
+// as it moves, and the sound of the shape or of a phoneme text. With the
+// core in the browser (analysis_source.js) each move is analysed and drawn
+// within the animation frame, and the live voice (live_sound.js) sounds it;
+// without it every move goes to `tractus serve`. Play and the downloads come
+// from the server, which the page may lack when it is served as static files.
 import { getJson, loadBrowserCore, post, serverSource } from './analysis_source.js';
 import { drawAreaFunction, drawOutline, drawTransferFunction, drawVowelChart, holdInChart,
   vowelChartRanges } from './drawings.js';
+import { LiveVoice, PitchKeys } from './live_sound.js';
 import { OutlineDrag } from './outline_drag.js';
 
 const parameterNames = ['Jaw (+ open)', 'Tongue body (+ back)', 'Tongue shape (+ arched)',
@@ -30,6 +32,10 @@ const page = {
   core: null,            // the core in the browser, when the page has it
   source: null,          // where analyses come from: the core, or the server
   server: false,         // whether `tractus serve` answers (sound, scores)
+  live: null,            // the live voice, with the core in the browser
+  pitchKeys: null,       // F0 from the keyboard and MIDI
+  voiceLatched: false,   // the button turned the live voice on
+  midiAsked: false,      // Web MIDI is asked for once, when the voice first starts
   framePending: false,
   requestInFlight: false,
   requestWaiting: false,
@@ -145,6 +151,7 @@ async function analyseOnServer() {
 
 function shapeChanged() {
   page.wav = null;
+  sendLive({ p3cfg: currentP3cfg() });
   if (page.source === page.core && page.core) analyseInFrame(); else if (page.source) analyseOnServer();
 }
 
@@ -201,6 +208,7 @@ async function chooseSpeaker(name, presetName = byId('preset').value) {
   fillVoiceMenu(speaker);
   setDefaultF0(speaker);
   const preset = page.presets.find((p) => p.name === presetName);
+  speakLive(speaker, preset?.p3cfg ?? currentP3cfg());
   if (preset) { menu.value = preset.name; setShape(preset.p3cfg); } else { shapeChanged(); }
 }
 
@@ -219,6 +227,95 @@ function setDefaultF0(speaker) {
   const slider = byId('f0');
   slider.value = Math.round(speaker.voice.f0_start_hz);
   slider.dispatchEvent(new Event('show'));
+}
+
+// ---- The live voice ---------------------------------------------------------------
+
+const liveF0 = () => Number(byId('live-f0').value);
+
+function sendLive(changes) {
+  if (page.live?.started) page.live.send(changes);
+}
+
+// The live F0 follows the speaker's first F0, and the keys its octave.
+function speakLive(speaker, p3cfg) {
+  const f0 = Math.round(speaker?.voice?.f0_start_hz ?? liveF0());
+  setLiveF0(f0, false);
+  page.pitchKeys?.useSpeaker(f0);
+  sendLive({ speaker: page.speaker, p3cfg, f0 });
+}
+
+function setLiveF0(hz, send = true) {
+  const slider = byId('live-f0');
+  slider.value = Math.round(hz);
+  byId('live-f0-shown').textContent = slider.value;
+  if (send) sendLive({ f0: hz });
+}
+
+function showLiveState(state, reason) {
+  const button = byId('live-voice');
+  const on = state === 'on';
+  button.setAttribute('aria-pressed', String(on));
+  button.textContent = on ? 'Voice off' : 'Voice on';
+  const words = { starting: 'starting…', on: `sounding at ${page.live?.context?.sampleRate} Hz`, off: 'silent' };
+  byId('live-status').textContent = words[state] ?? '';
+  document.body.dataset.live = state;
+  if (state === 'failed' || state === 'refused') report('live', reason); else succeeded('live');
+}
+
+// The voice on or off; the first time, from the user's gesture, the sound
+// starts.
+async function voiceOn(on) {
+  const live = page.live;
+  if (!live) return;
+  live.voicing = on;
+  if (!live.started) {
+    try {
+      await live.start({ speaker: page.speaker, p3cfg: currentP3cfg(), voice: byId('voice').value,
+        f0: liveF0(), voicing: on });
+    } catch {
+      return;  // shown by showLiveState
+    }
+  }
+  if (!page.midiAsked) {
+    page.midiAsked = true;
+    listenToMidi();
+  }
+  live.setVoicing(on);
+}
+
+async function listenToMidi() {
+  const inputs = await page.pitchKeys.listenToMidi();
+  if (inputs === null) return;
+  byId('live-note').dataset.midiInputs = String(inputs);
+  byId('live-note').append(` MIDI: ${inputs} input${inputs === 1 ? '' : 's'} heard.`);
+}
+
+// Pitch keys act wherever typing does not: not in the phoneme box, nor in a
+// menu, whose letters choose.
+function pitchKeyTarget(event) {
+  const target = event.target;
+  return !(target instanceof HTMLSelectElement || (target instanceof HTMLInputElement && target.type === 'text') ||
+    target instanceof HTMLTextAreaElement);
+}
+
+function buildLiveControls() {
+  page.pitchKeys = new PitchKeys({
+    setF0: (hz) => setLiveF0(hz),
+    // A held key sounds the voice while the button has not turned it on.
+    gate: (on) => { if (!page.voiceLatched) voiceOn(on); },
+  });
+  byId('live-voice').addEventListener('click', () => {
+    page.voiceLatched = !page.voiceLatched;
+    voiceOn(page.voiceLatched);
+  });
+  byId('live-f0').addEventListener('input', () => setLiveF0(liveF0()));
+  byId('voice').addEventListener('change', () => sendLive({ voice: byId('voice').value }));
+  document.addEventListener('keydown', (event) => {
+    if (!page.live || !pitchKeyTarget(event)) return;
+    if (page.pitchKeys.keyDown(event)) event.preventDefault();
+  });
+  document.addEventListener('keyup', (event) => page.pitchKeys.keyUp(event));
 }
 
 // ---- Sound ----------------------------------------------------------------------
@@ -291,6 +388,7 @@ async function downloading(act, work) {
 // ---- Start ----------------------------------------------------------------------
 
 function buildControls() {
+  buildLiveControls();
   const sliders = byId('sliders');
   parameterNames.forEach((name, k) => page.sliders.push(makeSlider(sliders, `P${k + 1} ${name}`, -3, 3, 0.01, () => {
     byId('preset').value = '';
@@ -349,6 +447,20 @@ async function chooseSource() {
   return serverSource;
 }
 
+function describeLiveVoice() {
+  if (page.core?.wasmModule && window.AudioWorkletNode) {
+    page.live = new LiveVoice(page.core.wasmModule, showLiveState);
+    document.body.dataset.live = 'off';
+    return;
+  }
+  byId('live-voice').disabled = true;
+  byId('live-f0').disabled = true;
+  byId('live-note').textContent = window.AudioWorkletNode
+    ? 'The live voice needs the core in the browser (tractus_core.wasm beside the page).'
+    : 'The live voice needs a browser with AudioWorklet.';
+  document.body.dataset.live = 'none';
+}
+
 function describeSource() {
   const where = { wasm: 'in the browser (WebAssembly)', server: 'by tractus serve' }[page.source?.kind];
   byId('source').textContent = where ? `Analysis ${where}.` : 'No analysis: the page needs its core or tractus serve.';
@@ -356,7 +468,10 @@ function describeSource() {
   document.body.dataset.server = page.server ? 'yes' : 'no';
   const sound = byId('sound');
   sound.disabled = !page.server;
-  if (!page.server) byId('sound-note').textContent = 'Sound and scores come from tractus serve, which this page lacks.';
+  if (!page.server) {
+    byId('sound-note').textContent = 'Play, WAV and Score come from tractus serve, which this page lacks; ' +
+      'the live voice sounds without it.';
+  }
 }
 
 async function start() {
@@ -375,6 +490,7 @@ async function start() {
   }
   page.source = await chooseSource();
   describeSource();
+  describeLiveVoice();
   if (!page.source) {
     report('core', 'Neither the core (tractus_core.js) nor tractus serve answers.');
     document.body.dataset.state = 'error';
@@ -397,6 +513,7 @@ async function start() {
       byId('preset').value = '';
       setSliders(p3cfg);
       page.wav = null;
+      sendLive({ p3cfg });
       if (page.source === page.core) analyseAndDraw(); else analyseOnServer();
     },
   });
