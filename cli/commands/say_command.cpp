@@ -74,9 +74,10 @@ CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
   auto* words = command->add_option("phonemes", options.phonemes, phonemes_help);
   command->add_option("--phonemes", options.phonemes_option, "The same phonemes as one option")
       ->excludes(words);
+  options.sound.rate_hz = utterance::say_rate_hz;
   add_sound_options(*command, options.sound, false);
   command->add_option("--score-out", options.score_out, "Also write the score as JSON");
-  command->add_option("--voice", options.voice, "Voice: modal, breathy or pressed")
+  command->add_option("--voice", options.voice, "Voice: modal, breathy, pressed or whisper")
       ->capture_default_str();
   command->add_option("--f0", options.f0,
                       "F0 contour as MS:HZ breakpoints, e.g. 0:120,400:140,900:90, F0 " +

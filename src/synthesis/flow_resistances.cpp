@@ -92,8 +92,8 @@ double set_widening_flow_resistances(SimulationState& state) {
   const double flow =
       (std::sqrt(lung_pressure_cgs() * kinetic * 4.0 + viscous * viscous) - viscous) /
       (2.0 * kinetic);
-  state.glottis_elements[1].series_resistance =
-      flow * c.kinetic_factor * glottal_inverse_square + state.glottis_elements[1].series_resistance;
+  state.glottis_elements[1].series_resistance = flow * c.kinetic_factor * glottal_inverse_square +
+                                                state.glottis_elements[1].series_resistance;
   const double per_loss = flow * c.kinetic_factor;
   TractElements& elements = state.tract_elements;
   for (std::size_t i = 0; i + 1 < elements.size(); ++i) {

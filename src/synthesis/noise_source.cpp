@@ -197,11 +197,10 @@ void place_noise_sources(SimulationState& state, double quasi_static_flow, Noise
   if (state.turbulence == Turbulence::reynolds) {
     const double scale = state.noise_shape.scale;
     const double reynolds = constriction_reynolds(oral_flow, state.constriction.area);
-    const double turbulent_share =
-        reynolds > critical_reynolds_constriction
-            ? 1.0 - (critical_reynolds_constriction / reynolds) *
-                        (critical_reynolds_constriction / reynolds)
-            : 0.0;
+    const double turbulent_share = reynolds > critical_reynolds_constriction
+                                       ? 1.0 - (critical_reynolds_constriction / reynolds) *
+                                                   (critical_reynolds_constriction / reynolds)
+                                       : 0.0;
     const double frication_pole = state.noise_shape.frication_pole;
     state.frication_noise =
         frication_pole * state.frication_noise + (1.0 - frication_pole) * noise.constriction;
@@ -219,8 +218,9 @@ void place_noise_sources(SimulationState& state, double quasi_static_flow, Noise
   const double oral_flow_cubed = oral_flow * oral_flow * oral_flow;
   // The scale is 1 at 10 kHz, where the product is noise_gain exactly.
   const double gain = static_cast<double>(noise_gain) * state.noise_shape.scale;
-  constriction_source = (noise.constriction * gain) *
-                        (oral_flow_cubed / power_two_and_a_half<arithmetic>(state.constriction.area));
+  constriction_source =
+      (noise.constriction * gain) *
+      (oral_flow_cubed / power_two_and_a_half<arithmetic>(state.constriction.area));
 
   state.glottis_elements[1].series_source =
       ((flow_cubed / power_two_and_a_half<arithmetic>(state.glottis.area)) * noise.glottal) * gain *

@@ -391,10 +391,10 @@ struct SimulationState {
   NoiseShape noise_shape;       ///< of the output rate; set per call
   NasalBranch nasal;            ///< per call; off unless the port opens
 
-  NoiseGenerator glottal_noise;       ///< lasting, never cleared
-  NoiseGenerator constriction_noise;  ///< lasting, never cleared
-  RandomSequence random;              ///< lasting, never reseeded
-  std::int32_t noise_offset = 1;      ///< lasting; set by the area-function track
+  NoiseGenerator glottal_noise;               ///< lasting, never cleared
+  NoiseGenerator constriction_noise;          ///< lasting, never cleared
+  RandomSequence random;                      ///< lasting, never reseeded
+  std::int32_t noise_offset = 1;              ///< lasting; set by the area-function track
   Turbulence turbulence = Turbulence::cubic;  ///< per call: the law of the noise sources
   double aspiration_noise = 0.0;              ///< per call: the glottal noise, low-passed
   double frication_noise = 0.0;               ///< per call: the constriction's, low-passed

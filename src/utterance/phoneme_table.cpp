@@ -88,9 +88,8 @@ Constriction read_constriction(const json& entry, const std::string& path, const
   }
   if (place.contains("follows_vowel_cm")) {
     const json& range = place.at("follows_vowel_cm");
-    if (!range.is_array() || range.size() != 2 || !range[0].is_number() ||
-        !range[1].is_number() || !(range[0].get<double>() < range[1].get<double>()) ||
-        !(range[0].get<double>() > 0.0)) {
+    if (!range.is_array() || range.size() != 2 || !range[0].is_number() || !range[1].is_number() ||
+        !(range[0].get<double>() < range[1].get<double>()) || !(range[0].get<double>() > 0.0)) {
       bad(place_path + ".follows_vowel_cm", "[from, to] in cm, from below to");
     }
     c.follows_from_cm = range[0].get<double>();

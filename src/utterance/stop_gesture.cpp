@@ -17,8 +17,7 @@ constexpr double voicing_lead_share = 0.25;
 // a pause, another consonant or the end it is released into silence.
 bool aspirated(const PhonemeSlot& p) {
   if (p.next == nullptr) return false;
-  const bool sonorant_after =
-      is_vocalic(p.next->kind) || p.next->kind == PhonemeClass::approximant;
+  const bool sonorant_after = is_vocalic(p.next->kind) || p.next->kind == PhonemeClass::approximant;
   const bool fricative_before = p.previous != nullptr &&
                                 p.previous->kind == PhonemeClass::fricative &&
                                 p.previous->constriction && !p.previous->voiced;

@@ -146,8 +146,8 @@ std::vector<double> TractTiers::shape(double t, int* noise_offset) const {
     areas = constricted(std::move(areas), g->place, limit, dx_, speaker_size_);
     if (g->rounding_cm2 > 0.0) {
       const double held = g->holds.front().area_cm2;
-      areas = constricted(std::move(areas), lips, g->rounding_cm2 + (limit - held), dx_,
-                          speaker_size_);
+      areas =
+          constricted(std::move(areas), lips, g->rounding_cm2 + (limit - held), dx_, speaker_size_);
     }
     const auto untouched =
         static_cast<std::ptrdiff_t>(std::min(g->untouched_sections, areas.size()));
@@ -251,6 +251,7 @@ std::vector<AreaBreakpoint> TractTiers::columns(double end_ms) {
     }
   }
   std::vector<AreaBreakpoint> columns;
+  columns.reserve(chosen.size());
   for (const std::size_t j : chosen) {
     columns.push_back({times[j], line_kind, static_cast<double>(offsets[j]), shapes[j]});
   }

@@ -901,9 +901,11 @@ TEST_F(Tool, SayWritesAScoreThatSynthSaysAlike) {
   EXPECT_NEAR(score_volume, volume, 0.1 * volume);  // the tract length is the mean of the two
 
   const Sound say = read_sound(folder_ / "say.wav");
-  EXPECT_EQ(say.samples.size(), 6801u);
-  ASSERT_EQ(
-      run({"synth", (folder_ / "say.json").string(), "-o", file("synth.wav").string()}).status, 0);
+  EXPECT_EQ(say.samples.size(), 14995u);  // at say's rate, 22050 Hz
+  ASSERT_EQ(run({"synth", (folder_ / "say.json").string(), "-o", file("synth.wav").string(),
+                 "--rate", "22050"})
+                .status,
+            0);
   EXPECT_EQ(read_sound(folder_ / "synth.wav").samples, say.samples);
 }
 
@@ -918,10 +920,12 @@ TEST_F(Tool, SaysAWordWhoseScoreSynthSaysAlike) {
   EXPECT_EQ(score.TF0[1].value, 130);
   EXPECT_GT(score.TAg0[2].value, 0.0);  // HH opens the glottis
   const Sound hello = read_sound(folder_ / "hello.wav");
-  EXPECT_EQ(hello.samples.size(), static_cast<std::size_t>(10 * score.TAg0.back().time_ms + 1.5));
-  ASSERT_EQ(
-      run({"synth", (folder_ / "hello.json").string(), "-o", file("again.wav").string()}).status,
-      0);
+  EXPECT_EQ(hello.samples.size(),
+            static_cast<std::size_t>(22.05 * score.TAg0.back().time_ms + 1.5));
+  ASSERT_EQ(run({"synth", (folder_ / "hello.json").string(), "-o", file("again.wav").string(),
+                 "--rate", "22050"})
+                .status,
+            0);
   EXPECT_EQ(read_sound(folder_ / "again.wav").samples, hello.samples);
 }
 
@@ -933,11 +937,11 @@ TEST_F(Tool, SayAndSynthSayWhatTheyWrote) {
   const std::string json = file("a.json").string();
   const ToolRun said = run({"say", "AA:300", "IY:200", "-o", wav, "--score-out", json});
   ASSERT_EQ(said.status, 0) << said.err;
-  EXPECT_EQ(said.out, wav + ": 0.580 s at 10000 Hz\n");
+  EXPECT_EQ(said.out, wav + ": 0.580 s at 22050 Hz\n");
   EXPECT_TRUE(said.err.empty()) << said.err;
-  const ToolRun fast = run({"say", "--phonemes", "AA:300 IY:200", "-o", wav, "--rate", "22050"});
-  ASSERT_EQ(fast.status, 0) << fast.err;
-  EXPECT_EQ(fast.out, wav + ": 0.580 s at 22050 Hz\n");
+  const ToolRun slow = run({"say", "--phonemes", "AA:300 IY:200", "-o", wav, "--rate", "10000"});
+  ASSERT_EQ(slow.status, 0) << slow.err;
+  EXPECT_EQ(slow.out, wav + ": 0.580 s at 10000 Hz\n");
   const ToolRun scored = run({"say", "--phonemes", "AA:300 IY:200", "--score-out", json});
   EXPECT_EQ(scored.out, json + ": a score of 0.580 s\n");
   EXPECT_EQ(run({"synth", json, "-o", wav, "--rate", "16000"}).out,
@@ -970,7 +974,8 @@ TEST_F(Tool, SynthTakesTheSpeakerWhoseNoseTheVelumOpens) {
   say.insert(say.end(), raw.begin(), raw.end());
   ASSERT_EQ(run(say).status, 0);
   for (const bool with_speaker : {true, false}) {
-    std::vector<std::string> synth{"synth", json, "-o", file("synth.wav").string()};
+    std::vector<std::string> synth{"synth", json, "-o", file("synth.wav").string(), "--rate",
+                                   "22050"};
     if (with_speaker) synth.insert(synth.end(), {"--speaker", "child"});
     synth.insert(synth.end(), raw.begin(), raw.end());
     ASSERT_EQ(run(synth).status, 0);

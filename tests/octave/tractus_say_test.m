@@ -4,7 +4,7 @@ function tractus_say_test()
 %names of tractus say, and the refusals with their identifiers.
   [sig, score] = tractus_say('HH AH0 L OW1', 'f0', [0 110; 300 130], 'voice', 'breathy', 'raw', true);
   assert(iscolumn(sig) && isa(sig, 'double'), 'the signal is not a double column');
-  expect_equal(rows(sig), floor(10 * score.TAg0(end, 1)) + 1, 'signal length');
+  expect_equal(rows(sig), floor(22050 * score.TAg0(end, 1) / 1000) + 1, 'signal length at 22050 Hz');
   expect_equal(fieldnames(score)', {'description', 'nss', 'dx', 'TAg0', 'TAgP', 'TF0', ...
                                     'turbulence', 'area_functions'}, 'score fields of an oral text');
   expect_equal(score.turbulence, 'reynolds', 'the noise sources of speech');
@@ -13,9 +13,10 @@ function tractus_say_test()
   % The score is the file form: tractus_synthesise gives the same sound;
   % without its turbulence field it has tollvex's noise sources, and
   % tollvex gives the same from its matrices.
-  expect_equal(tractus_synthesise(score), sig, 'tractus_synthesise of the score');
-  cubic = tractus_synthesise(rmfield(score, 'turbulence'));
+  expect_equal(tractus_synthesise(score, 'rate', 22050), sig, 'tractus_synthesise of the score');
+  cubic = tractus_synthesise(rmfield(score, 'turbulence'), 'rate', 22050);
   assert(max(abs(cubic - sig)) > 0.01 * max(abs(sig)), 'the noise sources changed nothing');
+  cubic = tractus_synthesise(rmfield(score, 'turbulence'));
   columns = score.area_functions;
   clear tollvex
   again = tollvex(score.nss, score.TAg0', score.TAgP', score.TF0', ...
@@ -29,7 +30,8 @@ function tractus_say_test()
   % A nasal opens the port; its score synthesises again to the same sound.
   [nasal, nasal_score] = tractus_say('AA M AA~', 'raw', true);
   assert(isfield(nasal_score, 'velum') && max(nasal_score.velum(:, 2)) > 0, 'no velum track');
-  expect_equal(tractus_synthesise(nasal_score), nasal, 'tractus_synthesise of the nasal score');
+  expect_equal(tractus_synthesise(nasal_score, 'rate', 22050), nasal, ...
+               'tractus_synthesise of the nasal score');
   % The next call synthesises on the nasal tract the session keeps.
   expect_equal(tractus_say('AA M AA~', 'raw', true), nasal, 'a second nasal call');
   % Every option by name, in any letter case; a rate natively.
@@ -45,7 +47,7 @@ function tractus_say_test()
   slow = tractus_say('AA S AA');
   quick = tractus_say('AA S AA', 'tempo', 2);
   % The phonemes take half the time; the silence after them is as long.
-  ending = 10 * (fast_ms - 400);
+  ending = 22.05 * (fast_ms - 400);
   assert(abs(rows(quick) - ending - (rows(slow) - ending + 1) / 2) < 5, ...
          'tempo 2 gives %d samples of %d', rows(quick), rows(slow));
 

@@ -25,33 +25,35 @@ def inputs_of(score):
 def test_say_gives_the_signal_of_its_score():
     signal, rate, score = tractus.say("HH AH0 L OW1", f0=[(0, 120), (300, 140)], tempo=1.2,
                                       raw=True)
-    assert rate == 10000
+    assert rate == 22050
     assert signal.dtype == np.float32
-    assert len(signal) == int(10 * score["TAg0"][-1][0]) + 1
+    assert len(signal) == int(22050 * score["TAg0"][-1][0] / 1000) + 1
     assert score["TF0"][0][:2] == [0, 120]
     assert score["description"] == "tractus.say HH AH0 L OW1"
     # The score is a score file's content, and synthesises to the same sound.
     assert json.loads(json.dumps(score))["nss"] == 17
-    again = tractus.Synthesiser().synthesise(**inputs_of(score), turbulence=score["turbulence"])
+    again = tractus.Synthesiser().synthesise(**inputs_of(score), rate=rate,
+                                             turbulence=score["turbulence"])
     np.testing.assert_array_equal(again, signal)
     # Its noise sources are those of the score: with tollvex's the sound differs.
-    cubic = tractus.Synthesiser().synthesise(**inputs_of(score))
+    cubic = tractus.Synthesiser().synthesise(**inputs_of(score), rate=rate)
     assert np.max(np.abs(cubic - signal)) > 0.01 * np.max(np.abs(signal))
     with pytest.raises(ValueError, match="turbulence"):
         tractus.Synthesiser().synthesise(**inputs_of(score), turbulence="laminar")
 
 
 def test_a_nasal_opens_the_port_and_its_score_synthesises_again():
-    signal, _, score = tractus.say("AA M AA~", raw=True)
+    signal, rate, score = tractus.say("AA M AA~", raw=True)
     assert max(b[1] for b in score["velum"]) > 0.0
     through_json = json.loads(json.dumps(score))
-    np.testing.assert_array_equal(tractus.synthesise_score(through_json), signal)
+    np.testing.assert_array_equal(tractus.synthesise_score(through_json, rate=rate), signal)
     velum = np.array(score["velum"]).T
     np.testing.assert_array_equal(
-        tractus.Synthesiser().synthesise(**inputs_of(score), velum=velum,
+        tractus.Synthesiser().synthesise(**inputs_of(score), rate=rate, velum=velum,
                                          turbulence=score["turbulence"]), signal)
     # Without the velum the same tract is oral, and sounds otherwise.
-    oral = tractus.Synthesiser().synthesise(**inputs_of(score), turbulence=score["turbulence"])
+    oral = tractus.Synthesiser().synthesise(**inputs_of(score), rate=rate,
+                                            turbulence=score["turbulence"])
     assert np.max(np.abs(oral - signal)) > 0.01 * np.max(np.abs(signal))
     assert "velum" not in tractus.say("AA P AA")[2]
 

@@ -325,17 +325,14 @@ TEST_P(Constrictions, NarrowTheTractAtThePlaceOverTheContext) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Consonants, Constrictions,
-                         ::testing::Values(Place{"P", {16}, 0.012}, Place{"F", {16}, 0.12},
-                                           Place{"T", {13, 14}, 0.012}, Place{"S", {14}, 0.1},
-                                           Place{"SH", {12, 13}, 0.15},
-                                           Place{"K", {9, 10, 11}, 0.012},
-                                           Place{"L", {13, 14}, 0.3}, Place{"M", {16}, 0.012},
-                                           Place{"N", {13, 14}, 0.012},
-                                           Place{"NG", {9, 10, 11}, 0.012}),
-                         [](const auto& param_info) {
-                           return std::string(param_info.param.symbol);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Consonants, Constrictions,
+    ::testing::Values(Place{"P", {16}, 0.012}, Place{"F", {16}, 0.12}, Place{"T", {13, 14}, 0.012},
+                      Place{"S", {14}, 0.1}, Place{"SH", {12, 13}, 0.15},
+                      Place{"K", {9, 10, 11}, 0.012}, Place{"L", {13, 14}, 0.3},
+                      Place{"M", {16}, 0.012}, Place{"N", {13, 14}, 0.012},
+                      Place{"NG", {9, 10, 11}, 0.012}),
+    [](const auto& param_info) { return std::string(param_info.param.symbol); });
 
 // A nasal: the port is open over the whole oral closure, having opened
 // before it and closing after it, the voice goes on, and the vowels keep

@@ -113,14 +113,16 @@ TEST_F(WebApiTest, AnalyseAnswersWhatTheAnalyseCommandPrints) {
 TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
   // An oral text, and one with a nasal and a nasalised vowel, whose score
   // carries a velum track.
+  // Said at the rate of /api/synth, which speaks a score at 10000 Hz.
   for (const std::string text : {"AA IY", "AA M AA~"}) {
-    const std::string request = Json{{"phonemes", text}}.dump();
+    const std::string request = Json{{"phonemes", text}, {"rate", 10000}}.dump();
     const ApiAnswer said = api_.say(request);
     ASSERT_EQ(said.status, 200) << said.body;
     EXPECT_EQ(said.content_type, "audio/wav");
     const fs::path wav = folder_ / "say.wav";
     const fs::path score = folder_ / "say.json";
-    tool_output({"say", text, "-o", wav.string(), "--score-out", score.string()});
+    tool_output(
+        {"say", text, "-o", wav.string(), "--score-out", score.string(), "--rate", "10000"});
     const Sound answered = sound_of(said);
     EXPECT_EQ(answered.info.samplerate, 10000);
     EXPECT_EQ(answered.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -143,6 +145,9 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
     ASSERT_EQ(synthesised.status, 200) << synthesised.body;
     EXPECT_EQ(sound_of(synthesised).samples, answered.samples) << text;
   }
+
+  // Unless asked otherwise, speech comes at the rate of `tractus say`.
+  EXPECT_EQ(sound_of(api_.say(Json{{"phonemes", "AA IY"}}.dump())).info.samplerate, 22050);
 
   // A list of shapes (the page's sliders) is voiced by the score it gives.
   const std::string shapes =
