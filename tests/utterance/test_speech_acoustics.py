@@ -121,3 +121,14 @@ def test_nasals_hold_a_voiced_low_murmur_below_the_vowels(tmp_path, nasal):
     assert 5.0 <= depth_db <= 25.0
     assert centroid < 800.0
     assert voiced == 1.0
+
+
+@pytest.mark.parametrize("speaker", ["male", "female", "child"])
+def test_affricates_and_fricatives_in_a_long_phrase_close_without_a_spike(tmp_path, speaker):
+    # A closure that shut the tract in one step, with the flow behind it,
+    # once rang 27 times above the speech around it.
+    path = say(tmp_path, "CH IY1 Z JH AH1 JH M EH1 ZH ER0 CH AA1 R JH IY1 ZH AH0 N CH UW1 JH IH1 Z",
+               "--speaker", speaker)
+    signal, _ = read_wav(path)
+    magnitude = np.abs(signal)
+    assert magnitude.max() <= 3.0 * np.percentile(magnitude, 99)
