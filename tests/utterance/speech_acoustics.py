@@ -8,6 +8,7 @@ from pathlib import Path
 import numpy as np
 
 PRAAT_SCRIPT = Path(__file__).with_name("measure_speech.praat")
+HARMONICITY_SCRIPT = Path(__file__).with_name("harmonicity.praat")
 HELD_VOWEL_SCRIPT = Path(__file__).with_name("held_vowel_formants.praat")
 FRAME_S = 0.005
 # Voicing that lasts this long (s) is taken for the vowel.
@@ -62,6 +63,19 @@ def energy_share_above(signal, rate, start_s, end_s, above_hz):
     power = np.abs(np.fft.rfft(chunk)) ** 2
     freqs = np.fft.rfftfreq(len(chunk), 1.0 / rate)
     return float(np.sum(power[freqs > above_hz]) / np.sum(power))
+
+
+def harmonicity_db(path, start_s, end_s):
+    """Praat's mean harmonics-to-noise ratio (dB, cross-correlation) of a stretch."""
+    out = subprocess.run(
+        ["praat", "--run", str(HARMONICITY_SCRIPT), str(path), str(start_s), str(end_s)],
+        check=True, capture_output=True, text=True).stdout
+    return float(out.split()[0])
+
+
+def rms_db(signal, rate, start_s, end_s):
+    chunk = signal[int(start_s * rate): int(end_s * rate)]
+    return 10 * np.log10(np.mean(chunk * chunk) + 1e-20)
 
 
 def praat(path, start_s=0.0, end_s=0.0):
