@@ -974,8 +974,8 @@ TEST_F(Tool, SynthTakesTheSpeakerWhoseNoseTheVelumOpens) {
   say.insert(say.end(), raw.begin(), raw.end());
   ASSERT_EQ(run(say).status, 0);
   for (const bool with_speaker : {true, false}) {
-    std::vector<std::string> synth{"synth", json, "-o", file("synth.wav").string(), "--rate",
-                                   "22050"};
+    std::vector<std::string> synth{"synth",  json,   "-o", file("synth.wav").string(),
+                                   "--rate", "22050"};
     if (with_speaker) synth.insert(synth.end(), {"--speaker", "child"});
     synth.insert(synth.end(), raw.begin(), raw.end());
     ASSERT_EQ(run(synth).status, 0);
