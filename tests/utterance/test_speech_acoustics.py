@@ -191,3 +191,10 @@ def test_sibilants_at_22050_hz_have_the_spectra_of_speech(tmp_path):
                  for fricative in ["S", "SH"]}
     assert 3000.0 <= centroids["SH"] <= 4500.0
     assert centroids["S"] > centroids["SH"] + 300.0
+
+
+def test_a_whispered_vowel_is_noise_without_voicing(tmp_path):
+    path = say(tmp_path, "AA:600", "--voice", "whisper")
+    pitch, _ = praat(path)
+    assert np.all(np.isnan(pitch[:, 1]))
+    assert harmonicity_db(path, 0.15, 0.45) < 3.0
