@@ -117,7 +117,13 @@ inline std::string wrote_score(std::string_view path, double length_ms) {
 inline constexpr std::string_view phonemes_twice =
     "give the phonemes once: as words after say or as --phonemes";
 inline constexpr std::string_view no_phonemes =
-    "give the phonemes to say, for example: tractus say \"HH AH0 L OW1\" -o hello.wav";
+    "give the phonemes to say, for example: tractus say \"HH AH0 L OW1\" -o hello.wav, or the "
+    "text: tractus say --text \"Hello.\" -o hello.wav";
+/// The line of labels written: "hw.TextGrid: 2 words, 9 phones".
+inline std::string wrote_labels(std::string_view path, std::size_t words, std::size_t phones) {
+  return std::string(path) + ": " + std::to_string(words) + (words == 1 ? " word, " : " words, ") +
+         std::to_string(phones) + (phones == 1 ? " phone" : " phones");
+}
 
 // Plots.
 inline std::string bad_plot_extension(std::string_view path) {
@@ -141,7 +147,9 @@ inline std::string gnuplot_failed(int status) {
 inline constexpr std::string_view command_required =
     "a command is required: analyse, synth, say or fit (see tractus --help)";
 inline constexpr std::string_view params_or_preset = "give --params or --preset";
-inline constexpr std::string_view no_output = "give -o OUT.wav, --score-out FILE.json or both";
+inline constexpr std::string_view no_output =
+    "give -o OUT.wav, --score-out FILE.json, --textgrid FILE.TextGrid, --labels FILE.tsv or "
+    "--print-phonemes (or several)";
 inline std::string not_decimal(std::string_view text) {
   return "'" + std::string(text) + "' is not a decimal number";
 }
@@ -156,7 +164,8 @@ inline constexpr std::string_view analyse_description =
     "Analyse one vocal-tract shape: area function, transfer function, formants";
 inline constexpr std::string_view synth_description = "Synthesise a score (JSON) into a WAV file";
 inline constexpr std::string_view say_description =
-    "Say a phoneme string (ARPAbet, stress digits, SYMBOL:MS), for example \"HH AH0 L OW1\"";
+    "Say a phoneme string (ARPAbet, stress digits, SYMBOL:MS), for example \"HH AH0 L OW1\", or "
+    "English text (--text \"Hello, world.\")";
 inline constexpr std::string_view fit_description =
     "Find the articulatory parameters whose formants match F1, F2 and F3";
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mex.h"
@@ -154,12 +155,12 @@ std::string text_file_of(const mxArray* path, files::FileKind kind, std::string_
 /// A failure whose error carries an identifier of its own (under tractus:).
 class IdentifiedError final : public std::runtime_error {
  public:
-  IdentifiedError(const char* identifier, const std::string& message)
-      : std::runtime_error(message), identifier_(identifier) {}
-  [[nodiscard]] const char* identifier() const { return identifier_; }
+  IdentifiedError(std::string identifier, const std::string& message)
+      : std::runtime_error(message), identifier_(std::move(identifier)) {}
+  [[nodiscard]] const std::string& identifier() const { return identifier_; }
 
  private:
-  const char* identifier_;
+  std::string identifier_;
 };
 
 /// The identifiers of the errors of a host function other than the two
@@ -181,6 +182,7 @@ template <typename Call>
 void run_host_call(Call&& call, const ErrorIdentifiers* identifiers = nullptr) {
   std::string error;
   const char* identifier = nullptr;
+  std::string own_identifier;  // an IdentifiedError's, which outlives the error
   const auto with = [identifiers](const char* id) { return identifiers != nullptr ? id : nullptr; };
   try {
     error = call();
@@ -191,7 +193,8 @@ void run_host_call(Call&& call, const ErrorIdentifiers* identifiers = nullptr) {
 #endif
   } catch (const IdentifiedError& failure) {
     error = failure.what();
-    identifier = failure.identifier();
+    own_identifier = failure.identifier();
+    identifier = own_identifier.c_str();
   } catch (const BadArgument& failure) {
     error = failure.what();
     identifier = bad_argument_id;

@@ -1,7 +1,8 @@
 // Speed of reading English text: the dictionary and the rules loaded, a
 // text of 1000 words read into phonemes, timed with prosody, and built into
-// a score; and the letter-to-sound rules' accuracy on the words they were
-// not made from.
+// a score, alone and through the speech session as every front end speaks;
+// and the letter-to-sound rules' accuracy on the words they were not made
+// from.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "tractus/analysis.hpp"
 #include "tractus/presets.hpp"
 #include "tractus/prosody.hpp"
+#include "tractus/speech_session.hpp"
 #include "tractus/text.hpp"
 
 namespace tractus::utterance {
@@ -131,6 +133,37 @@ void BM_text_to_score(benchmark::State& state) {
   state.counters["area_columns"] = static_cast<double>(columns);
 }
 BENCHMARK(BM_text_to_score)->Unit(benchmark::kMillisecond);
+
+// The whole path of every front end: the speech session reads a text of
+// 1000 words, gives it its prosody, builds the score and labels it, its
+// dictionary, rules and vowel shapes kept from the call before.
+void BM_session_text_to_score(benchmark::State& state) {
+  SayRequest request;
+  request.text = text_of_words(1000);
+  SpeechSession session(folders());
+  NullSink sink;
+  std::size_t segments = session.labelled_score(request, sink, sink).labels.segments.size();
+  for (auto _ : state) {
+    const LabelledScore labelled = session.labelled_score(request, sink, sink);
+    segments = labelled.labels.segments.size();
+    benchmark::DoNotOptimize(labelled);
+  }
+  state.counters["segments"] = static_cast<double>(segments);
+}
+BENCHMARK(BM_session_text_to_score)->Unit(benchmark::kMillisecond);
+
+// A session's first text: the dictionary, the rules and the prosody read,
+// the vowel shapes analysed, then the text spoken as above.
+void BM_session_first_text(benchmark::State& state) {
+  SayRequest request;
+  request.text = text_of_words(1000);
+  NullSink sink;
+  for (auto _ : state) {
+    SpeechSession session(folders());
+    benchmark::DoNotOptimize(session.labelled_score(request, sink, sink));
+  }
+}
+BENCHMARK(BM_session_first_text)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The rules on the dictionary's held-out words: phonemes right (one less
 // per insertion, deletion or substitution), words wholly right.

@@ -84,8 +84,12 @@ struct SynthOptions {
 struct SayOptions {
   std::vector<std::string> phonemes;           ///< the positional words
   std::optional<std::string> phonemes_option;  ///< --phonemes
+  std::optional<std::string> text;             ///< --text: English
   SoundOptions sound;
   std::optional<std::string> score_out;
+  std::optional<std::string> textgrid;  ///< --textgrid: the labels for Praat
+  std::optional<std::string> labels;    ///< --labels: the segments as a table
+  bool print_phonemes = false;
   std::string voice = "modal";
   std::optional<std::string> f0;
   double tempo = 1.0;

@@ -1,5 +1,6 @@
-// tractus say: a phoneme string spoken by the core's speech session, which
-// checks the options, builds the score and synthesises it.
+// tractus say: a phoneme string or English text spoken by the core's
+// speech session, which checks the options, reads the text, builds the
+// score and its labels and synthesises it.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -14,8 +15,11 @@
 #include "progress_bar.hpp"
 #include "tractus/data_folder.hpp"
 #include "tractus/presets.hpp"
+#include "tractus/speech_labels.hpp"
 #include "tractus/speech_session.hpp"
+#include "tractus/text.hpp"
 #include "tractus/text_sink.hpp"
+#include "tractus/textgrid.hpp"
 
 namespace tractus::cli {
 
@@ -46,9 +50,13 @@ utterance::SayRequest say_request(const SayOptions& options, const CommandContex
   if (options.phonemes_option && !options.phonemes.empty()) {
     throw CommandError(ExitCode::bad_option, std::string(messages::phonemes_twice));
   }
-  request.phonemes = options.phonemes_option.value_or(joined_text(options.phonemes));
-  if (!options.phonemes_option && options.phonemes.empty()) {
-    throw CommandError(ExitCode::bad_option, std::string(messages::no_phonemes));
+  if (options.text) {
+    request.text = *options.text;
+  } else {
+    request.phonemes = options.phonemes_option.value_or(joined_text(options.phonemes));
+    if (!options.phonemes_option && options.phonemes.empty()) {
+      throw CommandError(ExitCode::bad_option, std::string(messages::no_phonemes));
+    }
   }
   request.speaker = context.speaker_name;
   request.voice = options.voice;
@@ -72,11 +80,29 @@ CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
       "S Z SH ZH HH, the affricates CH JH, the approximants W Y L R, the nasals M N NG and the "
       "pause _ (or SIL); AA1 stressed, AA~ nasalised, AA:300 lasting 300 ms";
   auto* words = command->add_option("phonemes", options.phonemes, phonemes_help);
-  command->add_option("--phonemes", options.phonemes_option, "The same phonemes as one option")
-      ->excludes(words);
+  auto* phonemes_option =
+      command->add_option("--phonemes", options.phonemes_option, "The same phonemes as one option")
+          ->excludes(words);
+  command
+      ->add_option("--text", options.text,
+                   "English text instead of phonemes (UTF-8, at most " +
+                       std::to_string(utterance::max_text_bytes) +
+                       " bytes): words, numbers and punctuation, spoken with their stress and "
+                       "intonation")
+      ->excludes(words)
+      ->excludes(phonemes_option);
   options.sound.rate_hz = utterance::say_rate_hz;
   add_sound_options(*command, options.sound, false);
   command->add_option("--score-out", options.score_out, "Also write the score as JSON");
+  command->add_option("--textgrid", options.textgrid,
+                      "Also write the words, phones and stop releases as a Praat TextGrid");
+  command->add_option("--labels", options.labels,
+                      "Also write the segments (phone, start, end, release, word) as a "
+                      "tab-separated table, times in ms");
+  command->add_flag("--print-phonemes", options.print_phonemes,
+                    "Print the phonemes to be spoken with their durations and, for a text or "
+                    "--f0, the F0 contour, as --phonemes and --f0 take them; with no other "
+                    "output, nothing is synthesised");
   command->add_option("--voice", options.voice, "Voice: modal, breathy, pressed or whisper")
       ->capture_default_str();
   command->add_option("--f0", options.f0,
@@ -94,7 +120,8 @@ CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
       ->add_option("--vowel-ms", options.vowel_ms,
                    "Time per vowel without stress digit, " +
                        range_text(utterance::shortest_vowel_ms, utterance::longest_vowel_ms) +
-                       " ms (default from the phoneme table)")
+                       " ms (default from the phoneme table; phonemes only, a text's prosody "
+                       "times its vowels)")
       ->check(within_limit(utterance::vowel_ms_problem));
   command
       ->add_option("--transition-ms", options.transition_ms,
@@ -115,12 +142,16 @@ CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
       "  tractus say \"AA P AA\" --voice breathy --f0 0:120,400:140 -o apa.wav\n"
       "  tractus say \"AA M AA N AA~\" -o nasals.wav\n"
       "  tractus say AA IY --vowel-ms 400 -o ai.wav --rate 22050 --score-out ai.json\n"
-      "  tractus say --phonemes \"AA IY UW\" --speaker child -o aiu_child.wav");
+      "  tractus say --phonemes \"AA IY UW\" --speaker child -o aiu_child.wav\n"
+      "  tractus say --text \"Hello, world.\" -o hw.wav --textgrid hw.TextGrid\n"
+      "  tractus say --text \"Is it here?\" --speaker female --print-phonemes");
   return command;
 }
 
 void run_say(const SayOptions& options, CommandContext& context) {
-  if (options.sound.output.empty() && !options.score_out) {
+  const bool writes_labels = options.textgrid || options.labels;
+  if (options.sound.output.empty() && !options.score_out && !writes_labels &&
+      !options.print_phonemes) {
     throw CommandError(ExitCode::bad_option, std::string(messages::no_output));
   }
   utterance::SayRequest request = say_request(options, context);
@@ -128,13 +159,18 @@ void run_say(const SayOptions& options, CommandContext& context) {
   std::vector<NamedFile> outputs;
   if (!options.sound.output.empty()) outputs.push_back({"-o", options.sound.output});
   if (options.score_out) outputs.push_back({"--score-out", *options.score_out});
+  if (options.textgrid) outputs.push_back({"--textgrid", *options.textgrid});
+  if (options.labels) outputs.push_back({"--labels", *options.labels});
   // The files the speech reads, where it reads them.
   const std::vector<std::filesystem::path> folders = session.data_folders(request.speaker);
   std::vector<NamedFile> inputs;
   for (const auto& [what, relative_path] :
        {std::pair{"the presets file", utterance::presets_file},
         std::pair{"the phonemes file", utterance::phonemes_file},
-        std::pair{"the nasal tract file", utterance::nasal_tract_file}}) {
+        std::pair{"the nasal tract file", utterance::nasal_tract_file},
+        std::pair{"the pronouncing dictionary", utterance::dictionary_file},
+        std::pair{"the letter-to-sound rules", utterance::letter_to_sound_file},
+        std::pair{"the prosody file", utterance::prosody_file}}) {
     if (const auto path = utterance::find_data_file(folders, relative_path)) {
       inputs.push_back({what, *path});
     }
@@ -143,10 +179,10 @@ void run_say(const SayOptions& options, CommandContext& context) {
 
   StringSink trace;
   MessageLinesSink process_output;
-  Score score;
+  utterance::LabelledScore labelled;
   run_speech([&] {
     try {
-      score = session.score(request, trace, process_output);
+      labelled = session.labelled_score(request, trace, process_output);
     } catch (const analysis::AnalysisError&) {
       if (options.verbose) pass_on(trace.text(), context.err);
       pass_on(process_output.text(), context.err);
@@ -155,7 +191,13 @@ void run_say(const SayOptions& options, CommandContext& context) {
   });
   if (options.verbose) pass_on(trace.text(), context.err);
   pass_on(process_output.text(), context.err);
-  score.description = "tractus say " + request.phonemes;
+  Score& score = labelled.score;
+  score.description =
+      "tractus say " + (request.text ? "--text " + *request.text : request.phonemes);
+  if (options.print_phonemes) {
+    context.out << labelled.phonemes << '\n';
+    if (!labelled.f0.empty()) context.out << utterance::write_f0_contour(labelled.f0) << '\n';
+  }
 
   // Synthesised before anything is written, so a refusal leaves no file.
   std::vector<float> signal;
@@ -168,9 +210,24 @@ void run_say(const SayOptions& options, CommandContext& context) {
     if (!request.raw) silent = !utterance::scale_to_output_peak(signal);
   }
   if (options.score_out) write_text_output(*options.score_out, utterance::write_score(score));
+  const std::size_t phone_count = static_cast<std::size_t>(
+      std::count_if(labelled.labels.segments.begin(), labelled.labels.segments.end(),
+                    [](const utterance::SpeechSegment& s) { return s.word_number > 0; }));
+  const auto write_labels = [&](const std::string& path, const std::string& text) {
+    write_text_output(path, text);
+    if (!options.sound.quiet) {
+      context.out << messages::wrote_labels(path, labelled.labels.words.size(), phone_count)
+                  << '\n';
+    }
+  };
+  if (options.textgrid) {
+    write_labels(*options.textgrid,
+                 utterance::write_textgrid(utterance::speech_textgrid(labelled.labels)));
+  }
+  if (options.labels) write_labels(*options.labels, utterance::write_label_table(labelled.labels));
   if (!options.sound.output.empty()) {
     write_signal(signal, silent, options.sound, context);
-  } else if (!options.sound.quiet) {
+  } else if (options.score_out && !options.sound.quiet) {
     context.out << messages::wrote_score(*options.score_out, utterance::score_length_ms(score))
                 << '\n';
   }

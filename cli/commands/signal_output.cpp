@@ -12,6 +12,8 @@
 #include "messages.hpp"
 #include "number_options.hpp"
 #include "progress_bar.hpp"
+#include "tractus/prosody.hpp"
+#include "tractus/text.hpp"
 
 namespace tractus::cli {
 
@@ -63,6 +65,10 @@ void run_speech(const std::function<void()>& work) {
   } catch (const utterance::NasalTractFileError& error) {
     throw CommandError(ExitCode::bad_file, error.what());
   } catch (const utterance::SpeakerFileError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
+  } catch (const utterance::EnglishDataError& error) {
+    throw CommandError(ExitCode::bad_file, error.what());
+  } catch (const utterance::ProsodyFileError& error) {
     throw CommandError(ExitCode::bad_file, error.what());
   } catch (const std::invalid_argument& error) {
     throw CommandError(ExitCode::bad_option, error.what());

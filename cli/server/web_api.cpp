@@ -10,6 +10,7 @@
 
 #include "analysis_report.hpp"
 #include "api_request_checks.hpp"
+#include "base64_text.hpp"
 #include "command_error.hpp"
 #include "commands.hpp"
 #include "data_folders.hpp"
@@ -20,6 +21,8 @@
 #include "tractus/presets.hpp"
 #include "tractus/score_file.hpp"
 #include "tractus/speech.hpp"
+#include "tractus/speech_labels.hpp"
+#include "tractus/text.hpp"
 #include "tractus/utterance.hpp"
 #include "wav_bytes.hpp"
 
@@ -70,6 +73,20 @@ ApiAnswer scaled_wav_answer(std::vector<float> signal) {
   return wav_answer(signal, synthesis::output_rate_hz);
 }
 
+// A refused text names the problem and where it lies, so that a page can
+// mark the characters at fault.
+ApiAnswer text_refusal(const utterance::TextError& error) {
+  const utterance::TextSpan& where = error.where();
+  const nlohmann::ordered_json body = {{"error", error.what()},
+                                       {"problem", utterance::text_problem_name(error.problem())},
+                                       {"where",
+                                        {{"character_offset", where.character_offset},
+                                         {"character_length", where.character_length},
+                                         {"byte_offset", where.byte_offset},
+                                         {"byte_length", where.byte_length}}}};
+  return {400, json_type, body.dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
 int status_of(ExitCode code) {
   switch (code) {
     case ExitCode::refused:
@@ -90,6 +107,8 @@ ApiAnswer answer(Work&& work) {
     return work();
   } catch (const BadRequest& error) {
     return refusal(400, error.what());
+  } catch (const utterance::TextError& error) {
+    return text_refusal(error);
   } catch (const utterance::ScoreRefused& error) {
     return refusal(422, messages::synthesis_refused(error.what()));
   } catch (const synthesis::SynthesisError& error) {
@@ -192,24 +211,27 @@ ApiAnswer WebApi::analyse(std::string_view body) const {
 
 namespace {
 
-// "text" is English text, which the speech does not read yet; phonemes
-// have a key of their own.
-void refuse_text(const Json& request) {
-  if (request.contains("text")) {
-    throw BadRequest("'text' is English text, which is not read yet; give ARPAbet as 'phonemes'");
-  }
+// Whether a request speaks phonemes or text, rather than shapes.
+bool speaks(const Json& request) {
+  return request.contains("phonemes") || request.contains("text");
 }
 
 // The say options of a request under their names, as `tractus say` takes
 // them; their values are the speech session's to refuse.
 utterance::SayRequest say_request(const Json& request, const std::string& speaker) {
-  allow_only(request, {"phonemes", "speaker", "voice", "f0", "tempo", "rate", "sections",
-                       "vowel_ms", "transition_ms", "raw"});
-  if (!request["phonemes"].is_string()) throw BadRequest("'phonemes' must be a phoneme string");
+  allow_only(request, {"phonemes", "text", "speaker", "voice", "f0", "tempo", "rate", "sections",
+                       "vowel_ms", "transition_ms", "raw", "labels"});
   utterance::SayRequest say;
-  say.phonemes = request["phonemes"].get<std::string>();
-  if (say.phonemes.size() > most_text_bytes) {
-    throw BadRequest("at most " + std::to_string(most_text_bytes) + " bytes of phonemes");
+  if (request.contains("phonemes")) {
+    if (!request["phonemes"].is_string()) throw BadRequest("'phonemes' must be a phoneme string");
+    say.phonemes = request["phonemes"].get<std::string>();
+    if (say.phonemes.size() > most_text_bytes) {
+      throw BadRequest("at most " + std::to_string(most_text_bytes) + " bytes of phonemes");
+    }
+  }
+  if (request.contains("text")) {
+    if (!request["text"].is_string()) throw BadRequest("'text' must be English text, a string");
+    say.text = request["text"].get<std::string>();
   }
   say.speaker = speaker;
   if (request.contains("voice")) {
@@ -239,15 +261,43 @@ utterance::SayRequest say_request(const Json& request, const std::string& speake
   return say;
 }
 
+// Whether the answer of a say request is to carry the labels: "labels": true.
+bool wants_labels(const Json& request) {
+  if (!request.contains("labels")) return false;
+  if (!request["labels"].is_boolean()) throw BadRequest("'labels' must be true or false");
+  return request["labels"].get<bool>();
+}
+
+// The segments of the labels, each with its word, as the other front ends
+// give them.
+nlohmann::ordered_json segments_json(const utterance::SpeechLabels& labels) {
+  nlohmann::ordered_json segments = nlohmann::ordered_json::array();
+  for (const utterance::SpeechSegment& segment : labels.segments) {
+    segments.push_back(
+        {{"phone", segment.phone},
+         {"start_ms", segment.start_ms},
+         {"end_ms", segment.end_ms},
+         {"release_ms", segment.release_ms ? nlohmann::ordered_json(*segment.release_ms)
+                                           : nlohmann::ordered_json(nullptr)},
+         {"word", segment.word_number > 0 ? labels.words[segment.word_number - 1] : ""},
+         {"word_number", segment.word_number}});
+  }
+  return segments;
+}
+
 // A list of shapes, spoken by the speaker of the context with the presets
-// given.
+// given and voiced as the speaker holds a vowel.
 Score shapes_score(const Json& request, const utterance::PresetTable& presets,
-                   CommandContext& context) {
+                   const utterance::HeldVoice& voice, CommandContext& context) {
   allow_only(request, {"shapes", "vowel_ms", "transition_ms", "sections", "speaker"});
   if (!request.contains("shapes") || !request["shapes"].is_array() || request["shapes"].empty()) {
     throw BadRequest("'shapes' must be a list of one or more shapes");
   }
   utterance::UtteranceSettings settings;
+  settings.slow_area_cm2 = voice.slow_area_cm2;
+  settings.pulse_area_cm2 = voice.pulse_area_cm2;
+  settings.f0_start_hz = voice.f0_start_hz;
+  settings.f0_end_hz = voice.f0_end_hz;
   if (request.contains("vowel_ms"))
     settings.vowel_ms = finite_number(request["vowel_ms"], "vowel_ms");
   if (request.contains("transition_ms")) {
@@ -290,21 +340,30 @@ ApiAnswer WebApi::say(std::string_view body) const {
   return answer([&] {
     const Json request = request_object(body);
     const std::string name = speaker_name(request);
-    refuse_text(request);
-    if (request.contains("phonemes")) {
+    if (speaks(request)) {
       const utterance::SayRequest say = say_request(request, name);
+      const bool labels = wants_labels(request);
       NullSink trace;
       NullSink process_output;
-      const Score score = session_->score(say, trace, process_output);
-      require_short_enough(utterance::score_length_ms(score));
+      const utterance::LabelledScore labelled =
+          session_->labelled_score(say, trace, process_output);
+      require_short_enough(utterance::score_length_ms(labelled.score));
       std::vector<float> signal =
-          session_->synthesise(score, static_cast<int>(say.rate_hz), say.speaker);
+          session_->synthesise(labelled.score, static_cast<int>(say.rate_hz), say.speaker);
       if (!say.raw) static_cast<void>(utterance::scale_to_output_peak(signal));
-      return wav_answer(signal, static_cast<int>(say.rate_hz), say.raw);
+      ApiAnswer wav = wav_answer(signal, static_cast<int>(say.rate_hz), say.raw);
+      if (!labels) return wav;
+      return json_answer({{"rate", static_cast<int>(say.rate_hz)},
+                          {"phonemes", labelled.phonemes},
+                          {"segments", segments_json(labelled.labels)},
+                          {"end_ms", labelled.labels.end_ms},
+                          {"wav", base64_text(wav.body)}});
     }
+    if (request.contains("labels")) throw BadRequest("'labels' goes with 'phonemes' or 'text'");
     const utterance::SpeakerModel model = session_->speaker(name);
     QuietContext quiet(model, shared_folders_);
-    const Score score = shapes_score(request, session_->presets(name), quiet.context);
+    const Score score =
+        shapes_score(request, session_->presets(name), session_->held_voice(name), quiet.context);
     require_short_enough(utterance::score_length_ms(score));
     return scaled_wav_answer(session_->synthesise(score, synthesis::output_rate_hz, name));
   });
@@ -314,17 +373,19 @@ ApiAnswer WebApi::score(std::string_view body) const {
   return answer([&] {
     const Json request = request_object(body);
     const std::string name = speaker_name(request);
-    refuse_text(request);
     Score score;
-    if (request.contains("phonemes")) {
+    if (speaks(request)) {
       NullSink trace;
       NullSink process_output;
-      score = session_->score(say_request(request, name), trace, process_output);
-      score.description = "tractus serve " + request["phonemes"].get<std::string>();
+      const utterance::SayRequest say = say_request(request, name);
+      if (request.contains("labels")) throw BadRequest("'labels' goes with /api/say");
+      score = session_->score(say, trace, process_output);
+      score.description = "tractus serve " + (say.text ? "--text " + *say.text : say.phonemes);
     } else {
       const utterance::SpeakerModel model = session_->speaker(name);
       QuietContext quiet(model, shared_folders_);
-      score = shapes_score(request, session_->presets(name), quiet.context);
+      score =
+          shapes_score(request, session_->presets(name), session_->held_voice(name), quiet.context);
     }
     return ApiAnswer{200, json_type, utterance::write_score(score)};
   });

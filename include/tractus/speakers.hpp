@@ -78,9 +78,10 @@ class SpeakerFileError : public std::runtime_error {
                                         const std::vector<std::filesystem::path>& data_folders);
 
 /// Gives the speech settings the speaker's size (places along the tract
-/// follow it), its vocal fold length (the glottal areas follow it) and, for any speaker but the
-/// male, whose intonation is the phoneme table's, its F0 declination. A contour the settings give
-/// still takes precedence.
+/// follow it), its vocal fold length (the glottal areas follow it) and its
+/// F0 declination, the start and end of its speaker file's voice, which the
+/// prosody of a text takes too. A contour the settings give still takes
+/// precedence.
 void use_speaker_voice(const SpeakerModel& speaker, SpeechSettings& settings);
 
 }  // namespace tractus::utterance

@@ -150,6 +150,10 @@ class PhonemeTable {
   /// Every symbol, in byte order.
   [[nodiscard]] std::vector<std::string> symbols() const;
   [[nodiscard]] const ClassTiming& timing(PhonemeClass kind) const;
+  /// The duration of a phoneme of the class that is given none, ms at
+  /// tempo 1 and before stress: a stop's or an affricate's closure and
+  /// release, any other class's duration.
+  [[nodiscard]] double class_duration_ms(PhonemeClass kind) const;
   [[nodiscard]] const VoiceQuality& voice(std::string_view name) const;  ///< throws SpeechError
   [[nodiscard]] std::vector<std::string> voice_names() const;
   [[nodiscard]] const GlottalGestures& glottis() const { return glottis_; }
@@ -229,6 +233,11 @@ struct SpokenPhoneme {
     std::string_view text, const PhonemeTable& table,
     const std::vector<std::string>& preset_names = {});
 
+/// A phoneme as read_phonemes reads it, without its duration: the symbol
+/// with its stress digit and the `~` of a nasalised vowel (AY1~), or the
+/// name of a held preset.
+[[nodiscard]] std::string phoneme_label(const SpokenPhoneme& phoneme);
+
 struct F0Breakpoint {
   double time_ms = 0.0;
   double hz = 0.0;
@@ -245,6 +254,9 @@ struct F0Breakpoint {
 /// from 0 ms rising by at least shortest_f0_step_ms up to longest_speech_ms,
 /// F0 within 40 to 1000 Hz. A refusal names the breakpoint as "MS:HZ" and its place from 1.
 void check_f0_contour(std::span<const F0Breakpoint> contour);
+
+/// The contour as read_f0_contour reads it back exactly ("0:120,250:131").
+[[nodiscard]] std::string write_f0_contour(std::span<const F0Breakpoint> contour);
 
 struct SpeechSettings {
   std::string voice = "modal";
@@ -272,6 +284,38 @@ struct SpeechSettings {
                                        const PhonemeTable& table,
                                        const std::map<std::string, VowelShape>& shapes,
                                        const SpeechSettings& settings = {});
+
+/// Where a phoneme lies on the clock of the score build_speech_score makes,
+/// ms from its start.
+struct PhonemeTiming {
+  double start_ms = 0.0;
+  double end_ms = 0.0;
+  /// As the duration was given or computed; the phoneme's end is the sum
+  /// of the durations so far, which may differ from start_ms plus this in
+  /// its last bits.
+  double duration_ms = 0.0;
+  /// Stops and affricates: where the closure ends and the release (a
+  /// stop's burst, an affricate's frication) begins.
+  std::optional<double> release_ms;
+
+  bool operator==(const PhonemeTiming&) const = default;
+};
+
+/// The times build_speech_score gives `phonemes`, laid end to end from 0:
+/// each phoneme its class's duration (a vowel the settings' time per
+/// vowel), lengthened by a stress digit 1 or 2 and shortened by 0, divided
+/// by the tempo, and at least shortest_phoneme_ms; a duration the text
+/// gives is kept. A closure takes the class's share of its stop or
+/// affricate. Throws SpeechError for settings out of range.
+[[nodiscard]] std::vector<PhonemeTiming> phoneme_timings(const std::vector<SpokenPhoneme>& phonemes,
+                                                         const PhonemeTable& table,
+                                                         const SpeechSettings& settings = {});
+
+/// The phonemes as read_phonemes reads them back, each with the duration
+/// of its timing ("HH:51 AH0:22.5 ..."), so that they give the same score
+/// with the same settings.
+[[nodiscard]] std::string write_timed_phonemes(const std::vector<SpokenPhoneme>& phonemes,
+                                               const std::vector<PhonemeTiming>& timings);
 
 /// How `build_speech_score` voices a vowel held on its own: the glottal
 /// areas of the settings' voice, scaled with the square of the speaker's
@@ -303,9 +347,18 @@ class Speaker {
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
-  /// The score of `text`. The analyses write their trace to `trace` and the
-  /// data-file readers' messages to `process_output`. Throws SpeechError,
+  /// The phonemes of `text`, the speaker's presets as held vowels. Throws
+  /// SpeechError.
+  [[nodiscard]] std::vector<SpokenPhoneme> read(std::string_view text) const;
+
+  /// The score of `phonemes`, their vowel shapes analysed where they are
+  /// new. The analyses write their trace to `trace` and the data-file
+  /// readers' messages to `process_output`. Throws SpeechError,
   /// UnknownPreset or analysis::AnalysisError.
+  Score score(const std::vector<SpokenPhoneme>& phonemes, const SpeechSettings& settings,
+              TextSink& trace, TextSink& process_output);
+
+  /// The score of `text`, read as `read` does.
   Score score(std::string_view text, const SpeechSettings& settings, TextSink& trace,
               TextSink& process_output);
   Score score(std::string_view text, const SpeechSettings& settings = {});

@@ -52,6 +52,11 @@ enum class TextProblem {
   number_too_long,    ///< more than max_number_digits
 };
 
+/// The problem's name as every front end reports it: "empty", "too_long",
+/// "invalid_utf8", "control_character", "unknown_character",
+/// "word_too_long", "number_too_long".
+[[nodiscard]] std::string_view text_problem_name(TextProblem problem);
+
 /// A text is refused; the message names the problem and where it lies, the
 /// first character being character 1.
 class TextError : public std::invalid_argument {

@@ -27,8 +27,11 @@
 #include "tractus/score_file.hpp"
 #include "tractus/speakers.hpp"
 #include "tractus/speech.hpp"
+#include "tractus/speech_labels.hpp"
 #include "tractus/speech_session.hpp"
 #include "tractus/synthesis.hpp"
+#include "tractus/text.hpp"
+#include "tractus/textgrid.hpp"
 #include "tractus/thread_pool.hpp"
 #include "tractus/tube_analysis.hpp"
 
@@ -427,13 +430,17 @@ class PythonSpeechSession {
   explicit PythonSpeechSession(const std::string& model_dir)
       : session_({std::filesystem::path(model_dir)}) {}
 
-  // The signal and the score (as the text of a score file) of the phonemes.
-  py::tuple say(const std::string& phonemes, const std::string& speaker, const std::string& voice,
+  // The signal, the score (as the text of a score file), the segments, the
+  // TextGrid and the label table of the phonemes or the text, and the
+  // phonemes spoken with their durations.
+  py::tuple say(const std::string& phonemes, const std::optional<std::string>& text,
+                const std::string& speaker, const std::string& voice,
                 const std::vector<std::pair<double, double>>& f0, double tempo, double rate,
                 double sections, std::optional<double> vowel_ms,
                 std::optional<double> transition_ms, bool raw) {
     tractus::utterance::SayRequest request;
     request.phonemes = phonemes;
+    request.text = text;
     request.speaker = speaker;
     request.voice = voice;
     for (const auto& [time_ms, hz] : f0) request.f0.push_back({time_ms, hz});
@@ -452,8 +459,20 @@ class PythonSpeechSession {
       speech = session_.say(request, trace, process_output,
                             [&](const tractus::synthesis::SynthesisProgress&) { check_signals(); });
     }
-    speech.score.description = "tractus.say " + phonemes;
-    return py::make_tuple(array_of(speech.signal), tractus::utterance::write_score(speech.score));
+    speech.score.description = "tractus.say " + (text ? "--text " + *text : phonemes);
+    const tractus::utterance::SpeechLabels& labels = speech.labels;
+    py::list segments;
+    for (const tractus::utterance::SpeechSegment& segment : labels.segments) {
+      segments.append(py::make_tuple(
+          segment.phone, segment.start_ms, segment.end_ms,
+          segment.release_ms ? py::cast(*segment.release_ms) : py::none(),
+          segment.word_number > 0 ? labels.words[segment.word_number - 1] : std::string(),
+          segment.word_number));
+    }
+    return py::make_tuple(
+        array_of(speech.signal), tractus::utterance::write_score(speech.score), segments,
+        tractus::utterance::write_textgrid(tractus::utterance::speech_textgrid(labels)),
+        tractus::utterance::write_label_table(labels), speech.phonemes);
   }
 
   // The raw signal of a score file's text at `rate_hz`, with the speaker's
@@ -535,6 +554,7 @@ PYBIND11_MODULE(_tractus, module) {
   py::register_exception<tractus::analysis::AnalysisError>(module, "AnalysisError",
                                                            PyExc_ValueError);
   py::register_exception<tractus::utterance::ScoreError>(module, "ScoreError", PyExc_ValueError);
+  py::register_exception<tractus::utterance::TextError>(module, "TextError", PyExc_ValueError);
   // Registered later, so tried first: the Python error carries the
   // explanation (the file and the folders tried), not only the host's text.
   // pybind11 takes translators of a std::exception_ptr by value.
@@ -545,6 +565,17 @@ PYBIND11_MODULE(_tractus, module) {
     } catch (const tractus::analysis::AnalysisError& error) {
       const py::object type = py::module_::import("tractus._tractus").attr("AnalysisError");
       PyErr_SetString(type.ptr(), error.explanation());
+    } catch (const tractus::utterance::TextError& error) {
+      // A ValueError that names the problem and the characters at fault.
+      const py::object type = py::module_::import("tractus._tractus").attr("TextError");
+      const py::object raised = type(error.what());
+      raised.attr("problem") = std::string(tractus::utterance::text_problem_name(error.problem()));
+      const tractus::utterance::TextSpan& where = error.where();
+      raised.attr("character_offset") = where.character_offset;
+      raised.attr("character_length") = where.character_length;
+      raised.attr("byte_offset") = where.byte_offset;
+      raised.attr("byte_length") = where.byte_length;
+      PyErr_SetObject(type.ptr(), raised.ptr());
     } catch (const tractus::utterance::ScoreError& error) {
       // A ValueError that names the score's matrix, column and place.
       const py::object type = py::module_::import("tractus._tractus").attr("ScoreError");
@@ -599,9 +630,15 @@ PYBIND11_MODULE(_tractus, module) {
                                                                 PyExc_ValueError);
   py::register_exception<tractus::utterance::NasalTractFileError>(module, "NasalTractFileError",
                                                                   PyExc_ValueError);
+  // The English data files and the prosody file refuse as the other data
+  // files do.
+  py::register_exception<tractus::utterance::EnglishDataError>(module, "EnglishDataError",
+                                                               PyExc_ValueError);
+  py::register_exception<tractus::utterance::ProsodyFileError>(module, "ProsodyFileError",
+                                                               PyExc_ValueError);
   py::class_<PythonSpeechSession>(module, "SpeechSession")
       .def(py::init<const std::string&>(), "model_dir"_a)
-      .def("say", &PythonSpeechSession::say, "phonemes"_a, "speaker"_a, "voice"_a, "f0"_a,
+      .def("say", &PythonSpeechSession::say, "phonemes"_a, "text"_a, "speaker"_a, "voice"_a, "f0"_a,
            "tempo"_a, "rate"_a, "sections"_a, "vowel_ms"_a, "transition_ms"_a, "raw"_a)
       .def("synthesise_score", &PythonSpeechSession::synthesise_score, "score"_a, "rate"_a,
            "speaker"_a);

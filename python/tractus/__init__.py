@@ -13,7 +13,9 @@ synthesise_score(score)       a score (as say returns it or a score file
                               holds it) -> speech signal
 synthesise_batch(calls)       many syntheses, each on a fresh synthesiser
 presets()                     named articulatory vectors
-say(phonemes, ...)            phonemes ("HH AH0 L OW1") -> signal, rate, score
+say(phonemes, ...)            phonemes ("HH AH0 L OW1") -> signal, rate, score,
+                              with the segments (Speech)
+say(text="Hello, world.")     English text, the same way
 speaker_info(speaker)         a speaker's size and voice
 
 speaker= ("male", "female" or "child") chooses the speaker's model and
@@ -23,9 +25,10 @@ size and voice in say; the male is the default.
 Units are CGS: cm, cm^2, g/cm^3, cm/s; frequencies in Hz, levels in dB,
 times of the control tracks in ms. Every refused call raises ValueError
 (AnalysisError, a ValueError, when the data files refuse it; ScoreError, a
-ValueError naming the matrix, column and place, for a score); a batch whose
-threads the system cannot start raises RuntimeError. Ctrl-C stops a long
-call with KeyboardInterrupt.
+ValueError naming the matrix, column and place, for a score; TextError, a
+ValueError naming the problem and the characters at fault, for a text); a
+batch whose threads the system cannot start raises RuntimeError. Ctrl-C
+stops a long call with KeyboardInterrupt.
 """
 
 from ._analysis import AnalysisResult, BatchResult, TubeResult, analyse, analyse_batch, analyse_tube
@@ -39,13 +42,16 @@ from ._defaults import (
 )
 from ._inversion import FitResult, FitWarning, TrackFitResult, fit, fit_track
 from ._score import synthesise_score
-from ._speech import presets, say, speaker_info
+from ._speech import Segment, Speech, presets, say, speaker_info
 from ._synthesis import Synthesiser, synthesise_batch
-from ._tractus import AnalysisError, ScoreError
+from ._tractus import AnalysisError, ScoreError, TextError
 
 __all__ = [
     "AnalysisError",
     "ScoreError",
+    "TextError",
+    "Segment",
+    "Speech",
     "AnalysisResult",
     "BatchResult",
     "FitResult",

@@ -7,8 +7,7 @@ void affricate_gesture(const PhonemeSlot& p, const Articulation& a, GestureTrack
   const ClassTiming& timing = p.timing;
   const double t = p.start_ms;
   const double end = p.end_ms;
-  const double closure_end =
-      t + p.duration_ms * timing.closure_ms / (timing.closure_ms + timing.release_ms);
+  const double closure_end = p.release_ms;
   // The closure keeps the stops' leak, and the tongue opens from it into
   // the frication at its rate.
   tracks.tract().add_consonant(

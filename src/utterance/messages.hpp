@@ -128,6 +128,11 @@ inline std::string phonemes_bad_key(std::string_view key, std::string_view expec
 
 // Phoneme strings.
 inline constexpr std::string_view empty_text = "no phoneme to say: the text is empty";
+inline constexpr std::string_view phonemes_and_text =
+    "give the phonemes or the text to say, not both";
+inline constexpr std::string_view vowel_ms_with_text =
+    "the time per vowel is for phonemes; a text's prosody times its vowels (the tempo scales "
+    "them)";
 inline std::string unknown_phoneme(std::string_view word, std::size_t position,
                                    std::string_view known) {
   return "unknown phoneme '" + std::string(word) + "' at position " + std::to_string(position) +

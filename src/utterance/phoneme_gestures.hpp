@@ -44,6 +44,8 @@ struct PhonemeSlot {
   const PhonemeEntry* next = nullptr;
   /// The context vowel's areas: the neutral tract.
   const std::vector<double>& neutral;
+  /// Stops and affricates: where the closure ends (the timing stage's).
+  double release_ms = 0.0;
 };
 
 /// What every gesture needs besides its phoneme.

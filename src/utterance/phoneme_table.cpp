@@ -219,6 +219,14 @@ std::vector<std::string> PhonemeTable::symbols() const {
 
 const ClassTiming& PhonemeTable::timing(PhonemeClass kind) const { return timing_.at(kind); }
 
+double PhonemeTable::class_duration_ms(PhonemeClass kind) const {
+  const ClassTiming& t = timing(kind);
+  if (kind == PhonemeClass::stop || kind == PhonemeClass::affricate) {
+    return t.closure_ms + t.release_ms;
+  }
+  return t.duration_ms;
+}
+
 const VoiceQuality& PhonemeTable::voice(std::string_view name) const {
   const auto voice = voices_.find(std::string(name));
   if (voice != voices_.end()) return voice->second;

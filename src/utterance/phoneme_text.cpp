@@ -151,4 +151,31 @@ void check_f0_contour(std::span<const F0Breakpoint> contour) {
   }
 }
 
+std::string phoneme_label(const SpokenPhoneme& phoneme) {
+  if (!phoneme.preset.empty()) return phoneme.preset;
+  std::string label = phoneme.symbol;
+  if (phoneme.stress >= 0) label += static_cast<char>('0' + phoneme.stress);
+  if (phoneme.nasalised) label += '~';
+  return label;
+}
+
+std::string write_timed_phonemes(const std::vector<SpokenPhoneme>& phonemes,
+                                 const std::vector<PhonemeTiming>& timings) {
+  std::string text;
+  for (std::size_t i = 0; i < phonemes.size() && i < timings.size(); ++i) {
+    if (!text.empty()) text += ' ';
+    text += phoneme_label(phonemes[i]) + ':' + write_decimal(timings[i].duration_ms);
+  }
+  return text;
+}
+
+std::string write_f0_contour(std::span<const F0Breakpoint> contour) {
+  std::string text;
+  for (const F0Breakpoint& point : contour) {
+    if (!text.empty()) text += ',';
+    text += write_decimal(point.time_ms) + ':' + write_decimal(point.hz);
+  }
+  return text;
+}
+
 }  // namespace tractus::utterance

@@ -26,10 +26,12 @@ const PhonemeTable& Speaker::phonemes() const { return state_->table; }
 
 const PresetTable& Speaker::presets() const { return state_->presets; }
 
-Score Speaker::score(std::string_view text, const SpeechSettings& settings, TextSink& trace,
-                     TextSink& process_output) {
-  const std::vector<SpokenPhoneme> phonemes =
-      read_phonemes(text, state_->table, state_->presets.names());
+std::vector<SpokenPhoneme> Speaker::read(std::string_view text) const {
+  return read_phonemes(text, state_->table, state_->presets.names());
+}
+
+Score Speaker::score(const std::vector<SpokenPhoneme>& phonemes, const SpeechSettings& settings,
+                     TextSink& trace, TextSink& process_output) {
   for (const std::string& name : presets_needed(phonemes, state_->table)) {
     if (state_->shapes.contains(name)) continue;
     analysis::AnalysisInput input;
@@ -42,6 +44,11 @@ Score Speaker::score(std::string_view text, const SpeechSettings& settings, Text
         analysis::analyse_shape(state_->analysis, input, trace, process_output).area_function;
   }
   return build_speech_score(phonemes, state_->table, state_->shapes, settings);
+}
+
+Score Speaker::score(std::string_view text, const SpeechSettings& settings, TextSink& trace,
+                     TextSink& process_output) {
+  return score(read(text), settings, trace, process_output);
 }
 
 Score Speaker::score(std::string_view text, const SpeechSettings& settings) {

@@ -101,7 +101,6 @@ SpeakerModel find_speaker(std::string_view name, const std::vector<fs::path>& da
 void use_speaker_voice(const SpeakerModel& speaker, SpeechSettings& settings) {
   settings.speaker_size = speaker.size;
   settings.vocal_fold_length = speaker.voice.vocal_fold_length;
-  if (speaker.name == speaker_names[0]) return;
   settings.f0_start_hz = speaker.voice.f0_start_hz;
   settings.f0_end_hz = speaker.voice.f0_end_hz;
 }

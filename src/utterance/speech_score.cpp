@@ -133,6 +133,14 @@ std::vector<std::string> presets_needed(const std::vector<SpokenPhoneme>& phonem
   return names;
 }
 
+std::vector<PhonemeTiming> phoneme_timings(const std::vector<SpokenPhoneme>& phonemes,
+                                           const PhonemeTable& table,
+                                           const SpeechSettings& settings) {
+  check_speech_settings(settings, table);
+  return phoneme_timeline(phonemes, spoken_entries(phonemes, table), table, settings,
+                          speaker_voice(table, settings).intonation);
+}
+
 Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const PhonemeTable& table,
                          const std::map<std::string, VowelShape>& shapes,
                          const SpeechSettings& settings) {
@@ -145,17 +153,15 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
 
   // Durations, laid end to end, and the silence after them in which the
   // last sound dies away.
-  const std::vector<double> durations =
-      phoneme_durations(phonemes, entries, table, settings, speaker.intonation);
+  const std::vector<PhonemeTiming> timeline =
+      phoneme_timeline(phonemes, entries, table, settings, speaker.intonation);
   std::vector<double> starts;
   std::vector<double> ends;
-  double t = 0.0;
-  for (const double d : durations) {
-    starts.push_back(t);
-    t = t + d;
-    ends.push_back(t);
+  for (const PhonemeTiming& timing : timeline) {
+    starts.push_back(timing.start_ms);
+    ends.push_back(timing.end_ms);
   }
-  const double total_ms = t;
+  const double total_ms = ends.back();
   const double end_ms = total_ms + table.ending_ms();
   // The longest call of the synthesis, refused here in the words of the
   // text, before a score too long for it is built.
@@ -176,7 +182,7 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
                      timing,
                      starts[i],
                      ends[i],
-                     durations[i],
+                     timeline[i].duration_ms,
                      transition,
                      phonemes[i].stress,
                      {},
@@ -184,7 +190,8 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
                      next_vowel(entries, i, tract),
                      i > 0 ? &entries[i - 1] : nullptr,
                      i + 1 < entries.size() ? &entries[i + 1] : nullptr,
-                     neutral};
+                     neutral,
+                     timeline[i].release_ms.value_or(0.0)};
     for (const std::string& target : entry.targets) slot.targets.push_back(&tract.areas(target));
     if (entry.body) slot.body = &tract.areas(entry.body->preset);
     gesture_of(entry.kind)(slot, articulation, tracks);

@@ -16,13 +16,13 @@ void check_speech_settings(const SpeechSettings& settings, const PhonemeTable& t
 /// settings.
 [[nodiscard]] SpeakerVoice speaker_voice(const PhonemeTable& table, const SpeechSettings& settings);
 
-/// The duration of every phoneme, ms: its class's, lengthened or shortened
-/// by stress, divided by the tempo; a duration the text gives is kept.
-[[nodiscard]] std::vector<double> phoneme_durations(const std::vector<SpokenPhoneme>& phonemes,
-                                                    const std::vector<PhonemeEntry>& entries,
-                                                    const PhonemeTable& table,
-                                                    const SpeechSettings& settings,
-                                                    const Intonation& intonation);
+/// Where every phoneme lies, ms: its class's duration, lengthened or
+/// shortened by stress, divided by the tempo, or the duration the text
+/// gives; the phonemes end to end from 0, and a closure's end in its stop
+/// or affricate.
+[[nodiscard]] std::vector<PhonemeTiming> phoneme_timeline(
+    const std::vector<SpokenPhoneme>& phonemes, const std::vector<PhonemeEntry>& entries,
+    const PhonemeTable& table, const SpeechSettings& settings, const Intonation& intonation);
 
 /// The velopharyngeal port over the phonemes [starts[i], ends[i]): open
 /// through nasals and nasalised vowels, a little ahead and after a nasal.

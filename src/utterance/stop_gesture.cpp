@@ -31,7 +31,7 @@ void stop_gesture(const PhonemeSlot& p, const Articulation& a, GestureTracks& tr
   const double t = p.start_ms;
   const double end = p.end_ms;
   const double scale = p.duration_ms / (timing.closure_ms + timing.release_ms);
-  const double closure_end = t + scale * timing.closure_ms;
+  const double closure_end = p.release_ms;
   // Closed (with a small leak) from the start; the release that follows
   // is the articulator opening at its rate, the burst and the frication
   // of the air held behind it.

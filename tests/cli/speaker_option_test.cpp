@@ -55,10 +55,9 @@ struct SpeakerCase {
   double vocal_fold_length;
 };
 
-// The male speaks with the phoneme table's declination; the others with
-// their own voices.
+// Each speaker speaks with the voice of its speaker file.
 const SpeakerCase speakers[] = {
-    {"male", source_dir, 120, 95, 1.0, 1.0},
+    {"male", source_dir, 120, 100, 1.0, 1.0},
     {"female", source_dir / "data/speakers/female", 210, 175, 0.84, 0.62},
     {"child", source_dir / "data/speakers/child", 240, 200, 0.72, 0.5},
 };

@@ -31,8 +31,11 @@
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
 #include "tractus/score_file.hpp"
+#include "tractus/speech_labels.hpp"
+#include "tractus/speech_session.hpp"
 #include "tractus/synthesis.hpp"
 #include "tractus/text_sink.hpp"
+#include "tractus/textgrid.hpp"
 
 namespace tractus::cli {
 namespace {
@@ -279,6 +282,10 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   fs::create_directories(folder_ / "presets_only/data");
   fs::copy_file(fs::path(TRACTUS_SOURCE_DIR) / "data/presets.json",
                 folder_ / "presets_only/data/presets.json");
+  fs::create_directories(folder_ / "presets_and_phonemes/data");
+  for (const char* name : {"data/presets.json", "data/phonemes.json"}) {
+    fs::copy_file(fs::path(TRACTUS_SOURCE_DIR) / name, folder_ / "presets_and_phonemes" / name);
+  }
   // Tube files: a line with one number, a word for a number, a closed end.
   file("one_number.txt", "# length area\n1.0 2.0\n\n1.0\n");
   file("word.txt", "1.0 2.0\n1.0 2.0 # fine\n1,0 2.0\n");
@@ -299,6 +306,8 @@ TEST_P(ToolFailure, GivesItsExitStatusAndSaysWhy) {
   EXPECT_TRUE(failed.out.empty()) << failed.out;
   EXPECT_FALSE(fs::exists(folder_ / "out.wav"));
   EXPECT_FALSE(fs::exists(folder_ / "out.json"));
+  EXPECT_FALSE(fs::exists(folder_ / "out.TextGrid"));
+  EXPECT_FALSE(fs::exists(folder_ / "out.tsv"));
 }
 
 const std::string vowel_score = steady_vowel_score.string();
@@ -403,6 +412,42 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "unknown voice 'husky'; known voices: breathy, modal, pressed"},
         Failure{"say_tempo_zero", {"say", "AA", "--tempo", "0", "-o", "@out.wav"}, 2, "tempo"},
+        // Bad English text: refused with its place, nothing written. (A
+        // megabyte exceeds what a command line may hold; 100 kB does too
+        // much for the reader.)
+        Failure{"say_text_too_long",
+                {"say", "--text", std::string(100000, 'a'), "-o", "@out.wav", "--textgrid",
+                 "@out.TextGrid"},
+                2,
+                "the text has 100000 bytes; at most 16384 are read"},
+        Failure{"say_text_control_character",
+                {"say", "--text", "ring \a bell", "-o", "@out.wav", "--labels", "@out.tsv"},
+                2,
+                "control character U+0007 at character 6"},
+        Failure{"say_text_long_word",
+                {"say", "--text", "a " + std::string(500, 'x'), "-o", "@out.wav"},
+                2,
+                "the word at character 3 has 500 letters; at most 50 are read"},
+        Failure{"say_text_unknown_punctuation",
+                {"say", "--text", "one # two", "-o", "@out.wav", "--score-out", "@out.json"},
+                2,
+                "the character '#' (U+0023) at character 5 is not read"},
+        Failure{"say_text_empty",
+                {"say", "--text", "", "-o", "@out.wav", "--textgrid", "@out.TextGrid"},
+                2,
+                "no word to say"},
+        Failure{"say_text_and_phonemes",
+                {"say", "AA", "--text", "Hello.", "-o", "@out.wav"},
+                2,
+                "excludes"},
+        Failure{"say_text_with_vowel_ms",
+                {"say", "--text", "Hello.", "--vowel-ms", "200", "-o", "@out.wav"},
+                2,
+                "the time per vowel is for phonemes"},
+        Failure{"say_text_without_dictionary",
+                {"--data", "@presets_and_phonemes", "say", "--text", "Hello.", "-o", "@out.wav"},
+                3,
+                "data/english/cmudict.txt"},
         Failure{"say_phonemes_missing",
                 {"--data", "@presets_only", "say", "AA", "-o", "@out.wav"},
                 3,
@@ -962,6 +1007,81 @@ TEST_F(Tool, SayAndSynthSayWhatTheyWrote) {
   EXPECT_EQ(option.description, "tractus say AA IY UW");
   option.description = words.description;
   EXPECT_EQ(option, words);
+}
+
+// English text: the sound, its score, its TextGrid and its table as the
+// speech session gives them, each written file said in a line.
+TEST_F(Tool, SaysATextWithItsLabels) {
+  const std::string wav = file("hw.wav").string();
+  const std::string grid = file("hw.TextGrid").string();
+  const std::string table = file("hw.tsv").string();
+  const ToolRun said = run({"say", "--text", "Hello, world.", "-o", wav, "--textgrid", grid,
+                            "--labels", table, "--score-out", file("hw.json").string()});
+  ASSERT_EQ(said.status, 0) << said.err;
+  utterance::SpeechSession session({source_dir});
+  NullSink sink;
+  utterance::SayRequest request;
+  request.text = "Hello, world.";
+  const utterance::LabelledScore expected = session.labelled_score(request, sink, sink);
+  EXPECT_EQ(said.out, grid + ": 2 words, 8 phones\n" + table + ": 2 words, 8 phones\n" + wav +
+                          ": 1.237 s at 10000 Hz\n");
+  EXPECT_EQ(contents(grid), utterance::write_textgrid(utterance::speech_textgrid(expected.labels)));
+  EXPECT_EQ(contents(table), utterance::write_label_table(expected.labels));
+  Score score = utterance::read_score(contents(folder_ / "hw.json"));
+  EXPECT_EQ(score.description, "tractus say --text Hello, world.");
+  score.description = expected.score.description;
+  EXPECT_EQ(score, expected.score);
+  // The grid ends where the sound does, within a sample.
+  EXPECT_NEAR(static_cast<double>(read_sound(folder_ / "hw.wav").samples.size()) / 10.0,
+              expected.labels.end_ms, 0.1);
+}
+
+// --print-phonemes alone prints what a text is spoken as and writes
+// nothing; those phonemes and that contour speak the same score.
+TEST_F(Tool, PrintsThePhonemesOfATextInTheFormsItReads) {
+  const ToolRun printed =
+      run({"say", "--text", "Is it here?", "--speaker", "female", "--print-phonemes"});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  const std::size_t line_end = printed.out.find('\n');
+  ASSERT_NE(line_end, std::string::npos);
+  const std::string phonemes = printed.out.substr(0, line_end);
+  const std::string contour = printed.out.substr(line_end + 1, printed.out.size() - line_end - 2);
+  EXPECT_EQ(printed.out.back(), '\n');
+  EXPECT_THAT(phonemes, ::testing::StartsWith("IH1:"));
+  EXPECT_THAT(contour, ::testing::StartsWith("0:210,"));
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "stdout.txt" || name == "stderr.txt") << name << " was written";
+  }
+  const std::string text_json = file("text.json").string();
+  const std::string phonemes_json = file("phonemes.json").string();
+  ASSERT_EQ(
+      run({"say", "--text", "Is it here?", "--speaker", "female", "--score-out", text_json, "-q"})
+          .status,
+      0);
+  ASSERT_EQ(run({"say", "--phonemes", phonemes, "--f0", contour, "--speaker", "female",
+                 "--score-out", phonemes_json, "-q"})
+                .status,
+            0);
+  Score from_text = utterance::read_score(contents(text_json));
+  const Score from_phonemes = utterance::read_score(contents(phonemes_json));
+  from_text.description = from_phonemes.description;
+  EXPECT_EQ(from_text, from_phonemes);
+  // Phonemes print with the durations the score gives them, and no
+  // contour of their own.
+  const ToolRun plain = run({"say", "AA1 P AA0:100", "--tempo", "2", "--print-phonemes"});
+  EXPECT_EQ(plain.out, "AA1:112.5 P:42 AA0:100\n");
+}
+
+// Phonemes are labelled too: a word for each run between pauses.
+TEST_F(Tool, LabelsPhonemesWithAWordPerRunBetweenPauses) {
+  const std::string table = file("hw.tsv").string();
+  ASSERT_EQ(run({"say", "HH AH0 L OW1 _ W ER1 L D", "--labels", table, "-q"}).status, 0);
+  const std::string written = contents(table);
+  EXPECT_THAT(written, HasSubstr("\tHH AH0 L OW1\t1\n"));
+  EXPECT_THAT(written, HasSubstr("\n_\t"));
+  EXPECT_THAT(written, HasSubstr("\tW ER1 L D\t2\n"));
+  EXPECT_FALSE(fs::exists(folder_ / "hw.wav"));
 }
 
 // A score holds its speaker but the nose: synth --speaker couples the

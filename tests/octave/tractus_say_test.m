@@ -1,7 +1,7 @@
 function tractus_say_test()
-%TRACTUS_SAY_TEST Speech from phonemes: the signal scaled as the command line writes it, its
-%score in the form of a score file that tractus_synthesise sounds again, the options by the
-%names of tractus say, and the refusals with their identifiers.
+%TRACTUS_SAY_TEST Speech from phonemes and English text: the signal scaled as the command line
+%writes it, its score in the form of a score file that tractus_synthesise sounds again, its
+%segments, the options by the names of tractus say, and the refusals with their identifiers.
   [sig, score] = tractus_say('HH AH0 L OW1', 'f0', [0 110; 300 130], 'voice', 'breathy', 'raw', true);
   assert(iscolumn(sig) && isa(sig, 'double'), 'the signal is not a double column');
   expect_equal(rows(sig), floor(22050 * score.TAg0(end, 1) / 1000) + 1, 'signal length at 22050 Hz');
@@ -51,9 +51,35 @@ function tractus_say_test()
   assert(abs(rows(quick) - ending - (rows(slow) - ending + 1) / 2) < 5, ...
          'tempo 2 gives %d samples of %d', rows(quick), rows(slow));
 
+  % English text, with or without an empty PHONEMES first: the signal,
+  % the score and the segments, each with its word.
+  [hello, hello_score, segments] = tractus_say('text', 'Hello, world.');
+  expect_equal(tractus_say('', 'Text', 'Hello, world.'), hello, 'an empty PHONEMES before the text');
+  expect_equal(hello_score.description, 'tractus_say --text Hello, world.', 'the description of a text');
+  expect_equal(fieldnames(segments)', {'phone', 'start_ms', 'end_ms', 'release_ms', 'word', 'word_number'}, ...
+               'the fields of the segments');
+  expect_equal(size(segments), [1 9], 'a segment per phoneme, the pause too');
+  expect_equal(strjoin({segments.phone}, ' '), 'HH AH0 L OW1 _ W ER1 L D', 'the phones of the text');
+  expect_equal({segments([1 5 9]).word}, {'hello', '', 'world'}, 'the words of the segments');
+  expect_equal([segments.word_number], [1 1 1 1 0 2 2 2 2], 'the word numbers');
+  expect_equal([segments(2:end).start_ms], [segments(1:end-1).end_ms], 'the segments end to end');
+  assert(all(isnan([segments(1:8).release_ms])), 'a release where there is no stop');
+  assert(segments(9).release_ms > segments(9).start_ms && segments(9).release_ms < segments(9).end_ms, ...
+         'the release of D lies inside it');
+  assert(abs(rows(hello) / 10 - segments(end).end_ms) <= 0.1, 'the sound ends with the last segment');
+  % The phonemes by name, and their segments, a word per run between pauses.
+  [~, ~, named] = tractus_say('phonemes', 'HH AH0 L OW1 _ W ER1 L D');
+  expect_equal({named([1 9]).word}, {'HH AH0 L OW1', 'W ER1 L D'}, 'the words of phonemes');
+  % Each speaker in its own range; a question rises at its end.
+  for s = {'male', 'female', 'child'}
+    [~, question] = tractus_say('text', 'Is it here?', 'speaker', s{1});
+    expect_equal(question.TF0(1, 2), tractus_speaker_info_f0(s{1}), sprintf('the %s F0 at the start', s{1}));
+    assert(question.TF0(end, 2) > 1.2 * min(question.TF0(:, 2)), 'the %s question does not rise', s{1});
+  end
+
   % Refusals, each followed by a good call: the identifier and the core's
   % message.
-  usage = 'tractus_say: usage: [SIG, SCORE] = tractus_say(PHONEMES, NAME, VALUE, ...) with the names speaker, voice, f0, tempo, rate, sections, vowel_ms, transition_ms, raw';
+  usage = 'tractus_say: usage: [SIG, SCORE, SEGMENTS] = tractus_say(PHONEMES, NAME, VALUE, ...) or tractus_say(''text'', TEXT, NAME, VALUE, ...) with the names phonemes, text, speaker, voice, f0, tempo, rate, sections, vowel_ms, transition_ms, raw';
   refusals = {
     {'AA XX'}, 'tractus:badArgument', 'tractus_say: unknown phoneme ''XX'' at position 2';
     {'AA M~'}, 'tractus:badArgument', 'tractus_say: ''M~'' at position 2: only vowels and diphthongs are nasalised';
@@ -70,14 +96,26 @@ function tractus_say_test()
     {'AA', 'vowel_ms', 5}, 'tractus:badArgument', 'tractus_say: the time per vowel must lie between 20 and 10000 ms';
     {'AA IY', 'vowel_ms', 100, 'transition_ms', 60}, 'tractus:badArgument', 'tractus_say: the transition must last at least 1 ms and at most half the time per vowel';
     {'AA', 'raw', 'yes'}, 'tractus:badArgument', 'tractus_say: the value of ''raw'' must be true or false';
-    {'AA', 'colour', 1}, 'tractus:badArgument', 'tractus_say: unknown option ''colour''; options: speaker, voice, f0, tempo, rate, sections, vowel_ms, transition_ms, raw';
+    {'AA', 'colour', 1}, 'tractus:badArgument', 'tractus_say: unknown option ''colour''; options: phonemes, text, speaker, voice, f0, tempo, rate, sections, vowel_ms, transition_ms, raw';
     {'AA', 'voice'}, 'tractus:badArgument', usage;
     {3}, 'tractus:badArgument', 'tractus_say: PHONEMES must be a character vector of phonemes';
     % A NUL would end the text the core sees, silently dropping the rest.
     {['AA' char(0) 'IY UW']}, 'tractus:badArgument', 'tractus_say: PHONEMES holds a NUL character at position 3';
     {'AA', 'voice', ['modal' char(0) 'x']}, 'tractus:badArgument', ...
         'tractus_say: the value of ''voice'' holds a NUL character at position 6';
-    {'AA', ['voice' char(0)], 'modal'}, 'tractus:badArgument', 'tractus_say: an option name holds a NUL character at position 6'};
+    {'AA', ['voice' char(0)], 'modal'}, 'tractus:badArgument', 'tractus_say: an option name holds a NUL character at position 6';
+    % English text: each problem by its name under tractus:text, with its
+    % place; a megabyte of it, a word of 500 letters, an unknown mark.
+    {'text', repmat('a', 1, 2^20)}, 'tractus:text:too_long', 'tractus_say: the text has 1048576 bytes; at most 16384 are read';
+    {'text', ['ring ' char(7) ' bell']}, 'tractus:text:control_character', 'tractus_say: control character U+0007 at character 6';
+    {'text', ['a ' repmat('x', 1, 500)]}, 'tractus:text:word_too_long', 'tractus_say: the word at character 3 has 500 letters; at most 50 are read';
+    {'text', 'one # two'}, 'tractus:text:unknown_character', 'tractus_say: the character ''#'' (U+0023) at character 5 is not read';
+    {'text', ''}, 'tractus:text:empty', 'tractus_say: no word to say';
+    {'', 'text', '?!'}, 'tractus:text:empty', 'tractus_say: no word to say';
+    {'text', 3}, 'tractus:badArgument', 'tractus_say: the value of ''text'' must be a character vector of English text';
+    {'AA', 'text', 'Hello.'}, 'tractus:badArgument', 'tractus_say: give the phonemes or the text to say, not both';
+    {'AA', 'phonemes', 'IY'}, 'tractus:badArgument', 'tractus_say: give the phonemes once';
+    {'text', 'Hello.', 'vowel_ms', 200}, 'tractus:badArgument', 'tractus_say: the time per vowel is for phonemes'};
   for i = 1:rows(refusals)
     arguments = refusals{i, 1};
     caught = [];
@@ -91,4 +129,14 @@ function tractus_say_test()
            'case %d: message "%s", expected "%s"', i, caught.message, refusals{i, 3});
     expect_equal(tractus_say('AA S AA'), slow, 'a call after a refusal');
   end
+end
+
+function hz = tractus_speaker_info_f0(speaker)
+  % The F0 at the start of the speaker's declination, from its speaker file.
+  folder = '.';
+  if ~strcmp(speaker, 'male')
+    folder = fullfile('data', 'speakers', speaker);
+  end
+  info = jsondecode(fileread(fullfile(folder, 'data', 'speaker.json')));
+  hz = info.voice.f0_start_hz;
 end

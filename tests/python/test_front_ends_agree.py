@@ -95,3 +95,26 @@ def test_say_and_its_score_sound_alike_in_every_front_end(tmp_path, phonemes, sp
     fields = json.loads((tmp_path / "score.txt").read_text())
     assert fields == [key for key in ("description", "nss", "dx", "TAg0", "TAgP", "TF0", "velum",
                                       "turbulence", "area_functions") if key in file_score]
+
+
+@needs_all
+@pytest.mark.parametrize("text, speaker", [("Hello, world.", "male"), ("Is it 3.5?", "child")])
+def test_a_text_and_its_segments_are_the_same_in_every_front_end(tmp_path, text, speaker):
+    command_line("say", "--text", text, "--speaker", speaker, "--raw", "--format", "float", "-o",
+                 str(tmp_path / "raw.wav"), "--labels", str(tmp_path / "labels.tsv"),
+                 "--textgrid", str(tmp_path / "labels.TextGrid"))
+    raw = float_wav_samples(tmp_path / "raw.wav")
+
+    speech = tractus.say(text=text, speaker=speaker, raw=True)
+    np.testing.assert_array_equal(speech.signal, raw)
+    assert speech.label_table == (tmp_path / "labels.tsv").read_text()
+    assert speech.textgrid == (tmp_path / "labels.TextGrid").read_text()
+
+    octave_run(
+        f"[raw, ~, segments] = tractus_say('text', '{text}', 'speaker', '{speaker}', 'raw', true); "
+        "f = fopen('raw.f32', 'w'); fwrite(f, raw, 'float32'); fclose(f); "
+        "f = fopen('segments.json', 'w'); fputs(f, jsonencode(segments)); fclose(f);",
+        tmp_path)
+    np.testing.assert_array_equal(np.fromfile(tmp_path / "raw.f32", dtype="<f4"), raw)
+    from_octave = json.loads((tmp_path / "segments.json").read_text())
+    assert [tractus.Segment(**s) for s in from_octave] == speech.segments

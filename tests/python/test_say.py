@@ -1,6 +1,8 @@
-"""tractus.say: phoneme strings to signal, rate and score."""
+"""tractus.say: phoneme strings and English text to signal, rate, score and
+segments."""
 
 import json
+import pathlib
 
 import numpy as np
 import pytest
@@ -148,3 +150,95 @@ def test_the_help_gives_the_limits_of_the_core():
     assert all(str(rate) in doc for rate in _tractus.offered_rates)
     assert f"1 to {_tractus.max_sections}" in doc
     assert f"1 to {_tractus.most_start_count}" in " ".join(tractus.fit.__doc__.split())
+
+
+def test_say_speaks_english_text_with_its_segments():
+    speech = tractus.say(text="Hello, world.")
+    signal, rate, score = speech
+    assert (speech.signal is signal, speech.rate, speech.score is score) == (True, 10000, True)
+    assert [s.phone for s in speech.segments] == ["HH", "AH0", "L", "OW1", "_", "W", "ER1", "L",
+                                                  "D"]
+    assert [s.word for s in speech.segments] == ["hello"] * 4 + [""] + ["world"] * 4
+    assert [s.word_number for s in speech.segments] == [1] * 4 + [0] + [2] * 4
+    final_stop = speech.segments[-1]
+    assert final_stop.start_ms < final_stop.release_ms < final_stop.end_ms
+    assert all(s.release_ms is None for s in speech.segments[:-1])
+    assert speech.segments[0].start_ms == 0.0
+    assert len(signal) / rate * 1000 == pytest.approx(final_stop.end_ms, abs=0.1)
+    assert score["description"] == "tractus.say --text Hello, world."
+    assert 'name = "phones"' in speech.textgrid and 'text = "world"' in speech.textgrid
+    assert speech.label_table.splitlines()[1] == "HH\t0\t110.5\t\thello\t1"
+    # The phonemes spoken, with the same contour, give the same score.
+    contour = [(b[0], b[1]) for b in score["TF0"]]
+    again = tractus.say(speech.phonemes, f0=contour)
+    assert {**again.score, "description": ""} == {**score, "description": ""}
+    assert [s.word for s in again.segments][:4] == ["HH AH0 L OW1"] * 4
+
+
+def test_a_text_is_spoken_in_the_speakers_range_and_rises_as_a_question():
+    for speaker in tractus.speakers:
+        score = tractus.say(text="Is it here?", speaker=speaker).score
+        voice = tractus.speaker_info(speaker)["voice"]
+        assert score["TF0"][0][1] == voice["f0_start_hz"], speaker
+        assert score["TF0"][-1][1] > 1.2 * min(b[1] for b in score["TF0"]), speaker
+    # An F0 given replaces the contour.
+    assert [b[1] for b in tractus.say(text="It is here.", f0="0:150").score["TF0"]] == [150, 150]
+
+
+@pytest.mark.parametrize(
+    "text, problem, offset",
+    [
+        ("a" * (1 << 20), "too_long", 0),
+        ("ring \a bell", "control_character", 5),
+        ("a\0b", "control_character", 1),
+        ("a " + "x" * 500, "word_too_long", 2),
+        ("one # two", "unknown_character", 4),
+        ("", "empty", 0),
+        ("?!", "empty", 0),
+    ],
+)
+def test_a_bad_text_is_refused_with_its_problem_and_place(text, problem, offset):
+    good = tractus.say(text="It is here.")[0]
+    with pytest.raises(tractus.TextError) as refusal:
+        tractus.say(text=text)
+    assert isinstance(refusal.value, ValueError)
+    assert (refusal.value.problem, refusal.value.character_offset) == (problem, offset)
+    assert refusal.value.byte_offset == offset
+    assert refusal.value.character_length >= 0 and refusal.value.byte_length >= 0
+    np.testing.assert_array_equal(tractus.say(text="It is here.")[0], good)
+
+
+@pytest.mark.parametrize(
+    "arguments, message",
+    [
+        (dict(), "give the phonemes or the text to say"),
+        (dict(phonemes="AA", text="Hello."), "not both"),
+        (dict(text="Hello.", vowel_ms=200), "the time per vowel is for phonemes"),
+        (dict(text=3), "text must be a string of English text"),
+    ],
+)
+def test_say_refuses_text_it_cannot_take(arguments, message):
+    with pytest.raises(ValueError, match=message):
+        tractus.say(**arguments)
+
+
+def test_the_dictionary_is_read_once_per_model_folder(tmp_path):
+    """A change to the dictionary after the first text is not seen: the
+    session read it once and keeps it, for every speaker."""
+    import shutil
+
+    shutil.copytree(pathlib.Path(tractus.default_model_dir) / "data", tmp_path / "data")
+    dictionary = tmp_path / "data" / "english" / "cmudict.txt"
+    lines = dictionary.read_text()
+
+    def pronounce_hello(phones):
+        dictionary.write_text(lines.replace("\nhello HH AH0 L OW1\n", f"\nhello {phones}\n"))
+
+    def hello_vowel(speaker):
+        return tractus.say(text="Hello.", speaker=speaker, model_dir=tmp_path).segments[1].phone
+
+    pronounce_hello("HH AA0 L OW1")
+    assert hello_vowel("male") == "AA0"
+    pronounce_hello("HH IY0 L OW1")
+    assert hello_vowel("male") == "AA0"
+    assert hello_vowel("child") == "AA0"

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "tractus/prosody.hpp"
 #include "tractus/speech.hpp"
 
 namespace tractus::utterance {
@@ -60,8 +61,8 @@ TEST(FindSpeaker, ResolvesEachNameToItsFolderSizeAndVoice) {
   }
 }
 
-// The male speaks with the phoneme table's declination, the others with
-// their own; every speaker's size and fold length reach the speech, a
+// Every speaker speaks with the declination of its speaker file, as its
+// text's prosody does; its size and fold length reach the speech, a
 // contour stays.
 TEST(UseSpeakerVoice, GivesTheSizeAndTheDeclinationOfTheSpeaker) {
   for (const char* name : {"male", "female", "child"}) {
@@ -73,12 +74,10 @@ TEST(UseSpeakerVoice, GivesTheSizeAndTheDeclinationOfTheSpeaker) {
     EXPECT_EQ(settings.speaker_size, speaker.size);
     EXPECT_EQ(settings.vocal_fold_length, speaker.voice.vocal_fold_length);
     EXPECT_EQ(settings.f0.size(), 2U);
-    if (speaker.name == "male") {
-      EXPECT_FALSE(settings.f0_start_hz || settings.f0_end_hz);
-    } else {
-      EXPECT_EQ(settings.f0_start_hz, speaker.voice.f0_start_hz);
-      EXPECT_EQ(settings.f0_end_hz, speaker.voice.f0_end_hz);
-    }
+    EXPECT_EQ(settings.f0_start_hz, speaker.voice.f0_start_hz);
+    EXPECT_EQ(settings.f0_end_hz, speaker.voice.f0_end_hz);
+    EXPECT_EQ(settings.f0_start_hz, prosody_settings_of(speaker).f0_start_hz);
+    EXPECT_EQ(settings.f0_end_hz, prosody_settings_of(speaker).f0_end_hz);
   }
 }
 

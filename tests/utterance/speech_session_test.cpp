@@ -9,10 +9,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "tractus/score_file.hpp"
+#include "tractus/text.hpp"
 
 namespace tractus::utterance {
 namespace {
@@ -202,6 +205,184 @@ TEST(SpeechSession, TheOptionsReachTheScore) {
   settings.tempo = 1.5;
   Speaker child(session.data_folders("child"));
   EXPECT_EQ(session.score(request, sink, sink), child.score("AA IY", settings));
+}
+
+SayRequest text_request(std::string text, std::string speaker = "male") {
+  SayRequest request;
+  request.text = std::move(text);
+  request.speaker = std::move(speaker);
+  return request;
+}
+
+std::vector<std::string> phones_of(const SpeechLabels& labels) {
+  std::vector<std::string> phones;
+  for (const SpeechSegment& segment : labels.segments) phones.push_back(segment.phone);
+  return phones;
+}
+
+// A text is read, timed and intoned by its prosody, and labelled; its
+// phonemes and contour, as the session gives them back, speak the same
+// score as phonemes.
+TEST(SpeechSession, SpeaksATextWithItsProsodyAndLabels) {
+  SpeechSession session({source_dir});
+  NullSink sink;
+  const LabelledScore hello = session.labelled_score(text_request("Hello, world."), sink, sink);
+  EXPECT_EQ(hello.labels.words, (std::vector<std::string>{"hello", "world"}));
+  EXPECT_THAT(phones_of(hello.labels),
+              ::testing::ElementsAre("HH", "AH0", "L", "OW1", "_", "W", "ER1", "L", "D"));
+  EXPECT_EQ(hello.labels.end_ms, hello.score.TAg0.back().time_ms);
+  ASSERT_FALSE(hello.f0.empty());
+  EXPECT_EQ(hello.score.TF0.front().value, find_speaker("male", {source_dir}).voice.f0_start_hz);
+  SayRequest as_phonemes = request_of(hello.phonemes);
+  as_phonemes.f0 = read_f0_contour(write_f0_contour(hello.f0));
+  const LabelledScore again = session.labelled_score(as_phonemes, sink, sink);
+  EXPECT_EQ(again.score, hello.score);
+  EXPECT_EQ(again.labels.segments, hello.labels.segments);
+  // Phonemes have a word per run between pauses.
+  EXPECT_EQ(again.labels.words, (std::vector<std::string>{"HH AH0 L OW1", "W ER1 L D"}));
+}
+
+// The request's F0 replaces the prosody's contour, its tempo times the
+// text, and each speaker speaks in its own range.
+TEST(SpeechSession, ATextTakesTheF0TempoAndSpeakerOfTheRequest) {
+  SpeechSession session({source_dir});
+  NullSink sink;
+  const std::string text = "The ship sailed at dawn, and then? It sank!";
+  const LabelledScore plain = session.labelled_score(text_request(text), sink, sink);
+  SayRequest given = text_request(text);
+  given.f0 = read_f0_contour("0:150,500:140");
+  const LabelledScore flat = session.labelled_score(given, sink, sink);
+  EXPECT_EQ(flat.labels.segments, plain.labels.segments);
+  EXPECT_EQ(flat.f0, given.f0);
+  EXPECT_EQ(flat.score.TF0.front().value, 150);
+  EXPECT_EQ(flat.score.TF0.back().value, 140);
+
+  SayRequest fast = text_request(text);
+  fast.tempo = 2;
+  const double fast_end = session.labelled_score(fast, sink, sink).labels.segments.back().end_ms;
+  const double plain_end = plain.labels.segments.back().end_ms;
+  EXPECT_NEAR(fast_end, plain_end / 2, 0.05 * static_cast<double>(plain.labels.segments.size()));
+
+  // Semitones between the lowest and the highest F0 of the contour.
+  const auto range_st = [](const Score& score) {
+    double lowest = score.TF0.front().value;
+    double highest = lowest;
+    for (const Breakpoint& point : score.TF0) {
+      lowest = std::min(lowest, point.value);
+      highest = std::max(highest, point.value);
+    }
+    return 12 * std::log2(highest / lowest);
+  };
+  double last_range = 0;
+  for (const std::string name : {"male", "female", "child"}) {
+    SCOPED_TRACE(name);
+    const Score score = session.score(text_request(text, name), sink, sink);
+    EXPECT_EQ(score.TF0.front().value, find_speaker(name, {source_dir}).voice.f0_start_hz);
+    EXPECT_GT(range_st(score), last_range);
+    last_range = range_st(score);
+  }
+}
+
+struct RefusedText {
+  const char* name;
+  std::string text;
+  TextProblem problem;
+  std::size_t character_offset;
+};
+
+void PrintTo(const RefusedText& c, std::ostream* os) { *os << c.name; }
+
+class RefusedTextRequest : public ::testing::TestWithParam<RefusedText> {};
+
+// A bad text is refused with its problem and place; the session speaks the
+// next text as a fresh one would.
+TEST_P(RefusedTextRequest, IsRefusedWithItsProblemAndPlace) {
+  SpeechSession session({source_dir});
+  NullSink sink;
+  try {
+    static_cast<void>(session.say(text_request(GetParam().text), sink, sink));
+    FAIL() << "spoken";
+  } catch (const TextError& error) {
+    EXPECT_EQ(error.problem(), GetParam().problem) << error.what();
+    EXPECT_EQ(error.where().character_offset, GetParam().character_offset);
+  }
+  EXPECT_EQ(session.say(text_request("It is here."), sink, sink).signal,
+            SpeechSession({source_dir}).say(text_request("It is here."), sink, sink).signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadTexts, RefusedTextRequest,
+    ::testing::Values(
+        RefusedText{"a_megabyte", std::string(1 << 20, 'a'), TextProblem::too_long, 0},
+        RefusedText{"a_bell", "ring \a bell", TextProblem::control_character, 5},
+        RefusedText{"a_nul", std::string("a\0b", 3), TextProblem::control_character, 1},
+        RefusedText{"a_long_word", "a " + std::string(500, 'x'), TextProblem::word_too_long, 2},
+        RefusedText{"a_hash", "one # two", TextProblem::unknown_character, 4},
+        RefusedText{"no_utf8", "caf\xe9", TextProblem::invalid_utf8, 3},
+        RefusedText{"empty", "", TextProblem::empty, 0},
+        RefusedText{"punctuation_only", " ?! ", TextProblem::empty, 0}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(SpeechSession, RefusesPhonemesWithTextAndATimePerVowelWithText) {
+  SayRequest both = text_request("Hello.");
+  both.phonemes = "HH AH0 L OW1";
+  SayRequest vowel = text_request("Hello.");
+  vowel.vowel_ms = 200;
+  for (const SayRequest& request : {both, vowel}) {
+    EXPECT_THROW(SpeechSession::check(request), SpeechError);
+  }
+  // Empty phonemes beside a text are no phonemes.
+  SayRequest text = text_request("Hello.");
+  text.phonemes = "";
+  EXPECT_NO_THROW(SpeechSession::check(text));
+}
+
+// Replaces the pronunciation of `word` in the dictionary of `folder`.
+void change_pronunciation(const fs::path& folder, const std::string& word,
+                          const std::string& phones) {
+  const fs::path path = folder / dictionary_file;
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string lines = text.str();
+  const std::size_t at = lines.find("\n" + word + " ");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = lines.find('\n', at + 1);
+  lines.replace(at + 1, end - at - 1, word + " " + phones);
+  std::ofstream(path, std::ios::trunc) << lines;
+}
+
+// The dictionary is read at the first text and kept for every speaker:
+// a change to the file after it is not seen, by this session.
+TEST(SpeechSession, ReadsTheDictionaryOnceForEverySpeaker) {
+  const fs::path copy = fs::temp_directory_path() / ("tractus-text-" + std::to_string(getpid()));
+  fs::remove_all(copy);
+  fs::create_directories(copy);
+  fs::copy(source_dir / "data", copy / "data", fs::copy_options::recursive);
+  change_pronunciation(copy, "hello", "HH AA0 L OW1");
+  SpeechSession session({copy});
+  NullSink sink;
+  const auto hello_vowel = [&](const std::string& speaker) {
+    return session.labelled_score(text_request("Hello.", speaker), sink, sink)
+        .labels.segments[1]
+        .phone;
+  };
+  EXPECT_EQ(hello_vowel("male"), "AA0");
+  change_pronunciation(copy, "hello", "HH IY0 L OW1");
+  EXPECT_EQ(hello_vowel("male"), "AA0");
+  EXPECT_EQ(hello_vowel("female"), "AA0");
+  EXPECT_EQ(SpeechSession({copy})
+                .labelled_score(text_request("Hello."), sink, sink)
+                .labels.segments[1]
+                .phone,
+            "IY0");
+  // Without the English data a text is refused, and phonemes still speak.
+  fs::remove_all(copy / "data" / "english");
+  SpeechSession without({copy});
+  EXPECT_THROW(static_cast<void>(without.score(text_request("Hello."), sink, sink)),
+               EnglishDataError);
+  EXPECT_FALSE(without.score(request_of("AA"), sink, sink).TF0.empty());
+  fs::remove_all(copy);
 }
 
 TEST(SpeechSession, AProgressCallbackThatThrowsEndsTheCallAndTheNextOneWorks) {

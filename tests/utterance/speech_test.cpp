@@ -473,6 +473,45 @@ TEST(BuildSpeechScore, DurationsFollowTheClassStressOverrideAndTempo) {
                    300 + 0.5 * table().timing(PhonemeClass::fricative).duration_ms);
 }
 
+// The timings are the score's own: the phonemes end to end up to the
+// score's end, each stop and affricate at its closure up to its release
+// and opened after it, with the durations, stresses and tempo of the settings.
+TEST(PhonemeTimings, LieWhereTheScoreLaysThePhonemes) {
+  SpeechSettings settings;
+  settings.tempo = 1.5;
+  settings.vowel_ms = 250;
+  const std::string text = "AA1 P AA0 T CH:123 AA S:77 B";
+  const std::vector<SpokenPhoneme> phonemes = read_phonemes(text, table());
+  const std::vector<PhonemeTiming> timings = phoneme_timings(phonemes, table(), settings);
+  const Score score = score_of(text, settings);
+  ASSERT_EQ(timings.size(), phonemes.size());
+  EXPECT_EQ(timings.front().start_ms, 0.0);
+  EXPECT_EQ(timings.back().end_ms, score.TAg0.back().time_ms);
+  EXPECT_DOUBLE_EQ(timings[0].duration_ms,
+                   250 * table().intonation().stress_lengthen / settings.tempo);
+  EXPECT_EQ(timings[4].duration_ms, 123);
+  EXPECT_EQ(timings[6].duration_ms, 77);
+  const auto narrowest = [&](double t) {
+    const std::vector<double>& areas = areas_at(score, t);
+    return *std::min_element(areas.begin() + 1, areas.end());
+  };
+  for (std::size_t i = 0; i < timings.size(); ++i) {
+    SCOPED_TRACE(phonemes[i].symbol);
+    if (i > 0) {
+      EXPECT_EQ(timings[i].start_ms, timings[i - 1].end_ms);
+    }
+    const PhonemeClass kind = table().find(phonemes[i].symbol)->kind;
+    const bool closes = kind == PhonemeClass::stop || kind == PhonemeClass::affricate;
+    ASSERT_EQ(timings[i].release_ms.has_value(), closes);
+    if (!closes) continue;
+    const double release = *timings[i].release_ms;
+    EXPECT_GT(release, timings[i].start_ms);
+    EXPECT_LT(release, timings[i].end_ms);
+    EXPECT_LE(narrowest(release - 0.01), table().find(phonemes[i].symbol)->constriction->area_cm2);
+    EXPECT_GT(narrowest(timings[i].end_ms - 0.01), narrowest(release - 0.01));
+  }
+}
+
 TEST(BuildSpeechScore, F0FollowsTheDeclinationOrTheUsersBreakpoints) {
   const Intonation& intonation = table().intonation();
   const Score plain = score_of("AA:400 IY:400");

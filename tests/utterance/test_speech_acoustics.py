@@ -52,7 +52,11 @@ def test_held_vowels_have_the_formants_of_their_presets(tmp_path, vowel):
         [TOOL, "--data", DATA, "analyse", "--preset", vowel, "--json"],
         check=True, capture_output=True, text=True).stdout)
     expected = analysis["formants"]["frequencies_hz"][:3]
-    _, measured = praat(say(tmp_path, f"{vowel}:600"), 0.15, 0.45)
+    # Held on a low F0: the LPC reads an F1 that lies between the second and
+    # third harmonic toward them (IY's 272 Hz is read 296 Hz over the male's
+    # 120 to 100 Hz, 272 Hz over 70 Hz), which is the measure's error, not
+    # the sound's.
+    _, measured = praat(say(tmp_path, f"{vowel}:600", "--f0", "0:90,600:90"), 0.15, 0.45)
     assert len(measured) == 3
     for number, (got, want) in enumerate(zip(measured, expected), start=1):
         assert abs(got / want - 1) <= 0.08, f"F{number}: {got:.0f} Hz against {want:.0f} Hz"

@@ -2,8 +2,8 @@
 // neutral formants on load, follows a slider and the preset menu with the
 // formants that `tractus analyse` gives for the new parameters, and Play
 // fetches a WAV that the browser decodes; with the female speaker chosen it
-// shows her formants, and Play speaks a phoneme text in her voice. The
-// analyses come from the core in the browser where the tool serves it
+// shows her formants, and Play speaks a phoneme text, then English text, in
+// her voice. The analyses come from the core in the browser where the tool serves it
 // (then the page sends no analysis to the server), else from the server;
 // with --block-core the page is kept from loading its core and must work
 // through the server alone. Prints the round-trip figures it measures;
@@ -171,6 +171,20 @@ async function main() {
     const spokenSeconds = Number(await page.$eval('#sound-status', (status) => status.dataset.decodedSeconds));
     assert.ok(spokenSeconds > 0.2, `the browser decoded the spoken text (${spokenSeconds} s)`);
     console.log(`Play with a text: ${spokenSeconds.toFixed(3)} s fetched and decoded`);
+
+    // The switch makes the box English text, which Play sends as such.
+    await page.click('#kind-text');
+    await page.$eval('#text', (box) => { box.value = ''; });
+    await page.type('#text', 'Hello, world.');
+    const english = page.waitForResponse((response) => response.url() === `${origin}/api/say` && response.ok());
+    await page.click('#play');
+    const englishAnswer = await english;
+    assert.deepEqual(JSON.parse(englishAnswer.request().postData()), { text: 'Hello, world.', speaker: 'female' },
+      'Play asks for the English text');
+    await page.waitForSelector('#sound-status[data-decoded-seconds]', { timeout: 20000 });
+    const englishSeconds = Number(await page.$eval('#sound-status', (status) => status.dataset.decodedSeconds));
+    assert.ok(englishSeconds > 0.8, `the browser decoded the spoken English (${englishSeconds} s)`);
+    console.log(`Play with English text: ${englishSeconds.toFixed(3)} s fetched and decoded`);
 
     const analysesOfThePage = [...analysesSent];
     // Figures, printed and never asserted: they depend on the machine.

@@ -9,7 +9,9 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -19,7 +21,9 @@
 #include <vector>
 
 #include "app.hpp"
+#include "base64_text.hpp"
 #include "command_error.hpp"
+#include "tractus/recording.hpp"
 #include "tractus/score_file.hpp"
 #include "web_server.hpp"
 
@@ -161,6 +165,136 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
   EXPECT_THAT(unknown.body, HasSubstr("unknown phoneme 'XX' at position 2"));
 }
 
+// The page's Play of the sliders' vowel: a shape held on its own is voiced
+// as the speaker's spoken vowels are (the glottis closed between its
+// pulses), so that the sound has the F1 of the shape's analysis. A slow
+// glottal opening under the pulses would damp F1 and lower it. IY is left
+// out: its F1 lies between the second and third harmonic of the male's F0,
+// which the LPC reads it toward (8% high), though the sound has it.
+TEST_F(WebApiTest, AHeldShapeSoundsWithTheFirstFormantOfItsAnalysis) {
+  for (const std::string speaker : {"male", "female", "child"}) {
+    for (const std::string preset : {"AA", "AE", "UW", "ER"}) {
+      const Json shape{{"preset", preset}, {"speaker", speaker}};
+      const ApiAnswer analysed = api_.analyse(shape.dump());
+      ASSERT_EQ(analysed.status, 200) << analysed.body;
+      const double analysed_f1 = Json::parse(analysed.body)["formants"]["frequencies_hz"][0];
+
+      const Json play{{"shapes", {{{"preset", preset}}}}, {"vowel_ms", 600}, {"speaker", speaker}};
+      const Sound sound = sound_of(api_.say(play.dump()));
+      ASSERT_FALSE(sound.samples.empty()) << speaker << " " << preset;
+      const recording::RecordingAnalysis heard =
+          recording::analyse_recording(sound.samples, sound.info.samplerate);
+      std::vector<double> f1;
+      for (const recording::RecordingFrame& frame : heard.frames) {
+        if (frame.time_s >= 0.15 && frame.time_s <= 0.45 &&
+            frame.label == recording::FrameLabel::voiced && std::isfinite(frame.formants_hz[0])) {
+          f1.push_back(frame.formants_hz[0]);
+        }
+      }
+      ASSERT_GE(f1.size(), 20U) << speaker << " " << preset;
+      std::nth_element(f1.begin(), f1.begin() + static_cast<std::ptrdiff_t>(f1.size() / 2),
+                       f1.end());
+      const double heard_f1 = f1[f1.size() / 2];
+      EXPECT_NEAR(heard_f1 / analysed_f1, 1.0, 0.08)
+          << speaker << " " << preset << ": heard " << heard_f1 << " Hz, analysed " << analysed_f1
+          << " Hz";
+    }
+  }
+}
+
+TEST(Base64Text, WritesTheDigitsAndPaddingOfRfc4648) {
+  for (const auto& [bytes, text] :
+       std::vector<std::pair<std::string, std::string>>{{"", ""},
+                                                        {"f", "Zg=="},
+                                                        {"fo", "Zm8="},
+                                                        {"foo", "Zm9v"},
+                                                        {"foob", "Zm9vYg=="},
+                                                        {"fooba", "Zm9vYmE="},
+                                                        {"foobar", "Zm9vYmFy"},
+                                                        {std::string("\0\xff\xfe", 3), "AP/+"}}) {
+    EXPECT_EQ(base64_text(bytes), text) << bytes;
+  }
+}
+
+// English text goes as "text": the command's sound and score; with
+// "labels" the answer is JSON of the segments and the same sound.
+TEST_F(WebApiTest, SayAnswersATextAndItsLabels) {
+  const fs::path wav = folder_ / "hw.wav";
+  const fs::path table = folder_ / "hw.tsv";
+  tool_output({"say", "--text", "Hello, world.", "--speaker", "female", "-o", wav.string(),
+               "--labels", table.string()});
+  const Json request{{"text", "Hello, world."}, {"speaker", "female"}};
+  const ApiAnswer said = api_.say(request.dump());
+  ASSERT_EQ(said.status, 200) << said.body;
+  EXPECT_EQ(said.content_type, "audio/wav");
+  EXPECT_EQ(sound_of(said).samples, read_sound(wav).samples);
+  EXPECT_EQ(utterance::read_score(api_.score(request.dump()).body).TF0.front().value, 210);
+
+  Json labelled_request = request;
+  labelled_request["labels"] = true;
+  const ApiAnswer labelled = api_.say(labelled_request.dump());
+  ASSERT_EQ(labelled.status, 200) << labelled.body;
+  EXPECT_EQ(labelled.content_type, "application/json; charset=utf-8");
+  const Json answer = Json::parse(labelled.body);
+  EXPECT_EQ(answer["rate"], 10000);
+  EXPECT_EQ(answer["wav"], base64_text(said.body));
+  EXPECT_EQ(answer["phonemes"].get<std::string>().substr(0, 9), "HH:110.5 ");
+  // Each segment as the table of `say --labels` has it.
+  std::ifstream table_file(table);
+  std::string line;
+  std::getline(table_file, line);
+  EXPECT_EQ(line, "phone\tstart_ms\tend_ms\trelease_ms\tword\tword_number");
+  std::size_t count = 0;
+  for (const Json& segment : answer["segments"]) {
+    ASSERT_TRUE(std::getline(table_file, line));
+    std::vector<std::string> fields;
+    std::istringstream columns(line);
+    for (std::string field; std::getline(columns, field, '\t');) fields.push_back(field);
+    fields.resize(6);
+    EXPECT_EQ(fields[0], segment["phone"]);
+    EXPECT_EQ(std::stod(fields[1]), segment["start_ms"].get<double>());
+    EXPECT_EQ(std::stod(fields[2]), segment["end_ms"].get<double>());
+    if (segment["release_ms"].is_null()) {
+      EXPECT_EQ(fields[3], "");
+    } else {
+      EXPECT_EQ(std::stod(fields[3]), segment["release_ms"].get<double>());
+    }
+    EXPECT_EQ(fields[4], segment["word"]);
+    EXPECT_EQ(fields[5], segment["word_number"] == 0 ? "" : segment["word_number"].dump());
+    ++count;
+  }
+  EXPECT_EQ(count, 9U);
+  EXPECT_EQ(answer["segments"][8]["phone"], "D");
+  EXPECT_GT(answer["segments"][8]["release_ms"].get<double>(),
+            answer["segments"][8]["start_ms"].get<double>());
+  EXPECT_EQ(answer["end_ms"].get<double>(), answer["segments"][8]["end_ms"].get<double>());
+}
+
+// A refused text names its problem and the characters at fault, so that a
+// page can mark them; a megabyte of it is refused alike, and the API
+// answers the next text.
+TEST_F(WebApiTest, ARefusedTextNamesItsProblemAndWhere) {
+  struct Case {
+    std::string text;
+    const char* problem;
+    std::size_t character_offset;
+    std::size_t byte_offset;
+  };
+  for (const Case& c : {Case{"caf\xc3\xa9 # two", "unknown_character", 5, 6},
+                        Case{std::string(1 << 20, 'a'), "too_long", 0, 0},
+                        Case{"a\x01", "control_character", 1, 1}, Case{" ", "empty", 0, 0}}) {
+    const ApiAnswer answer = api_.say(Json{{"text", c.text}}.dump());
+    EXPECT_EQ(answer.status, 400) << answer.body;
+    const Json error = Json::parse(answer.body);
+    EXPECT_EQ(error["problem"], c.problem) << answer.body;
+    EXPECT_EQ(error["where"]["character_offset"], c.character_offset) << answer.body;
+    EXPECT_EQ(error["where"]["byte_offset"], c.byte_offset) << answer.body;
+    EXPECT_TRUE(error["where"].contains("character_length"));
+    EXPECT_TRUE(error["where"].contains("byte_length"));
+  }
+  EXPECT_EQ(api_.say(R"({"text": "It is here."})").status, 200);
+}
+
 // /api/say takes the options of `tractus say` under the same names, and
 // answers the command's samples: scaled in 16 bits, or raw in floats.
 TEST_F(WebApiTest, SayTakesTheOptionsOfTheSayCommandByName) {
@@ -296,6 +430,12 @@ std::string steady_vowel_lasting(const std::string& time_ms) {
   return score;
 }
 
+std::string repeated_text(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
 // A say request of `count` short vowels.
 std::string shapes_of(std::size_t count) {
   Json request{{"vowel_ms", 10}, {"transition_ms", 5}, {"shapes", Json::array()}};
@@ -351,10 +491,25 @@ const std::vector<Refusal> refusals{
     {"say", R"({"phonemes": "AA", "raw": "yes"})", 400, "'raw' must be true or false"},
     {"say", R"({"phonemes": 3})", 400, "'phonemes' must be a phoneme string"},
     {"say", R"({"phonemes": "AA", "colour": 1})", 400,
-     "unknown key 'colour'; known keys: phonemes, speaker, voice, f0, tempo, rate, sections, "
-     "vowel_ms, transition_ms, raw"},
-    {"say", R"({"text": "AA"})", 400, "'text' is English text, which is not read yet"},
-    {"score", R"({"text": "AA"})", 400, "give ARPAbet as 'phonemes'"},
+     "unknown key 'colour'; known keys: phonemes, text, speaker, voice, f0, tempo, rate, "
+     "sections, vowel_ms, transition_ms, raw, labels"},
+    {"say", R"({"text": 3})", 400, "'text' must be English text, a string"},
+    {"say", R"({"text": "one # two"})", 400, "the character '#' (U+0023) at character 5"},
+    {"say", R"({"text": "ring \u0007 bell"})", 400, "control character U+0007 at character 6"},
+    {"say", Json{{"text", "a " + std::string(500, 'x')}}.dump(), 400,
+     "the word at character 3 has 500 letters"},
+    {"say", R"({"text": ""})", 400, "no word to say"},
+    {"say", Json{{"text", std::string(20000, 'a')}}.dump(), 400,
+     "the text has 20000 bytes; at most 16384 are read"},
+    {"say", R"({"text": "Hello.", "phonemes": "AA"})", 400, "not both"},
+    {"say", R"({"text": "Hello.", "vowel_ms": 200})", 400, "the time per vowel is for phonemes"},
+    {"say", R"({"text": "Hello.", "labels": 1})", 400, "'labels' must be true or false"},
+    {"say", R"({"shapes": [{"preset": "AA"}], "labels": true})", 400,
+     "'labels' goes with 'phonemes' or 'text'"},
+    {"say", Json{{"text", repeated_text("Well, here we go again and again. ", 200)}}.dump(), 400,
+     "at most 60 s"},
+    {"score", R"({"text": "one # two"})", 400, "the character '#'"},
+    {"score", R"({"text": "Hello.", "labels": true})", 400, "'labels' goes with /api/say"},
     {"score", R"({"shapes": [{"preset": "AA", "speaker": "female"}]})", 400, "unknown key"},
     {"fit", R"({"formants": [700, 1200, 2600], "speaker": "giant"})", 400, "giant"},
     {"presets", R"({"speaker": "giant"})", 400, "male, female, child"},
@@ -431,6 +586,10 @@ TEST_F(WebApiTest, ServerRefusesBadRequestsAndKeepsServing) {
       {"/api/analyse", std::string(largest_request_bytes + 1, ' '), 413, "larger than 1 MB"},
       {"/api/analyse", R"({"preset": "ZZ"})", 400, "unknown preset"},
       {"/api/say", R"({"shapes": [{"preset": "AA"}], "vowel_ms": 70000})", 400, "at most 60 s"},
+      // A megabyte of text is more than a request may carry.
+      {"/api/say", Json{{"text", std::string(largest_request_bytes, 'a')}}.dump(), 413,
+       "larger than 1 MB"},
+      {"/api/say", Json{{"text", std::string(16385, 'a')}}.dump(), 400, "at most 16384"},
       {"/api/nothing", "{}", 404, "no page or API at '/api/nothing'"},
       {"/../data/presets.json", "{}", 404, ""},
   };

@@ -1,10 +1,11 @@
 // The page of tractus: the articulators on sliders and on the outline
 // itself, the four drawings of their analysis, the live voice of the shape
-// as it moves, and the sound of the shape or of a phoneme text. With the
-// core in the browser (analysis_source.js) each move is analysed and drawn
-// within the animation frame, and the live voice (live_sound.js) sounds it;
-// without it every move goes to `tractus serve`. Play and the downloads come
-// from the server, which the page may lack when it is served as static files.
+// as it moves, and the sound of the shape, of a phoneme string or of English
+// text. With the core in the browser (analysis_source.js) each move is
+// analysed and drawn within the animation frame, and the live voice
+// (live_sound.js) sounds it; without it every move goes to `tractus serve`.
+// Play and the downloads come from the server, which the page may lack when
+// it is served as static files.
 import { getJson, loadBrowserCore, post, serverSource } from './analysis_source.js';
 import { drawAreaFunction, drawOutline, drawTransferFunction, drawVowelChart, holdInChart,
   vowelChartRanges } from './drawings.js';
@@ -320,14 +321,30 @@ function buildLiveControls() {
 
 // ---- Sound ----------------------------------------------------------------------
 
-// What /api/say and /api/score get: the phonemes when there are some, with
-// only what the user chose of the voice, F0, tempo and rate; else the vowel
-// of the sliders, which the server holds in its own voice at its own rate
-// and refuses those keys for.
+// What the text box holds: 'phonemes' (ARPAbet) or 'text' (English), the
+// key /api/say takes it under.
+function textKind() {
+  return byId('kind-text').checked ? 'text' : 'phonemes';
+}
+
+// The box's label and example follow what it holds.
+function showTextKind() {
+  const english = textKind() === 'text';
+  byId('text-label').textContent = english ? 'English text (empty: the vowel of the sliders)'
+    : 'Phonemes (empty: the vowel of the sliders)';
+  byId('text').placeholder = english ? 'e.g. Hello, world.' : 'e.g. HH AH0 L OW1';
+  byId('text').spellcheck = english;
+  page.wav = null;
+}
+
+// What /api/say and /api/score get: the phonemes or the English text when
+// there is some, with only what the user chose of the voice, F0, tempo and
+// rate; else the vowel of the sliders, which the server holds in its own
+// voice at its own rate and refuses those keys for.
 function sayRequest() {
   const text = byId('text').value.trim();
   if (!text) return { shapes: [serverShape(currentP3cfg())], vowel_ms: vowelMs, speaker: page.speaker };
-  const body = { phonemes: text, speaker: page.speaker };
+  const body = { [textKind()]: text, speaker: page.speaker };
   const voice = byId('voice').value;
   if (voice && voice !== defaultVoice) body.voice = voice;
   if (byId('fixed-f0').checked) body.f0 = [[0, Number(byId('f0').value)]];
@@ -415,6 +432,7 @@ function buildControls() {
     byId(id).addEventListener('input', () => { page.wav = null; });
   }
 
+  for (const id of ['kind-phonemes', 'kind-text']) byId(id).addEventListener('change', showTextKind);
   byId('speaker').addEventListener('change', (event) => chooseSpeaker(event.target.value));
   byId('preset').addEventListener('change', (event) => {
     const preset = page.presets.find((p) => p.name === event.target.value);

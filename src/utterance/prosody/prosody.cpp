@@ -52,13 +52,6 @@ std::string timed_phoneme_string(const SpokenText& spoken) {
   return text;
 }
 
-std::string f0_contour_string(const SpokenText& spoken) {
-  std::string text;
-  for (const F0Breakpoint& point : spoken.f0) {
-    if (!text.empty()) text += ',';
-    text += write_decimal(point.time_ms) + ':' + write_decimal(point.hz);
-  }
-  return text;
-}
+std::string f0_contour_string(const SpokenText& spoken) { return write_f0_contour(spoken.f0); }
 
 }  // namespace tractus::utterance

@@ -9,22 +9,8 @@ namespace tractus::utterance {
 
 namespace {
 
-// The score builder's bounds on a phoneme's duration.
-constexpr double shortest_phoneme_ms = 10.0;
-constexpr double longest_phoneme_ms = 10000.0;
-
 bool is_vocalic(PhonemeClass kind) {
   return kind == PhonemeClass::vowel || kind == PhonemeClass::diphthong;
-}
-
-// The phoneme table's duration of a class, as the score builder takes it
-// for a phoneme without one of its own.
-double table_duration_ms(const PhonemeEntry& entry, const PhonemeTable& table) {
-  const ClassTiming& timing = table.timing(entry.kind);
-  if (entry.kind == PhonemeClass::stop || entry.kind == PhonemeClass::affricate) {
-    return timing.closure_ms + timing.release_ms;
-  }
-  return timing.duration_ms;
 }
 
 bool has_primary_stress(const ReadWord& word) {
@@ -107,7 +93,8 @@ class Timer {
         if (!reduced && phone.stress == 1) factor = durations_.primary_vowel;
         if (!reduced && phone.stress == 2) factor = durations_.secondary_vowel;
       }
-      double ms = std::max(table_duration_ms(*entries[k], table_) * factor, durations_.shortest_ms);
+      double ms =
+          std::max(table_.class_duration_ms(entries[k]->kind) * factor, durations_.shortest_ms);
       // The rhyme of a phrase's last syllable is drawn out.
       if (phrase_final && last_vowel < word.phones.size() && k >= last_vowel) {
         ms *= durations_.phrase_final;

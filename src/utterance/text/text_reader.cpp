@@ -6,6 +6,26 @@
 
 namespace tractus::utterance {
 
+std::string_view text_problem_name(TextProblem problem) {
+  switch (problem) {
+    case TextProblem::empty:
+      return "empty";
+    case TextProblem::too_long:
+      return "too_long";
+    case TextProblem::invalid_utf8:
+      return "invalid_utf8";
+    case TextProblem::control_character:
+      return "control_character";
+    case TextProblem::unknown_character:
+      return "unknown_character";
+    case TextProblem::word_too_long:
+      return "word_too_long";
+    case TextProblem::number_too_long:
+      break;
+  }
+  return "number_too_long";
+}
+
 namespace {
 
 // A word said letter by letter when the dictionary lacks it: in capitals
