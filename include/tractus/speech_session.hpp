@@ -38,10 +38,10 @@ struct SayRequest {
   std::string voice = "modal";
   std::vector<F0Breakpoint> f0;  ///< empty: the speaker's declination
   double tempo = 1.0;
-  double rate_hz = say_rate_hz;                ///< one of synthesis::offered_rates_hz
-  double sections = default_sections;          ///< a whole number, 1 to synthesis::max_sections
-  std::optional<double> vowel_ms;              ///< default: the phoneme table's; phonemes only
-  std::optional<double> transition_ms;         ///< default: the phoneme table's
+  double rate_hz = say_rate_hz;         ///< one of synthesis::offered_rates_hz
+  double sections = default_sections;   ///< a whole number, 1 to synthesis::max_sections
+  std::optional<double> vowel_ms;       ///< default: the phoneme table's; phonemes only
+  std::optional<double> transition_ms;  ///< default: the phoneme table's
   bool raw = false;  ///< the radiated pressure as it is, not scaled to output_peak
 };
 

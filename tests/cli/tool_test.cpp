@@ -1024,7 +1024,7 @@ TEST_F(Tool, SaysATextWithItsLabels) {
   request.text = "Hello, world.";
   const utterance::LabelledScore expected = session.labelled_score(request, sink, sink);
   EXPECT_EQ(said.out, grid + ": 2 words, 8 phones\n" + table + ": 2 words, 8 phones\n" + wav +
-                          ": 1.237 s at 10000 Hz\n");
+                          ": 1.318 s at 22050 Hz\n");
   EXPECT_EQ(contents(grid), utterance::write_textgrid(utterance::speech_textgrid(expected.labels)));
   EXPECT_EQ(contents(table), utterance::write_label_table(expected.labels));
   Score score = utterance::read_score(contents(folder_ / "hw.json"));
@@ -1032,7 +1032,7 @@ TEST_F(Tool, SaysATextWithItsLabels) {
   score.description = expected.score.description;
   EXPECT_EQ(score, expected.score);
   // The grid ends where the sound does, within a sample.
-  EXPECT_NEAR(static_cast<double>(read_sound(folder_ / "hw.wav").samples.size()) / 10.0,
+  EXPECT_NEAR(static_cast<double>(read_sound(folder_ / "hw.wav").samples.size()) / 22.05,
               expected.labels.end_ms, 0.1);
 }
 
@@ -1070,7 +1070,7 @@ TEST_F(Tool, PrintsThePhonemesOfATextInTheFormsItReads) {
   // Phonemes print with the durations the score gives them, and no
   // contour of their own.
   const ToolRun plain = run({"say", "AA1 P AA0:100", "--tempo", "2", "--print-phonemes"});
-  EXPECT_EQ(plain.out, "AA1:112.5 P:42 AA0:100\n");
+  EXPECT_EQ(plain.out, "AA1:112.5 P:42.5 AA0:100\n");
 }
 
 // Phonemes are labelled too: a word for each run between pauses.

@@ -66,7 +66,9 @@ function tractus_say_test()
   assert(all(isnan([segments(1:8).release_ms])), 'a release where there is no stop');
   assert(segments(9).release_ms > segments(9).start_ms && segments(9).release_ms < segments(9).end_ms, ...
          'the release of D lies inside it');
-  assert(abs(rows(hello) / 10 - segments(end).end_ms) <= 0.1, 'the sound ends with the last segment');
+  % The sound goes on through the silence after the last segment.
+  assert(abs(rows(hello) / 22.05 - hello_score.TAg0(end, 1)) <= 0.1, 'the sound ends with its score');
+  assert(segments(end).end_ms < hello_score.TAg0(end, 1), 'no silence after the last segment');
   % The phonemes by name, and their segments, a word per run between pauses.
   [~, ~, named] = tractus_say('phonemes', 'HH AH0 L OW1 _ W ER1 L D');
   expect_equal({named([1 9]).word}, {'HH AH0 L OW1', 'W ER1 L D'}, 'the words of phonemes');

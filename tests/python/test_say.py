@@ -155,7 +155,7 @@ def test_the_help_gives_the_limits_of_the_core():
 def test_say_speaks_english_text_with_its_segments():
     speech = tractus.say(text="Hello, world.")
     signal, rate, score = speech
-    assert (speech.signal is signal, speech.rate, speech.score is score) == (True, 10000, True)
+    assert (speech.signal is signal, speech.rate, speech.score is score) == (True, 22050, True)
     assert [s.phone for s in speech.segments] == ["HH", "AH0", "L", "OW1", "_", "W", "ER1", "L",
                                                   "D"]
     assert [s.word for s in speech.segments] == ["hello"] * 4 + [""] + ["world"] * 4
@@ -164,7 +164,9 @@ def test_say_speaks_english_text_with_its_segments():
     assert final_stop.start_ms < final_stop.release_ms < final_stop.end_ms
     assert all(s.release_ms is None for s in speech.segments[:-1])
     assert speech.segments[0].start_ms == 0.0
-    assert len(signal) / rate * 1000 == pytest.approx(final_stop.end_ms, abs=0.1)
+    # The sound goes on through the silence after the last phone.
+    assert len(signal) / rate * 1000 == pytest.approx(score["TAg0"][-1][0], abs=0.1)
+    assert final_stop.end_ms < score["TAg0"][-1][0]
     assert score["description"] == "tractus.say --text Hello, world."
     assert 'name = "phones"' in speech.textgrid and 'text = "world"' in speech.textgrid
     assert speech.label_table.splitlines()[1] == "HH\t0\t110.5\t\thello\t1"
@@ -182,7 +184,7 @@ def test_a_text_is_spoken_in_the_speakers_range_and_rises_as_a_question():
         assert score["TF0"][0][1] == voice["f0_start_hz"], speaker
         assert score["TF0"][-1][1] > 1.2 * min(b[1] for b in score["TF0"]), speaker
     # An F0 given replaces the contour.
-    assert [b[1] for b in tractus.say(text="It is here.", f0="0:150").score["TF0"]] == [150, 150]
+    assert [b[1] for b in tractus.say(text="It is here.", f0="0:150").score["TF0"]] == [150] * 3
 
 
 @pytest.mark.parametrize(

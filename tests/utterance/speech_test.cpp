@@ -486,7 +486,8 @@ TEST(PhonemeTimings, LieWhereTheScoreLaysThePhonemes) {
   const Score score = score_of(text, settings);
   ASSERT_EQ(timings.size(), phonemes.size());
   EXPECT_EQ(timings.front().start_ms, 0.0);
-  EXPECT_EQ(timings.back().end_ms, score.TAg0.back().time_ms);
+  // The score goes on through the silence after the last phoneme.
+  EXPECT_EQ(timings.back().end_ms + table().ending_ms(), score.TAg0.back().time_ms);
   EXPECT_DOUBLE_EQ(timings[0].duration_ms,
                    250 * table().intonation().stress_lengthen / settings.tempo);
   EXPECT_EQ(timings[4].duration_ms, 123);

@@ -33,7 +33,7 @@ def test_stops_close_then_release_with_their_voice_onset(tmp_path, stop):
     if stop in "PTK":
         assert vot_s >= 0.035
     else:
-        assert vot_s <= 0.025
+        assert round(vot_s, 4) <= 0.025  # Praat frames: 25 ms is 0.025000000000000022
 
 
 def test_voiceless_fricatives_are_unvoiced_and_sibilants_are_high(tmp_path):

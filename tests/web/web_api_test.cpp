@@ -236,7 +236,7 @@ TEST_F(WebApiTest, SayAnswersATextAndItsLabels) {
   ASSERT_EQ(labelled.status, 200) << labelled.body;
   EXPECT_EQ(labelled.content_type, "application/json; charset=utf-8");
   const Json answer = Json::parse(labelled.body);
-  EXPECT_EQ(answer["rate"], 10000);
+  EXPECT_EQ(answer["rate"], 22050);
   EXPECT_EQ(answer["wav"], base64_text(said.body));
   EXPECT_EQ(answer["phonemes"].get<std::string>().substr(0, 9), "HH:110.5 ");
   // Each segment as the table of `say --labels` has it.
@@ -267,7 +267,9 @@ TEST_F(WebApiTest, SayAnswersATextAndItsLabels) {
   EXPECT_EQ(answer["segments"][8]["phone"], "D");
   EXPECT_GT(answer["segments"][8]["release_ms"].get<double>(),
             answer["segments"][8]["start_ms"].get<double>());
-  EXPECT_EQ(answer["end_ms"].get<double>(), answer["segments"][8]["end_ms"].get<double>());
+  // The sound ends after the last segment, its voice faded out in the
+  // silence after it.
+  EXPECT_GT(answer["end_ms"].get<double>(), answer["segments"][8]["end_ms"].get<double>());
 }
 
 // A refused text names its problem and the characters at fault, so that a
