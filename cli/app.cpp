@@ -46,11 +46,13 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
   SynthOptions synth;
   SayOptions say;
   FitOptions fit;
+  CopyOptions copy;
   ServeOptions serve;
   CLI::App* analyse_command = add_analyse_command(app, analyse);
   CLI::App* synth_command = add_synth_command(app, synth);
   CLI::App* say_command = add_say_command(app, say);
   CLI::App* fit_command = add_fit_command(app, fit);
+  CLI::App* copy_command = add_copy_command(app, copy);
   CLI::App* serve_command = add_serve_command(app, serve);
   std::optional<std::string> speaker_name;
   for (CLI::App* command : {analyse_command, say_command, synth_command}) {
@@ -81,6 +83,9 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
     context.speaker = choose_speaker(speaker_name, context.shared_data_folders);
     if (speaker_name) context.speaker_name = *speaker_name;
     context.data_folders = context.speaker.data_folders;
+    if (!executable.empty()) {
+      context.installed_share_folder = executable.parent_path() / ".." / "share" / "tractus";
+    }
     if (analyse_command->parsed()) {
       run_analyse(analyse, context);
     } else if (synth_command->parsed()) {
@@ -89,6 +94,8 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
       run_say(say, context);
     } else if (fit_command->parsed()) {
       run_fit(fit, context);
+    } else if (copy_command->parsed()) {
+      run_copy(copy, context);
     } else if (serve_command->parsed()) {
       run_serve(serve, context);
     } else {

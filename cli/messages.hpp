@@ -42,6 +42,13 @@ inline std::string outputs_coincide(std::string_view first, std::string_view sec
          "'; give each output a file of its own";
 }
 
+inline std::string cannot_read(std::string_view path, std::string_view reason) {
+  return "cannot read '" + std::string(path) + "': " + std::string(reason);
+}
+inline std::string not_a_wav(std::string_view reason) {
+  return "not a WAV file that can be read: " + std::string(reason);
+}
+
 inline constexpr std::string_view output_failed = "cannot write the standard output";
 inline constexpr std::string_view out_of_memory = "out of memory";
 
@@ -91,6 +98,44 @@ inline std::string track_frames_on_one_sample(std::size_t frame, double earlier_
 }
 inline std::string fit_refused(std::string_view reason) {
   return "fit refused: " + std::string(reason);
+}
+
+// The copy of a recording.
+inline std::string copy_refused(std::string_view reason) {
+  return "copy refused: " + std::string(reason);
+}
+inline std::string warning(std::string_view text) { return "warning: " + std::string(text); }
+inline constexpr std::string_view no_copy_output =
+    "give at least one output: -o COPY.wav, --score-out COPY.json, --tracks FILE.csv, "
+    "--textgrid FILE or --plot FILE.png (or --out-dir DIR for every one)";
+inline std::string corpus_needs_out_dir(std::size_t count) {
+  return std::to_string(count) +
+         " recordings are copied into one folder: give --out-dir DIR (the outputs of one "
+         "recording, -o and the others, name one file each)";
+}
+inline std::string option_of_one_recording(std::string_view option) {
+  return std::string(option) +
+         " names the output of one recording; with --out-dir every recording gets its own";
+}
+inline std::string no_wav_in_folder(std::string_view folder) {
+  return "'" + std::string(folder) + "' holds no .wav file";
+}
+inline std::string same_name_twice(std::string_view stem, std::string_view first,
+                                   std::string_view second) {
+  return "'" + std::string(first) + "' and '" + std::string(second) + "' would both be copied to " +
+         std::string(stem) + ".*; give recordings of different names";
+}
+inline std::string out_dir_not_folder(std::string_view folder) {
+  return "--out-dir: '" + std::string(folder) + "' is no folder and cannot be made one";
+}
+inline std::string recordings_refused(std::size_t refused, std::size_t total) {
+  return std::to_string(refused) + " of " + std::to_string(total) +
+         " recordings were refused; the summary says why";
+}
+/// The line of a corpus copied: "13 recordings copied into out/ (summary.csv)".
+inline std::string wrote_corpus(std::size_t copied, std::string_view folder) {
+  return std::to_string(copied) + (copied == 1 ? " recording" : " recordings") + " copied into " +
+         std::string(folder) + " (summary.csv)";
 }
 
 // Sound.
@@ -145,7 +190,7 @@ inline std::string gnuplot_failed(int status) {
 
 // Options.
 inline constexpr std::string_view command_required =
-    "a command is required: analyse, synth, say or fit (see tractus --help)";
+    "a command is required: analyse, synth, say, fit, copy or serve (see tractus --help)";
 inline constexpr std::string_view params_or_preset = "give --params or --preset";
 inline constexpr std::string_view no_output =
     "give -o OUT.wav, --score-out FILE.json, --textgrid FILE.TextGrid, --labels FILE.tsv or "
@@ -168,5 +213,8 @@ inline constexpr std::string_view say_description =
     "English text (--text \"Hello, world.\")";
 inline constexpr std::string_view fit_description =
     "Find the articulatory parameters whose formants match F1, F2 and F3";
+inline constexpr std::string_view copy_description =
+    "Copy a recording (WAV): its speaker, articulation, voicing and F0 fitted, as a score and "
+    "its sound";
 
 }  // namespace tractus::cli::messages

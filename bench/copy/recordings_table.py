@@ -2,96 +2,99 @@
 recordings (real speakers) and our own `tractus say` speech, its duration,
 the speaker and size the copy finds, our analysis against Praat's (median
 F1-F3 and F0 differences where both are confident), the copy's sound against
-the recording, both measured by Praat (the same medians), and the time of
-the copy on one core. Prints; asserts nothing.
+the recording, both measured by Praat (the same medians), and the words of
+what it says that the recognizer of the intelligibility benchmark hears in
+the recording and in its copy. The copies are made by `tractus copy` of the
+whole folder; its time is printed. Prints; asserts nothing.
 
     /usr/bin/python3 bench/copy/recordings_table.py --build build
 """
 
 import argparse
-import math
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
-import numpy as np
-
 ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "recording"))
-from recording_tracks import (CONFIDENT_BANDWIDTH_HZ, CONFIDENT_RANGE_DB, agreement,  # noqa: E402
-                              our_tracks, praat_tracks, read_recording, write_wav)
+sys.path.insert(0, str(ROOT / "tests" / "copy"))
+from copy_measures import (agreement_of_analysis, copy_corpus, copy_summary,  # noqa: E402
+                           median_percent, pcm16_bytes, praat_copy_agreement, present_recordings,
+                           read_recording, words_recognised)
 
-SPEECH = Path("/usr/share/pocketsphinx/test/data")
-RECORDINGS = ["goforward.raw", "numbers.raw", "something.raw"] + \
-    [f"cards/00{i}.wav" for i in range(1, 6)] + \
-    [f"librivox/sense_and_sensibility_01_austen_64kb-0{n}.wav" for n in (870, 880, 890, 920, 930)]
 SENTENCE = "HH AH0 L OW1 W ER1 L D _ HH AW1 AA1 R Y UW1 T AH0 D EY1"
+SENTENCE_WORDS = "hello world how are you today"
 
 
-def praat_agreement(recording, copy):
-    """Median differences of Praat's F1-F3 and F0 of the copy from the
-    recording's, over frames where Praat is confident on both."""
-    loudest = max(frame["intensity_db"] for frame in recording if math.isfinite(frame["intensity_db"]))
-    f0, formants = [], {1: [], 2: [], 3: []}
-    for a, b in zip(recording, copy):
-        if not (math.isfinite(a["f0_hz"]) and math.isfinite(b["f0_hz"])):
-            continue
-        f0.append(abs(b["f0_hz"] / a["f0_hz"] - 1))
-        if a["intensity_db"] < loudest - CONFIDENT_RANGE_DB:
-            continue
-        for i in (1, 2, 3):
-            values = (a["formants"][i - 1], b["formants"][i - 1], a["bandwidths"][i - 1],
-                      b["bandwidths"][i - 1])
-            if all(math.isfinite(v) for v in values) and max(values[2:]) < CONFIDENT_BANDWIDTH_HZ:
-                formants[i].append(abs(values[1] / values[0] - 1))
-    median = lambda v: 100 * float(np.median(v)) if v else float("nan")
-    return [median(formants[i]) for i in (1, 2, 3)], median(f0)
-
-
-def row(name, samples, rate, arguments, folder):
-    wav = folder / "recording.wav"
-    write_wav(wav, samples, rate)
-    ours, ceiling = our_tracks(arguments.build / "tests/recording/recording_tracks", samples, rate)
-    praat_recording = praat_tracks(wav, len(ours), ceiling)
-    ours_vs_praat = agreement(ours, praat_recording)
-    sound = folder / "copy.f32"
-    output = subprocess.run(
-        [str(arguments.build / "bench/copy/copy_recording_tool"), str(rate), "auto", str(sound),
-         str(ROOT), str(arguments.build / "share/tractus")],
-        input=np.asarray(samples, dtype=np.float32).tobytes(), capture_output=True, check=True)
-    header = output.stdout.decode().splitlines()[0].split()
-    speaker, size, seconds = header[2], float(header[4]), float(header[10])
-    copy = np.fromfile(sound, dtype=np.float32)[:len(samples)]
-    write_wav(folder / "copy.wav", copy, rate)
-    copy_formants, copy_f0 = praat_agreement(praat_recording,
-                                             praat_tracks(folder / "copy.wav", len(ours), ceiling))
-    f = ours_vs_praat["formants"]
-    print(f"{name:24s} {len(samples) / rate:5.2f} {speaker:6s} {size:5.3f} "
-          f"{100 * f[1]:4.1f} {100 * f[2]:4.1f} {100 * f[3]:4.1f} {100 * ours_vs_praat['f0']:5.2f} | "
-          f"{copy_formants[0]:5.1f} {copy_formants[1]:5.1f} {copy_formants[2]:5.1f} {copy_f0:5.2f} | "
-          f"{seconds:5.2f}", flush=True)
+def our_speech(tool, folder):
+    """The sentence spoken by each speaker, as recordings."""
+    spoken = []
+    for speaker in ("male", "female", "child"):
+        path = folder / f"say_{speaker}.wav"
+        subprocess.run([tool, "--data", str(ROOT), "say", SENTENCE, "--speaker", speaker, "--rate",
+                        "16000", "-o", str(path), "--quiet"], check=True)
+        samples, rate = read_recording(path)
+        spoken.append((f"say ({speaker})", samples, rate, SENTENCE_WORDS))
+    return spoken
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", type=Path, default=ROOT / "build")
+    parser.add_argument("--jobs", type=int, help="recordings copied at once (default: all cores)")
     arguments = parser.parse_args()
-    arguments.build = arguments.build.resolve()
-    print("recording                dur s  found  size  | ours vs Praat: F1 F2 F3 % F0 % | "
-          "copy vs recording (Praat): F1 F2 F3 % F0 % | copy s")
+    build = arguments.build.resolve()
+    tool = str(build / "bin" / "tractus")
+    tracks = str(build / "tests" / "recording" / "recording_tracks")
+    try:
+        sys.path.insert(0, str(ROOT / "bench" / "intelligibility"))
+        import recognizer
+        judge = recognizer.Recognizer()
+    except ImportError:
+        judge = None
+        print("pocketsphinx is missing: no words are recognised")
     with tempfile.TemporaryDirectory() as scratch:
         folder = Path(scratch)
-        for name in RECORDINGS:
-            if (SPEECH / name).is_file():
-                samples, rate = read_recording(SPEECH / name)
-                row(Path(name).stem[-12:], samples, rate, arguments, folder)
-        for speaker in ("male", "female", "child"):
-            path = folder / f"say_{speaker}.wav"
-            subprocess.run([str(arguments.build / "bin/tractus"), "--data", str(ROOT), "say", SENTENCE,
-                            "--speaker", speaker, "--rate", "16000", "-o", str(path)], check=True)
-            samples, rate = read_recording(path)
-            row(f"say ({speaker})", samples, rate, arguments, folder)
+        recordings = present_recordings() + our_speech(tool, folder)
+        pairs, seconds = copy_corpus(tool, recordings, folder, arguments.jobs)
+        found = copy_summary(folder)
+        speech = sum(len(samples) / rate for _, samples, rate, _ in recordings)
+        print(f"{len(recordings)} recordings, {speech:.1f} s, copied by tractus copy in "
+              f"{seconds:.2f} s ({arguments.jobs or 'all'} jobs)\n")
+        print("recording         dur s  found   size  | ours vs Praat: F1 F2 F3 %  F0 % | "
+              "copy vs recording (Praat): F1 F2 F3 %  F0 % | words heard: recording copy")
+        pooled = {"f0": [], 1: [], 2: [], 3: []}
+        said = heard = heard_copy = 0
+        for (name, samples, rate, transcript), (recording, copy) in zip(recordings, pairs):
+            row = found[recording.name]
+            ours = agreement_of_analysis(tracks, recording)
+            f0, formants = praat_copy_agreement(tracks, recording, copy)
+            if not name.startswith("say"):
+                pooled["f0"] += f0
+                for i in (1, 2, 3):
+                    pooled[i] += formants[i]
+            words = "      (no transcript)"
+            if judge is not None and transcript is not None:
+                count = len(transcript.split())
+                original = words_recognised(judge.words(pcm16_bytes(recording)), transcript)
+                copied = words_recognised(judge.words(pcm16_bytes(copy)), transcript)
+                words = f"{original:6d}/{count:<3d} {copied:3d}/{count:<3d}"
+                if not name.startswith("say"):
+                    said, heard, heard_copy = said + count, heard + original, heard_copy + copied
+            f = ours["formants"]
+            print(f"{Path(name).stem[-16:]:16s} {len(samples) / rate:5.2f}  {row['speaker']:6s} "
+                  f"{float(row['size']):5.3f} | {100 * f[1]:4.1f} {100 * f[2]:4.1f} "
+                  f"{100 * f[3]:4.1f} {100 * ours['f0']:5.2f} | "
+                  f"{median_percent(formants[1]):5.1f} {median_percent(formants[2]):5.1f} "
+                  f"{median_percent(formants[3]):5.1f} {median_percent(f0):5.2f} | {words}",
+                  flush=True)
+        print(f"\nreal speakers together: copy vs recording (Praat) F1 "
+              f"{median_percent(pooled[1]):.1f} %, F2 {median_percent(pooled[2]):.1f} %, F3 "
+              f"{median_percent(pooled[3]):.1f} %, F0 {median_percent(pooled['f0']):.2f} %")
+        if said:
+            print(f"words heard of {said}: {heard} in the recordings ({100 * heard / said:.0f} %), "
+                  f"{heard_copy} in the copies ({100 * heard_copy / said:.0f} %); the copies' rate "
+                  f"is {heard_copy / heard:.2f} of the recordings' (wanted: at least 0.5)")
 
 
 if __name__ == "__main__":

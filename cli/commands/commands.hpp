@@ -45,6 +45,10 @@ struct CommandContext {
   std::vector<std::filesystem::path> shared_data_folders;
   /// The chosen speaker's name, as --speaker gives it.
   std::string speaker_name{utterance::speaker_names[0]};
+  /// The installed share/tractus beside the executable, which holds the
+  /// models of every size (data/sizes) that the build writes; empty when
+  /// unknown.
+  std::filesystem::path installed_share_folder{};
 };
 
 /// Options every command that runs an analysis shares.
@@ -110,6 +114,21 @@ struct FitOptions {
   double smoothness = inversion::TrackFitSettings{}.smoothness;
 };
 
+struct CopyOptions {
+  std::vector<std::string> recordings;  ///< WAV files or folders of them
+  std::string output;                   ///< -o: the copy's sound
+  std::optional<std::string> score_out;
+  std::optional<std::string> tracks;    ///< the frame table (CSV)
+  std::optional<std::string> textgrid;  ///< the frame labels
+  std::optional<std::string> plot;      ///< the spectrograms and parameter tracks
+  std::optional<std::string> out_dir;   ///< every output of every recording
+  std::string speaker = "auto";
+  std::string format = "pcm16";
+  int sections = 17;
+  int jobs = 0;  ///< 0: one per core
+  bool quiet = false;
+};
+
 struct ServeOptions {
   std::string host = "127.0.0.1";
   int port = 8080;
@@ -120,6 +139,7 @@ CLI::App* add_analyse_command(CLI::App& app, AnalyseOptions& options);
 CLI::App* add_synth_command(CLI::App& app, SynthOptions& options);
 CLI::App* add_say_command(CLI::App& app, SayOptions& options);
 CLI::App* add_fit_command(CLI::App& app, FitOptions& options);
+CLI::App* add_copy_command(CLI::App& app, CopyOptions& options);
 CLI::App* add_serve_command(CLI::App& app, ServeOptions& options);
 
 void run_analyse(const AnalyseOptions& options, CommandContext& context);
@@ -130,7 +150,12 @@ void run_say(const SayOptions& options, CommandContext& context);
 [[nodiscard]] utterance::SayRequest say_request(const SayOptions& options,
                                                 const CommandContext& context);
 void run_fit(const FitOptions& options, CommandContext& context);
+void run_copy(const CopyOptions& options, CommandContext& context);
 void run_serve(const ServeOptions& options, CommandContext& context);
+
+/// The folders a copy reads: the shared data folders, then the installed
+/// share/tractus with the models of every size, where it is not among them.
+[[nodiscard]] std::vector<std::filesystem::path> copy_data_folders(const CommandContext& context);
 
 // Pieces the commands share.
 

@@ -1,5 +1,6 @@
 #include "progress_bar.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -7,7 +8,9 @@ namespace tractus::cli {
 
 namespace {
 constexpr int bar_width = 40;
-}
+// Room for the longest detail of a copy's stages.
+constexpr std::size_t detail_width = 24;
+}  // namespace
 
 ProgressBar::ProgressBar(std::ostream& terminal, bool enabled)
     : terminal_(terminal), enabled_(enabled) {}
@@ -24,13 +27,31 @@ void ProgressBar::show(const synthesis::SynthesisProgress& progress) {
   }
   const int percent = static_cast<int>(100 * progress.samples_done / progress.total_samples);
   if (percent == shown_percent_) return;
-  shown_percent_ = percent;
-  const int filled = percent * bar_width / 100;
-  std::array<char, 96> line{};
-  std::snprintf(line.data(), line.size(), "\rsynthesising [%-*s] %3d%%  %.1f of %.1f s", bar_width,
-                std::string(static_cast<std::size_t>(filled), '#').c_str(), percent,
+  std::array<char, 48> seconds{};
+  std::snprintf(seconds.data(), seconds.size(), "%.1f of %.1f s",
                 static_cast<double>(progress.samples_done) / progress.rate_hz,
                 static_cast<double>(progress.total_samples) / progress.rate_hz);
+  draw("synthesising", percent, seconds.data());
+}
+
+void ProgressBar::show(std::string_view activity, double fraction, std::string_view detail) {
+  if (!enabled_) return;
+  const int percent = static_cast<int>(100.0 * std::clamp(fraction, 0.0, 1.0));
+  if (percent == shown_percent_ && detail == shown_detail_) return;
+  shown_detail_ = detail;
+  // Padded, so that a shorter detail covers the longer one before it.
+  std::string padded(detail);
+  padded.resize(std::max(padded.size(), detail_width), ' ');
+  draw(activity, percent, padded);
+}
+
+void ProgressBar::draw(std::string_view activity, int percent, const std::string& detail) {
+  shown_percent_ = percent;
+  const std::string filled(static_cast<std::size_t>(percent * bar_width / 100), '#');
+  std::array<char, 160> line{};
+  std::snprintf(line.data(), line.size(), "\r%.*s [%-*s] %3d%%  %s",
+                static_cast<int>(activity.size()), activity.data(), bar_width, filled.c_str(),
+                percent, detail.c_str());
   terminal_ << line.data() << std::flush;
 }
 

@@ -1,8 +1,9 @@
-// A progress bar on a terminal for long syntheses.
+// A progress bar on a terminal for long syntheses and copies.
 #pragma once
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "tractus/synthesis.hpp"
 
@@ -24,10 +25,17 @@ class ProgressBar {
   /// Redraws the bar when the percentage has changed.
   void show(const synthesis::SynthesisProgress& progress);
 
+  /// Draws "<activity> [####    ]  45%  <detail>" when the percentage or
+  /// the detail has changed; `fraction` is clamped to 0..1.
+  void show(std::string_view activity, double fraction, std::string_view detail);
+
  private:
+  void draw(std::string_view activity, int percent, const std::string& detail);
+
   std::ostream& terminal_;
   bool enabled_;
   int shown_percent_ = -1;
+  std::string shown_detail_;
 };
 
 }  // namespace tractus::cli

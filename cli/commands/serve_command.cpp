@@ -32,7 +32,7 @@ CLI::App* add_serve_command(CLI::App& app, ServeOptions& options) {
 }
 
 void run_serve(const ServeOptions& options, CommandContext& context) {
-  const WebApi api(context.shared_data_folders);
+  const WebApi api(context.shared_data_folders, context.installed_share_folder);
   WebServer server(api, options.allowed_hosts);
   const ListenAddress address = server.bind(options.host, options.port);
   const std::string port = std::to_string(address.port);

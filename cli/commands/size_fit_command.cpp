@@ -10,6 +10,7 @@
 #include "commands.hpp"
 #include "json_text.hpp"
 #include "messages.hpp"
+#include "tractus/copy.hpp"
 #include "tractus/size_fit.hpp"
 #include "vowel_file.hpp"
 
@@ -99,7 +100,20 @@ void run_size_fit(const std::string& vowel_file, const inversion::FitSettings& s
   } catch (const FileFormatError& error) {
     throw CommandError(ExitCode::bad_file, messages::in_file(vowel_file, error.what()));
   }
-  const std::vector<inversion::SizedModel> models = find_size_models(context.data_folders);
+  std::vector<inversion::SizedModel> models;
+  try {
+    models = copy::find_size_models(context.data_folders);
+  } catch (const utterance::SpeakerFileError& refusal) {
+    throw CommandError(ExitCode::bad_file, refusal.what());
+  }
+  if (models.empty()) {
+    std::string list;
+    for (const std::filesystem::path& folder : context.data_folders) {
+      if (!list.empty()) list += ", ";
+      list += folder.empty() ? std::string(".") : folder.string();
+    }
+    throw CommandError(ExitCode::bad_file, messages::no_size_models(list));
+  }
   inversion::SizeFitResult fit;
   try {
     fit = inversion::fit_speaker_size(models, vowels, settings);

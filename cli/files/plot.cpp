@@ -73,14 +73,11 @@ void close_data_file(std::ofstream& file, const fs::path& path) {
 }
 
 // A folder only this process can read, removed with everything in it, also
-// when a signal ends the tool: it holds only the files named here.
+// when a signal ends the tool: it holds only the files named here and the
+// picture.
 class PrivateFolder {
  public:
-  static constexpr std::array<std::string_view, 7> file_names{
-      "outline.dat", "area_function.dat", "transfer_function.dat", "formants.dat", "plot.gp",
-      "picture.png", "picture.svg"};
-
-  PrivateFolder() {
+  explicit PrivateFolder(std::span<const std::string_view> file_names) {
     std::error_code error;
     fs::path base = fs::temp_directory_path(error);
     if (error) base = "/tmp";
@@ -92,6 +89,9 @@ class PrivateFolder {
     path_ = pattern;
     cleanup_.emplace_back(std::make_unique<RemovedOnSignal>(path_));
     for (const std::string_view name : file_names) {
+      cleanup_.emplace_back(std::make_unique<RemovedOnSignal>(path_ / name));
+    }
+    for (const std::string_view name : {"plot.gp", "picture.png", "picture.svg"}) {
       cleanup_.emplace_back(std::make_unique<RemovedOnSignal>(path_ / name));
     }
   }
@@ -285,22 +285,20 @@ std::string plot_script(const PlotData& data, const fs::path& output, PlotFormat
   return script;
 }
 
-void plot_drawing(const Drawing& drawing, const fs::path& output) {
+void draw_with_gnuplot(const fs::path& output, std::span<const std::string_view> data_files,
+                       const PlotPreparation& prepare) {
   const PlotFormat format = plot_format_for(output);
   // gnuplot draws into the private folder; the picture is copied to the
   // output, whose name gnuplot never sees.
   OutputFile picture_file(output);
-  PrivateFolder folder;
-  const PlotData data{drawing.inner_outline.empty() ? fs::path() : folder.path() / "outline.dat",
-                      folder.path() / "area_function.dat", folder.path() / "transfer_function.dat",
-                      folder.path() / "formants.dat"};
-  write_plot_data(drawing, data);
+  PrivateFolder folder(data_files);
   const fs::path picture =
       folder.path() / (format == PlotFormat::png ? "picture.png" : "picture.svg");
   const fs::path script = folder.path() / "plot.gp";
+  const std::string script_text = prepare(folder.path(), picture, format);
   {
     std::ofstream file(script);
-    file << plot_script(data, picture, format);
+    file << script_text;
     file.close();
     if (!file) {
       throw CommandError(ExitCode::write_failed, messages::cannot_write(script.string(), ""));
@@ -320,6 +318,19 @@ void plot_drawing(const Drawing& drawing, const fs::path& output) {
   if (!copy)
     throw CommandError(ExitCode::write_failed, messages::cannot_write(output.string(), ""));
   picture_file.commit();
+}
+
+void plot_drawing(const Drawing& drawing, const fs::path& output) {
+  constexpr std::array<std::string_view, 4> data_files{"outline.dat", "area_function.dat",
+                                                       "transfer_function.dat", "formants.dat"};
+  draw_with_gnuplot(
+      output, data_files, [&](const fs::path& folder, const fs::path& picture, PlotFormat format) {
+        // A tube has no outline to draw.
+        const PlotData data{drawing.inner_outline.empty() ? fs::path() : folder / data_files[0],
+                            folder / data_files[1], folder / data_files[2], folder / data_files[3]};
+        write_plot_data(drawing, data);
+        return plot_script(data, picture, format);
+      });
 }
 
 void plot_analysis(const analysis::AnalysisResult& result, const fs::path& output) {

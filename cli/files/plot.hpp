@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,21 @@ void write_plot_data(const Drawing& drawing, const PlotData& data);
 /// Whether `picture` runs to the end its format requires (the IEND chunk of
 /// a PNG, the closing tag of an SVG).
 [[nodiscard]] bool picture_complete(std::string_view picture, PlotFormat format);
+
+/// Writes a picture's data files into the private folder given and returns
+/// the gnuplot script that draws them into the picture path given.
+using PlotPreparation = std::function<std::string(
+    const std::filesystem::path& folder, const std::filesystem::path& picture, PlotFormat format)>;
+
+/// Draws a picture into `output` (format from its extension) as
+/// plot_analysis does: `prepare` writes the files named in `data_files`
+/// into a private temporary folder, removed afterwards (also on SIGINT and
+/// SIGTERM), and gives the script; gnuplot runs it without a shell, and
+/// the finished picture is copied to `output` as an OutputFile. Throws
+/// CommandError as plot_analysis does.
+void draw_with_gnuplot(const std::filesystem::path& output,
+                       std::span<const std::string_view> data_files,
+                       const PlotPreparation& prepare);
 
 /// Draws `drawing` into `output` (format from its extension): the data and
 /// the picture go to a private temporary folder, removed afterwards (also

@@ -6,17 +6,13 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <system_error>
 
 #include "command_error.hpp"
 #include "json_text.hpp"
 #include "messages.hpp"
 #include "number_options.hpp"
-#include "tractus/speakers.hpp"
 
 namespace tractus::cli {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -101,35 +97,6 @@ std::vector<inversion::VowelFormants> parse_vowel_file(std::string_view text) {
       !content.empty() && content.front() == '{' ? parse_json_vowels(text) : parse_csv_vowels(text);
   if (vowels.empty()) throw FileFormatError(std::string(messages::no_vowels_in_file));
   return vowels;
-}
-
-std::vector<inversion::SizedModel> find_size_models(const std::vector<fs::path>& data_folders) {
-  for (const fs::path& folder : data_folders) {
-    const fs::path sizes = fs::path(folder) / "data" / "sizes";
-    std::error_code error;
-    if (!fs::is_directory(sizes, error)) continue;
-    std::vector<inversion::SizedModel> models;
-    for (const fs::directory_entry& entry : fs::directory_iterator(sizes, error)) {
-      // A speaker file that is no regular file is refused by the reader,
-      // not passed over.
-      if (!fs::exists(fs::status(entry.path() / utterance::speaker_file, error))) continue;
-      try {
-        models.push_back({utterance::load_speaker({entry.path()}).size, {entry.path()}});
-      } catch (const utterance::SpeakerFileError& refusal) {
-        throw CommandError(ExitCode::bad_file, refusal.what());
-      }
-    }
-    if (models.empty()) continue;
-    std::sort(models.begin(), models.end(),
-              [](const auto& a, const auto& b) { return a.size < b.size; });
-    return models;
-  }
-  std::string list;
-  for (const fs::path& folder : data_folders) {
-    if (!list.empty()) list += ", ";
-    list += folder.empty() ? std::string(".") : folder.string();
-  }
-  throw CommandError(ExitCode::bad_file, messages::no_size_models(list));
 }
 
 }  // namespace tractus::cli

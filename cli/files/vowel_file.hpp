@@ -3,7 +3,6 @@
 // data/vowel_targets.json) or as CSV lines "name,F1,F2,F3".
 #pragma once
 
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -18,12 +17,5 @@ namespace tractus::cli {
 /// name with three finite numbers, or when the file holds no vowel or a
 /// name twice.
 [[nodiscard]] std::vector<inversion::VowelFormants> parse_vowel_file(std::string_view text);
-
-/// The models of several sizes below the first of `data_folders` whose
-/// data/sizes holds any: each folder data/sizes/<name> with a
-/// data/speaker.json, in ascending size. A CommandError (bad file) when no
-/// folder has any, or a speaker file there is malformed.
-[[nodiscard]] std::vector<inversion::SizedModel> find_size_models(
-    const std::vector<std::filesystem::path>& data_folders);
 
 }  // namespace tractus::cli

@@ -275,6 +275,10 @@ void RequestReader::parse_header(std::string_view line, std::size_t line_number)
 }
 
 void RequestReader::choose_body_framing() {
+  body_limit_ = limits_.body_bytes;
+  for (const auto& [path, limit] : limits_.larger_bodies) {
+    if (request_.path == path) body_limit_ = limit;
+  }
   const std::string* length = request_.header("content-length");
   const std::string* coding = request_.header("transfer-encoding");
   const std::string* expect = request_.header("expect");
@@ -306,12 +310,12 @@ void RequestReader::choose_body_framing() {
   }
   const std::size_t digits = length->find_first_not_of('0');
   if (digits != std::string::npos && length->size() - digits > 19) {
-    refuse(413, text::body_too_large(limits_.body_bytes));
+    refuse(413, text::body_too_large(body_limit_));
     return;
   }
   const std::size_t bytes = digits == std::string::npos ? 0 : std::stoull(*length);
-  if (bytes > limits_.body_bytes) {
-    refuse(413, text::body_too_large(limits_.body_bytes));
+  if (bytes > body_limit_) {
+    refuse(413, text::body_too_large(body_limit_));
     return;
   }
   if (bytes == 0) {
@@ -358,15 +362,15 @@ bool RequestReader::read_chunk_size() {
   const std::size_t nonzero = size_text.find_first_not_of('0');
   size_text = nonzero == std::string_view::npos ? std::string_view() : size_text.substr(nonzero);
   if (size_text.size() > most_chunk_size_digits) {
-    refuse(413, text::body_too_large(limits_.body_bytes));
+    refuse(413, text::body_too_large(body_limit_));
     return false;
   }
   std::size_t size = 0;
   for (const char c : size_text) size = size * 16 + static_cast<std::size_t>(hex_digit(c));
   consume(unread().find('\n') + 1);
   // Refused on the size alone, before any of the chunk's data is read.
-  if (size > limits_.body_bytes - request_.body.size()) {
-    refuse(413, text::body_too_large(limits_.body_bytes));
+  if (size > body_limit_ - request_.body.size()) {
+    refuse(413, text::body_too_large(body_limit_));
     return false;
   }
   if (size == 0) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "http_message.hpp"
@@ -20,6 +21,9 @@ struct RequestLimits {
       std::size_t{16} * 1024;  ///< request line, headers, and a chunked body's trailers
   std::size_t header_count = 100;
   std::size_t body_bytes = 1 << 20;
+  /// Paths whose requests may carry larger bodies, each with its limit,
+  /// which applies from the request line on.
+  std::vector<std::pair<std::string, std::size_t>> larger_bodies{};
 };
 
 /// Why a request cannot be read: the status to answer and a message for the
@@ -90,7 +94,8 @@ class RequestReader {
   Phase phase_ = Phase::head;
   State state_ = State::waiting;
   HttpRequest request_;
-  std::size_t body_left_ = 0;  ///< of a sized body or of the current chunk
+  std::size_t body_left_ = 0;   ///< of a sized body or of the current chunk
+  std::size_t body_limit_ = 0;  ///< of the request being read, by its path
   bool wants_continue_ = false;
   RequestRefusal refusal_;
 };

@@ -88,6 +88,12 @@ inline std::string not_json(std::string_view type) {  // 415
          (type.empty() ? std::string(" (this one has none)")
                        : " (this one is '" + std::string(type) + "')");
 }
+inline std::string not_json_or_wav(std::string_view type) {  // 415
+  return "a recording to copy must be sent with 'Content-Type: audio/wav' (a WAV file) or "
+         "'application/json' (in base64)" +
+         (type.empty() ? std::string(" (this one has none)")
+                       : " (this one is '" + std::string(type) + "')");
+}
 inline constexpr std::string_view body_not_json_text = "the request body is not JSON text: ";
 inline std::string body_not_utf8(std::size_t offset, unsigned char byte) {
   return std::string(body_not_json_text) + "the byte " + byte_text(byte) + " at offset " +

@@ -17,6 +17,7 @@
 #include "json_text.hpp"
 #include "messages.hpp"
 #include "sound_file.hpp"
+#include "tractus/copy.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
 #include "tractus/score_file.hpp"
@@ -139,9 +140,12 @@ ApiAnswer refusal(int status, std::string_view message) {
           Json{{"error", message}}.dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
-WebApi::WebApi(std::vector<std::filesystem::path> data_folders)
+WebApi::WebApi(std::vector<std::filesystem::path> data_folders,
+               std::filesystem::path size_models_folder)
     : shared_folders_(std::move(data_folders)),
+      copy_folders_(shared_folders_),
       session_(std::make_unique<utterance::SpeechSession>(shared_folders_)) {
+  if (!size_models_folder.empty()) copy_folders_.push_back(std::move(size_models_folder));
   for (const std::string_view name : utterance::speaker_names) {
     try {
       static_cast<void>(choose_speaker(std::string(name), shared_folders_));
@@ -430,6 +434,115 @@ ApiAnswer WebApi::fit(std::string_view body) const {
       return refusal(422, messages::analysis_refused(refused.what()));
     }
   });
+}
+
+namespace {
+
+// The frame table under the names of `tractus copy --tracks`, a list per
+// column; a value a frame lacks (NaN) is null.
+nlohmann::ordered_json frames_json(const copy::CopyResult& copy) {
+  nlohmann::ordered_json frames;
+  for (const copy::FrameColumn& column : copy::frame_columns(copy)) {
+    nlohmann::ordered_json values = nlohmann::ordered_json::array();
+    for (const double value : column.values) {
+      values.push_back(std::isfinite(value) ? nlohmann::ordered_json(value) : nullptr);
+    }
+    frames[column.name] = std::move(values);
+    if (column.name == "time_s") {
+      nlohmann::ordered_json labels = nlohmann::ordered_json::array();
+      for (const copy::CopyFrame& frame : copy.frames) {
+        labels.push_back(recording::label_name(frame.label));
+      }
+      frames["label"] = std::move(labels);
+    }
+  }
+  return frames;
+}
+
+// The copy settings a request names; one thread, as the server answers
+// requests on workers of its own.
+copy::CopySettings copy_settings_of(const Json& request) {
+  allow_only(request, {"wav_base64", "speaker", "sections"});
+  copy::CopySettings settings;
+  settings.threads = 1;
+  if (request.contains("speaker")) {
+    const std::string expected = "'speaker' must be one of auto, male, female, child";
+    if (!request["speaker"].is_string()) throw BadRequest(expected);
+    const auto choice = copy::speaker_choice(request["speaker"].get<std::string>());
+    if (!choice) throw BadRequest(expected);
+    settings.speaker = *choice;
+  }
+  if (request.contains("sections")) {
+    settings.sections = whole_number(request["sections"], "sections", 1, synthesis::max_sections);
+  }
+  return settings;
+}
+
+}  // namespace
+
+ApiAnswer WebApi::copy(std::string_view body) const {
+  return answer([&] {
+    const Json request = request_object(body);
+    static_cast<void>(copy_settings_of(request));
+    if (!request.contains("wav_base64") || !request["wav_base64"].is_string()) {
+      throw BadRequest("'wav_base64' (the bytes of a WAV file in base64) is missing");
+    }
+    std::string wav;
+    if (const auto fault = decode_base64(request["wav_base64"].get<std::string>(), wav)) {
+      throw BadRequest("'wav_base64': " + *fault);
+    }
+    return copy_recording(wav, request);
+  });
+}
+
+ApiAnswer WebApi::copy_wav(std::string_view wav, std::string_view options) const {
+  return answer([&] { return copy_recording(wav, request_object(options)); });
+}
+
+ApiAnswer WebApi::copy_recording(std::string_view wav, const Json& request) const {
+  const copy::CopySettings settings = copy_settings_of(request);
+  Recording recording;
+  try {
+    recording = decode_wav(wav);
+  } catch (const FileFormatError& error) {
+    throw BadRequest(std::string("the recording is ") + error.what());
+  }
+  const double duration_s =
+      static_cast<double>(recording.samples.size()) / static_cast<double>(recording.rate_hz);
+  if (const std::string reason =
+          recording::recording_refusal(recording.samples.size(), recording.rate_hz);
+      !reason.empty()) {
+    return refusal(422, messages::copy_refused(reason));
+  }
+  if (duration_s > longest_copy_s) {
+    std::array<char, 128> text{};
+    std::snprintf(text.data(), text.size(), "the recording lasts %.1f s; at most %.0f s here",
+                  duration_s, longest_copy_s);
+    throw BadRequest(text.data());
+  }
+  copy::CopyResult copy;
+  try {
+    copy = copy::copy_recording(recording.samples, recording.rate_hz, copy_folders_, settings);
+  } catch (const recording::RecordingError& refused) {
+    return refusal(422, messages::copy_refused(refused.what()));
+  } catch (const copy::CopyError& refused) {
+    return refusal(422, messages::copy_refused(refused.what()));
+  }
+  copy.score.description = "tractus serve copy";
+  const int rate_hz = copy::copy_rate_hz(recording.rate_hz);
+  std::vector<float> signal = session_->synthesise(copy.score, rate_hz, copy.speaker);
+  static_cast<void>(utterance::scale_to_output_peak(signal));
+  nlohmann::ordered_json answer;
+  answer["speaker"] = copy.speaker;
+  answer["size"] = copy.size;
+  answer["model_size"] = copy.model_size;
+  answer["duration_s"] = copy.duration_s;
+  answer["rate_hz"] = rate_hz;
+  answer["warnings"] = copy.warnings;
+  answer["wav_base64"] = base64_text(wav_bytes(signal, rate_hz, SampleFormat::pcm16));
+  answer["score"] = nlohmann::ordered_json::parse(utterance::write_score(copy.score));
+  answer["frames"] = frames_json(copy);
+  return json_answer(answer);
 }
 
 ApiAnswer WebApi::presets(std::string_view body) const {

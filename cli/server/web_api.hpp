@@ -34,6 +34,12 @@ inline constexpr double longest_synthesis_ms = 60000.0;
 inline constexpr std::size_t most_shapes = 1000;
 /// Longest phoneme text of one say or score request, bytes.
 inline constexpr std::size_t most_text_bytes = 10000;
+/// The longest recording a copy request may hold, s.
+inline constexpr double longest_copy_s = 60.0;
+/// The largest body of a copy request: a WAV file, or JSON holding one in
+/// base64 (a minute at 48 kHz of two 16-bit channels is 11.5 MB, 15.4 MB
+/// in base64).
+inline constexpr std::size_t largest_copy_request_bytes = std::size_t{32} << 20;
 /// The most starting points a fit request may ask for: fewer than a fit of
 /// the command line may have (inversion::most_start_count), since a request
 /// holds one of the server's workers until it is answered and the page
@@ -47,10 +53,12 @@ inline constexpr int most_web_fit_starts = 64;
 class WebApi {
  public:
   /// Reads the speakers of `data_folders` and their presets once; the
-  /// analyses read the data files of each speaker's folders. Throws
-  /// CommandError when the male speaker has no presets; another speaker
-  /// that cannot be read is left out.
-  explicit WebApi(std::vector<std::filesystem::path> data_folders);
+  /// analyses read the data files of each speaker's folders, and a copy
+  /// the models of every size below `size_models_folder` (data/sizes) too.
+  /// Throws CommandError when the male speaker has no presets; another
+  /// speaker that cannot be read is left out.
+  explicit WebApi(std::vector<std::filesystem::path> data_folders,
+                  std::filesystem::path size_models_folder = {});
 
   /// POST /api/analyse: {"preset": "AA"} or {"parameters": [7 numbers]},
   /// with optional "nasal_area", "tractcfg" (4) and "phycons" (5); the
@@ -80,6 +88,21 @@ class WebApi {
   /// `tractus fit --json`.
   [[nodiscard]] ApiAnswer fit(std::string_view body) const;
 
+  /// POST /api/copy with a JSON body: {"wav_base64": the bytes of a WAV
+  /// file in base64}, with optional "speaker" (auto, male, female or
+  /// child; auto by default) and "sections", as `tractus copy` takes them.
+  /// The recording may last at most longest_copy_s. The answer is JSON: the
+  /// speaker and size found, the model's size, the duration, the rate of
+  /// the copy, the warnings, the copy as a 16-bit WAV in base64
+  /// ("wav_base64"), its score, and the frame table (`tractus copy
+  /// --tracks`) as one list per column ("frames"), null where a frame has
+  /// no value.
+  [[nodiscard]] ApiAnswer copy(std::string_view body) const;
+
+  /// POST /api/copy with a WAV body (Content-Type audio/wav): the same,
+  /// with the options as a JSON object (from the query: ?speaker=female).
+  [[nodiscard]] ApiAnswer copy_wav(std::string_view wav, std::string_view options) const;
+
   /// GET /api/presets: the presets in file order, each with its eight
   /// values and its formants; `body` may name the speaker.
   [[nodiscard]] ApiAnswer presets(std::string_view body = "{}") const;
@@ -92,7 +115,12 @@ class WebApi {
   /// throws for one not found here.
   [[nodiscard]] std::string speaker_name(const nlohmann::json& request) const;
 
+  /// The copy of a recording's WAV bytes with the options of `request`.
+  [[nodiscard]] ApiAnswer copy_recording(std::string_view wav, const nlohmann::json& request) const;
+
   std::vector<std::filesystem::path> shared_folders_;
+  /// The folders a copy reads: the shared ones and the size models'.
+  std::vector<std::filesystem::path> copy_folders_;
   /// The speakers, their data read once, and their speech; shared by every
   /// request, on any thread.
   std::unique_ptr<utterance::SpeechSession> session_;

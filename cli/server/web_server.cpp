@@ -86,12 +86,13 @@ struct ApiRoute {
   }
 };
 
-constexpr std::array<ApiRoute, 7> api_routes{{
+constexpr std::array<ApiRoute, 8> api_routes{{
     {"/api/analyse", &WebApi::analyse, nullptr},
     {"/api/say", &WebApi::say, nullptr},
     {"/api/score", &WebApi::score, nullptr},
     {"/api/synth", &WebApi::synth, nullptr},
     {"/api/fit", &WebApi::fit, nullptr},
+    {"/api/copy", &WebApi::copy, nullptr},
     {"/api/presets", &WebApi::presets, get_presets},
     {"/api/speakers", nullptr, get_speakers},
 }};
@@ -115,20 +116,37 @@ HttpResponse method_refusal(const HttpRequest& request, std::string_view allow) 
   return response;
 }
 
+// The media type of a request's body, without its parameters.
+std::string_view media_type(const HttpRequest& request) {
+  const std::string* type = request.header("content-type");
+  return type == nullptr ? std::string_view()
+                         : trim_blanks(std::string_view(*type).substr(0, type->find(';')));
+}
+
 // A POST body must be JSON text, declared so: a page of another site can
 // send text/plain or a form without asking first, but a browser sends
 // application/json to another site only once this server has agreed
 // (which it never does).
 std::optional<HttpResponse> body_refusal(const HttpRequest& request) {
-  const std::string* type = request.header("content-type");
-  const std::string_view media =
-      type == nullptr ? std::string_view()
-                      : trim_blanks(std::string_view(*type).substr(0, type->find(';')));
-  if (!ascii_iequals(media, "application/json")) {
-    return refusal_response(415, text::not_json(type == nullptr ? "" : *type));
+  if (!ascii_iequals(media_type(request), "application/json")) {
+    const std::string* type = request.header("content-type");
+    const std::string_view given = type == nullptr ? std::string_view() : *type;
+    return refusal_response(
+        415, request.path == "/api/copy" ? text::not_json_or_wav(given) : text::not_json(given));
   }
   if (const auto fault = json_text_fault(request.body)) return refusal_response(400, *fault);
   return std::nullopt;
+}
+
+// A recording to copy may come as a WAV body too, under one of the names
+// its type goes by; a browser, too, sends such a body to another site only
+// once this server has agreed.
+bool is_wav_body(const HttpRequest& request) {
+  const std::string_view media = media_type(request);
+  for (const std::string_view name : {"audio/wav", "audio/x-wav", "audio/wave", "audio/vnd.wave"}) {
+    if (ascii_iequals(media, name)) return true;
+  }
+  return false;
 }
 
 std::string listen_failure(const ListenError& error) {
@@ -149,6 +167,7 @@ std::string listen_failure(const ListenError& error) {
 HttpServerSettings with_body_limit(const HttpServerSettings& settings) {
   HttpServerSettings limited = settings;
   limited.limits.body_bytes = largest_request_bytes;
+  limited.limits.larger_bodies = {{"/api/copy", largest_copy_request_bytes}};
   return limited;
 }
 
@@ -197,6 +216,9 @@ HttpResponse WebServer::answer(const HttpRequest& request) const {
     return with_common_headers(std::move(response));
   }
   if (request.method == "POST") {
+    if (request.path == "/api/copy" && is_wav_body(request)) {
+      return api_response(api_.copy_wav(request.body, query_as_json(request)));
+    }
     if (auto refused = body_refusal(request)) return std::move(*refused);
     return api_response((api_.*(route->post))(request.body));
   }

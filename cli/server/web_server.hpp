@@ -23,7 +23,8 @@ class WebServer {
  public:
   /// Serves `api`, which must outlive the server; `allowed_hosts` are the
   /// names it answers to besides its own (--allow-host). `settings` has the
-  /// limits and deadlines (its body limit is largest_request_bytes).
+  /// limits and deadlines (its body limit is largest_request_bytes, and
+  /// largest_copy_request_bytes for /api/copy).
   explicit WebServer(const WebApi& api, std::vector<std::string> allowed_hosts = {},
                      const HttpServerSettings& settings = {});
 

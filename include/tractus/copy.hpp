@@ -56,10 +56,11 @@ struct CopySettings {
   /// Threads of the size fit (0: one per core).
   std::size_t threads = 0;
 
-  /// The track fit of a copy: a first-frame fit of 3 starts and 600
-  /// analyses, 40 analyses a frame in the first pass, 30 in one more pass.
+  /// The track fit of a copy: a first-frame fit of 2 starts and 300
+  /// analyses, 30 analyses a frame in the first pass, 25 in one more pass,
+  /// at most 80 for the search again of a frame left far from its targets.
   [[nodiscard]] static inversion::TrackFitSettings default_fit();
-  /// The fits of the size estimate: 2 starts, 300 analyses.
+  /// The fits of the size estimate: 2 starts, 200 analyses.
   [[nodiscard]] static inversion::FitSettings default_size_fit();
 };
 
@@ -118,6 +119,7 @@ struct CopyResult {
   /// frames' parameters.
   std::vector<std::filesystem::path> model_folders;
   double formant_ceiling_hz = 0.0;  ///< of the recording's analysis
+  double duration_s = 0.0;          ///< of the recording, and of the score
   std::vector<CopyFrame> frames;
   /// What a user should know, one sentence each: a clipped recording, a
   /// talker outside the models' sizes.
@@ -125,9 +127,11 @@ struct CopyResult {
 };
 
 /// The models of talkers of several sizes below the first of
-/// `data_folders` that has a folder `data/sizes` with any, by rising size;
-/// none when no folder has one. Throws utterance::SpeakerFileError for a
-/// model whose speaker file is malformed.
+/// `data_folders` that has a folder `data/sizes` with any (each folder
+/// data/sizes/<name> with a data/speaker.json), by rising size; none when
+/// no folder has one. Throws utterance::SpeakerFileError for a model whose
+/// speaker file is malformed or is no regular file (a FIFO, a folder),
+/// which is refused rather than passed over.
 [[nodiscard]] std::vector<inversion::SizedModel> find_size_models(
     const std::vector<std::filesystem::path>& data_folders);
 
@@ -150,6 +154,73 @@ struct CopyResult {
                                         const std::vector<std::filesystem::path>& data_folders,
                                         const CopySettings& settings = {},
                                         const CopyProgressCallback& progress = {});
+
+/// The rate a copy of a recording at `recording_rate_hz` is spoken at, as
+/// every front end renders it: the recording's where the synthesis offers
+/// it (synthesis::offered_rates_hz), else the offered rate nearest to it
+/// (the higher of two as near).
+[[nodiscard]] int copy_rate_hz(int recording_rate_hz);
+
+/// One column of a copy's frame table: its name and a value per frame,
+/// NaN where a frame has none.
+struct FrameColumn {
+  std::string name;
+  std::vector<double> values;
+};
+
+/// The columns of a copy's frame table that hold numbers, in the order of
+/// frame_table_csv (which has the label after time_s): every front end's
+/// table of frames under the same names.
+[[nodiscard]] std::vector<FrameColumn> frame_columns(const CopyResult& copy);
+
+/// The frame table of a copy as CSV, one line per frame after a header:
+/// time_s, label, the recording's f0_hz, intensity_db, noise_centroid_hz
+/// and F1_hz..F4_hz, the copy's copy_F1_hz..copy_F3_hz, the seven
+/// parameters under their names (analysis::parameter_names),
+/// constriction_cm, TAg0_cm2 and TAgP_cm2. Numbers are the shortest
+/// decimals that read back as the same doubles; a value a frame does not
+/// have (NaN) is an empty field.
+[[nodiscard]] std::string frame_table_csv(const CopyResult& copy);
+
+/// The name of the TextGrid tier of a copy's frame labels.
+inline constexpr std::string_view label_tier_name = "labels";
+
+/// The frame labels of a copy as a TextGrid (textgrid.hpp) over the
+/// recording: one tier, label_tier_name, with an interval per run of frames
+/// of one label ("voiced", "unvoiced", "silence"), each frame covering its
+/// 10 ms and the last reaching the end of the recording.
+[[nodiscard]] std::string labels_textgrid(const CopyResult& copy);
+
+/// One recording of a batch: mono samples (full scale +-1) and their rate.
+struct BatchRecording {
+  std::span<const float> samples;
+  int rate_hz = 0;
+};
+
+/// The copy of one recording of a batch, or the reason it was refused.
+struct BatchCopy {
+  std::optional<CopyResult> copy;
+  std::string refusal;  ///< what recording::RecordingError or CopyError said; empty when copied
+};
+
+/// Called on the thread that waits for a batch every
+/// batch::wait_poll_interval, with the number of copies finished. It may
+/// throw to stop the batch: the copies under way end at their next step
+/// and the exception reaches the caller.
+using BatchWaitCallback = std::function<void(std::size_t copies_done, std::size_t total)>;
+
+/// Copies every recording with the same data and settings, each on one of
+/// `threads` workers (0: one per core). Each copy is the one copy_recording
+/// gives on its own (a copy does not depend on its threads): the size fit
+/// of a copy runs on its worker's thread alone unless the batch has a
+/// single recording. A recording that its analysis or the copy refuses
+/// gives its refusal and the others go on; any other failure (the data
+/// files' errors, std::bad_alloc) ends the batch and reaches the caller
+/// once every worker has stopped.
+[[nodiscard]] std::vector<BatchCopy> copy_batch(
+    std::span<const BatchRecording> recordings,
+    const std::vector<std::filesystem::path>& data_folders, const CopySettings& settings = {},
+    std::size_t threads = 0, const BatchWaitCallback& while_waiting = {});
 
 /// The name of a speaker choice: "auto", "male", "female", "child".
 [[nodiscard]] const char* speaker_choice_name(SpeakerChoice choice);

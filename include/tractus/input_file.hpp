@@ -1,6 +1,6 @@
 // The one policy by which every front end opens the files it reads: the
-// user's inputs (a score, a tube, a formant track, a talker's vowels) and
-// the data files of the analysis and the utterance library.
+// user's inputs (a score, a tube, a formant track, a talker's vowels, a
+// recording) and the data files of the analysis and the utterance library.
 //
 // Only a regular file is read. A FIFO, a device, a folder or a socket in
 // its place (or a link to one) is refused at once with its path: a reader
@@ -27,6 +27,9 @@ enum class FileKind {
   tube,    ///< a tube, as text or as the JSON of `tractus analyse --json`: 16 MB
   track,   ///< a formant track table: 16 MB, over a hundred thousand frames
   vowels,  ///< a talker's vowels (JSON or CSV): 1 MB
+  /// a recording (WAV): 512 MB, room for the longest recording analysed
+  /// (ten minutes) at 96 kHz in two channels of 32-bit samples
+  wav,
 };
 
 /// The most bytes a file of `kind` may hold, far above any real one, so that
@@ -38,6 +41,8 @@ enum class FileKind {
       return 64 * megabyte;
     case FileKind::vowels:
       return megabyte;
+    case FileKind::wav:
+      return 512 * megabyte;
     case FileKind::data:
     case FileKind::tube:
     case FileKind::track:

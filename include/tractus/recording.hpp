@@ -135,6 +135,32 @@ using AnalysisProgressCallback = std::function<void(const AnalysisProgress&)>;
                                                   const RecordingSettings& settings = {},
                                                   const AnalysisProgressCallback& progress = {});
 
+/// A wide-band spectrogram of a recording, for drawing: the power of short
+/// Gaussian-windowed stretches, in dB below the loudest cell.
+struct Spectrogram {
+  double time_step_s = 0.0;        ///< column j is centred at (j + 1/2) x time_step_s
+  double frequency_step_hz = 0.0;  ///< row i is at i x frequency_step_hz, from 0 Hz
+  std::size_t columns = 0;
+  std::size_t rows = 0;
+  /// Column after column, each from 0 Hz up: level of (row i, column j)
+  /// at [j x rows + i], 0 dB at the loudest cell, at most
+  /// spectrogram_floor_db below it.
+  std::vector<float> levels_db;
+};
+
+/// The floor of a spectrogram's levels, dB below its loudest cell.
+inline constexpr double spectrogram_floor_db = -70.0;
+
+/// The spectrogram of `samples` at `rate_hz` up to `highest_hz` (at most
+/// half the rate): a Gaussian window of 5 ms effective length (10 ms in
+/// all, as a phonetician's wide-band spectrogram has it) every 5 ms, or
+/// more sparsely so that there are at most `most_columns` columns; rows
+/// about 20 Hz apart. Throws RecordingError for a recording
+/// `recording_refusal` refuses, a sample that is not finite, a highest
+/// frequency that is not above 0, or no column allowed.
+[[nodiscard]] Spectrogram spectrogram(std::span<const float> samples, int rate_hz,
+                                      double highest_hz, std::size_t most_columns = 2000);
+
 /// The name of a label as tables show it: "voiced", "unvoiced", "silence".
 [[nodiscard]] const char* label_name(FrameLabel label);
 

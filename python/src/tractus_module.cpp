@@ -13,14 +13,17 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tractus/analysis.hpp"
 #include "tractus/batch.hpp"
+#include "tractus/copy.hpp"
 #include "tractus/input_policy.hpp"
 #include "tractus/inversion.hpp"
 #include "tractus/presets.hpp"
@@ -421,6 +424,53 @@ py::list synthesise_batch(const py::sequence& calls, std::size_t threads) {
   return out;
 }
 
+// The copy of a recording in Python's terms: its sound at the copy's rate
+// (scaled for output, as `tractus copy -o` writes it), the score as the
+// text of a score file, the frame table's columns, the labels, and what
+// was found.
+py::dict copy_dict(const tractus::copy::CopyResult& copy, std::vector<float> signal, int rate_hz) {
+  static_cast<void>(tractus::utterance::scale_to_output_peak(signal));
+  py::dict frames;
+  for (const tractus::copy::FrameColumn& column : tractus::copy::frame_columns(copy)) {
+    frames[py::str(column.name)] = array_of(column.values);
+  }
+  py::list labels;
+  for (const tractus::copy::CopyFrame& frame : copy.frames) {
+    labels.append(tractus::recording::label_name(frame.label));
+  }
+  py::list warnings;
+  for (const std::string& warning : copy.warnings) warnings.append(warning);
+  return py::dict(
+      // cppcheck-suppress AssignmentIntegerToAddress ; "name"_a = value builds a keyword argument
+      "signal"_a = array_of(signal), "rate"_a = rate_hz,
+      "score"_a = tractus::utterance::write_score(copy.score), "frames"_a = frames,
+      "labels"_a = labels, "speaker"_a = copy.speaker,
+      // cppcheck-suppress AssignmentIntegerToAddress ; "name"_a = value builds a keyword argument
+      "size"_a = copy.size, "model_size"_a = copy.model_size, "duration"_a = copy.duration_s,
+      "warnings"_a = warnings);
+}
+
+tractus::copy::CopySettings copy_settings(const std::string& speaker, int sections,
+                                          std::size_t threads) {
+  tractus::copy::CopySettings settings;
+  const auto choice = tractus::copy::speaker_choice(speaker);
+  if (!choice) {
+    throw std::invalid_argument("unknown speaker '" + speaker +
+                                "' for a copy; the choices are auto, male, female, child");
+  }
+  settings.speaker = *choice;
+  settings.sections = sections;
+  settings.threads = threads;
+  return settings;
+}
+
+using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
+
+std::span<const float> samples_of(const FloatArray& signal) {
+  if (signal.ndim() != 1) throw std::invalid_argument("a recording must be a 1-D array of samples");
+  return {signal.data(), static_cast<std::size_t>(signal.size())};
+}
+
 // Speech for Python: the core's session of one data folder, kept by the
 // package between calls so that each speaker's data, vowel shapes and nose
 // are read once. Each call releases the interpreter lock while it works;
@@ -428,7 +478,85 @@ py::list synthesise_batch(const py::sequence& calls, std::size_t threads) {
 class PythonSpeechSession {
  public:
   explicit PythonSpeechSession(const std::string& model_dir)
-      : session_({std::filesystem::path(model_dir)}) {}
+      : model_dir_(model_dir), session_({std::filesystem::path(model_dir)}) {}
+
+  // The copy of one recording; the size fit on `threads` threads.
+  py::dict copy(const FloatArray& signal, int rate_hz, const std::string& speaker, int sections,
+                std::size_t threads) {
+    const tractus::copy::CopySettings settings = copy_settings(speaker, sections, threads);
+    const std::span<const float> samples = samples_of(signal);
+    SignalCheck check_signals;
+    tractus::copy::CopyResult copy;
+    std::vector<float> sound;
+    const int copy_rate = tractus::copy::copy_rate_hz(rate_hz);
+    {
+      py::gil_scoped_release unlocked;
+      copy = tractus::copy::copy_recording(
+          samples, rate_hz, {model_dir_}, settings,
+          [&](const tractus::copy::CopyProgress&) { check_signals(); });
+      sound = session_.synthesise(
+          copy.score, copy_rate, copy.speaker,
+          [&](const tractus::synthesis::SynthesisProgress&) { check_signals(); });
+    }
+    return copy_dict(copy, std::move(sound), copy_rate);
+  }
+
+  // The copies of (signal, rate) pairs on `threads` workers, each as copy()
+  // gives it; a refused recording's entry is the reason, as text.
+  py::list copy_batch(const py::sequence& recordings, const std::string& speaker, int sections,
+                      std::size_t threads) {
+    const tractus::copy::CopySettings settings = copy_settings(speaker, sections, 0);
+    std::vector<FloatArray> signals;
+    std::vector<tractus::copy::BatchRecording> batch;
+    signals.reserve(recordings.size());
+    for (std::size_t i = 0; i < recordings.size(); ++i) {
+      const py::tuple pair = recordings[i].cast<py::tuple>();
+      signals.push_back(pair[0].cast<FloatArray>());
+      try {
+        batch.push_back({samples_of(signals.back()), pair[1].cast<int>()});
+      } catch (const std::invalid_argument& error) {
+        throw std::invalid_argument("recording " + std::to_string(i) + ": " + error.what());
+      }
+    }
+    SignalCheck check_signals;
+    std::vector<tractus::copy::BatchCopy> copies;
+    std::vector<std::vector<float>> sounds(batch.size());
+    {
+      py::gil_scoped_release unlocked;
+      copies = tractus::copy::copy_batch(batch, {model_dir_}, settings, threads,
+                                         [&](std::size_t, std::size_t) { check_signals(); });
+      // The copies spoken on as many workers, each on a synthesiser of its own.
+      tractus::ThreadPool pool(tractus::worker_count(threads, batch.size()));
+      std::vector<std::future<void>> spoken;
+      for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (!copies[i].copy) continue;
+        spoken.push_back(pool.submit([&, i] {
+          sounds[i] = session_.synthesise(copies[i].copy->score,
+                                          tractus::copy::copy_rate_hz(batch[i].rate_hz),
+                                          copies[i].copy->speaker);
+        }));
+      }
+      std::exception_ptr failure;
+      for (auto& task : spoken) {
+        try {
+          task.get();
+        } catch (...) {
+          if (!failure) failure = std::current_exception();
+        }
+      }
+      if (failure) std::rethrow_exception(failure);
+    }
+    py::list out;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      if (copies[i].copy) {
+        out.append(copy_dict(*copies[i].copy, std::move(sounds[i]),
+                             tractus::copy::copy_rate_hz(batch[i].rate_hz)));
+      } else {
+        out.append(py::str(copies[i].refusal));
+      }
+    }
+    return out;
+  }
 
   // The signal, the score (as the text of a score file), the segments, the
   // TextGrid and the label table of the phonemes or the text, and the
@@ -496,6 +624,7 @@ class PythonSpeechSession {
   }
 
  private:
+  std::filesystem::path model_dir_;
   tractus::utterance::SpeechSession session_;
 };
 
@@ -641,7 +770,17 @@ PYBIND11_MODULE(_tractus, module) {
       .def("say", &PythonSpeechSession::say, "phonemes"_a, "text"_a, "speaker"_a, "voice"_a, "f0"_a,
            "tempo"_a, "rate"_a, "sections"_a, "vowel_ms"_a, "transition_ms"_a, "raw"_a)
       .def("synthesise_score", &PythonSpeechSession::synthesise_score, "score"_a, "rate"_a,
-           "speaker"_a);
+           "speaker"_a)
+      .def("copy", &PythonSpeechSession::copy, "signal"_a, "rate"_a, "speaker"_a, "sections"_a,
+           "threads"_a)
+      .def("copy_batch", &PythonSpeechSession::copy_batch, "recordings"_a, "speaker"_a,
+           "sections"_a, "threads"_a);
+  // A recording that the analysis or the copy refuses is a ValueError.
+  py::register_exception<tractus::recording::RecordingError>(module, "RecordingError",
+                                                             PyExc_ValueError);
+  py::register_exception<tractus::copy::CopyError>(module, "CopyError", PyExc_ValueError);
+  module.attr("lowest_recording_rate") = tractus::recording::lowest_rate_hz;
+  module.attr("highest_recording_rate") = tractus::recording::highest_rate_hz;
   module.def("read_f0_contour", &read_f0_contour, "text"_a);
   module.def("preset", &preset, "name"_a, "model_dir"_a);
   module.def("start_count_problem", &tractus::inversion::start_count_problem, "starts"_a);

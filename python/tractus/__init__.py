@@ -17,6 +17,9 @@ say(phonemes, ...)            phonemes ("HH AH0 L OW1") -> signal, rate, score,
                               with the segments (Speech)
 say(text="Hello, world.")     English text, the same way
 speaker_info(speaker)         a speaker's size and voice
+copy(signal, rate, ...)       a recording -> its copy: score, sound, frames,
+                              speaker and size found
+copy_batch(recordings, ...)   many recordings copied at once, on all cores
 
 speaker= ("male", "female" or "child") chooses the speaker's model and
 presets in analyse, analyse_batch, presets, fit and fit_track, and its model,
@@ -32,6 +35,7 @@ stops a long call with KeyboardInterrupt.
 """
 
 from ._analysis import AnalysisResult, BatchResult, TubeResult, analyse, analyse_batch, analyse_tube
+from ._copy import CopyRefused, CopyResult, copy, copy_batch, copy_speakers
 from ._defaults import (
     constant_names,
     default_constants,
@@ -54,6 +58,8 @@ __all__ = [
     "Speech",
     "AnalysisResult",
     "BatchResult",
+    "CopyRefused",
+    "CopyResult",
     "FitResult",
     "FitWarning",
     "Synthesiser",
@@ -63,6 +69,9 @@ __all__ = [
     "analyse_batch",
     "analyse_tube",
     "constant_names",
+    "copy",
+    "copy_batch",
+    "copy_speakers",
     "fit",
     "fit_track",
     "parameter_names",

@@ -22,10 +22,13 @@ constexpr double constriction_extent_cm = 1.5;
 constexpr int constriction_noise_offset = 1;
 // The pulses follow the level of the voice, the speaker's pulse area where
 // the voice is as loud as in the loudest tenth of the voiced frames, down to
-// a quarter of it in a soft stretch: a copy does not fall silent there, and
-// a glottis opened wider than the speaker's would raise F1.
+// three quarters of it in a soft stretch: a copy does not fall silent there,
+// and a glottis opened wider than the speaker's would raise F1. Weaker
+// pulses than that leave a child's voice too thin for its higher formants:
+// at a quarter, Praat read a second resonance near 1 kHz in the copy of our
+// own child's sentence and missed its F3 by a fifth.
 constexpr double loud_voice_share = 0.9;
-constexpr double softest_pulse_share = 0.25;
+constexpr double softest_pulse_share = 0.75;
 constexpr double loudest_pulse_share = 1.0;
 
 // The level that `share` of the values lie below.

@@ -106,8 +106,11 @@ ChosenSpeaker found_speaker(const recording::RecordingAnalysis& analysis,
       representative_vowels(analysis, settings.size_vowels);
   if (vowels.empty()) throw CopyError(messages::nothing_voiced);
   const std::vector<inversion::SizedModel> tried = spread_models(models, most_size_models);
-  const inversion::SizeFitResult fit =
-      inversion::fit_speaker_size(tried, vowels, settings.size_fit, settings.threads);
+  // The median of the vowels' costs: a group of frames whose formants were
+  // tracked wrong (F1 740, F2 2290, F3 3080 Hz in a man's "something") is
+  // fitted by the smallest model alone and must not pull the size there.
+  const inversion::SizeFitResult fit = inversion::fit_speaker_size(
+      tried, vowels, settings.size_fit, settings.threads, inversion::VowelCostTotal::median);
   if (fit.size <= tried.front().size) warnings.push_back(messages::smaller_than_models(fit.size));
   if (fit.size >= tried.back().size) warnings.push_back(messages::larger_than_models(fit.size));
 
@@ -171,7 +174,9 @@ std::vector<inversion::SizedModel> find_size_models(const std::vector<fs::path>&
     if (!fs::is_directory(sizes, error)) continue;
     std::vector<inversion::SizedModel> models;
     for (const fs::directory_entry& entry : fs::directory_iterator(sizes, error)) {
-      if (!fs::is_regular_file(entry.path() / utterance::speaker_file, error)) continue;
+      // A speaker file that is no regular file is refused by the reader,
+      // not passed over.
+      if (!fs::exists(fs::status(entry.path() / utterance::speaker_file, error))) continue;
       models.push_back({utterance::load_speaker({entry.path()}).size, {entry.path()}});
     }
     if (models.empty()) continue;
@@ -204,6 +209,7 @@ CopyResult copy_recording(const recording::RecordingAnalysis& analysis,
   CopyResult result;
   result.warnings = analysis.warnings;
   result.formant_ceiling_hz = analysis.formant_ceiling_hz;
+  result.duration_s = analysis.duration_s;
 
   // The frames to fit (see fit_worthy).
   double loudest_voiced = -std::numeric_limits<double>::infinity();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <future>
 #include <stdexcept>
+#include <vector>
 
 #include "messages.hpp"
 #include "tractus/thread_pool.hpp"
@@ -42,11 +43,24 @@ double refined_size(std::span<const SizedModel> models, std::span<const double> 
   return std::clamp(b - 0.5 * numerator / denominator, a, c);
 }
 
+// A model's total cost: summed in the vowels' order, so that it does not
+// depend on threads; the median of the costs sorted.
+double total_of(std::vector<double> costs, VowelCostTotal total) {
+  if (total == VowelCostTotal::sum) {
+    double sum = 0.0;
+    for (const double cost : costs) sum += cost;
+    return sum;
+  }
+  std::sort(costs.begin(), costs.end());
+  const std::size_t middle = costs.size() / 2;
+  return costs.size() % 2 == 1 ? costs[middle] : 0.5 * (costs[middle - 1] + costs[middle]);
+}
+
 }  // namespace
 
 SizeFitResult fit_speaker_size(std::span<const SizedModel> models,
                                std::span<const VowelFormants> vowels, const FitSettings& settings,
-                               std::size_t thread_count) {
+                               std::size_t thread_count, VowelCostTotal total) {
   check_models(models);
   if (vowels.empty()) throw std::invalid_argument(std::string(messages::no_vowels));
 
@@ -77,9 +91,11 @@ SizeFitResult fit_speaker_size(std::span<const SizedModel> models,
   all.reserve(fit_count);
   for (std::future<FitResult>& fit : fits) all.push_back(fit.get());
   for (std::size_t m = 0; m < models.size(); ++m) {
-    double total = 0.0;
-    for (std::size_t v = 0; v < vowels.size(); ++v) total += all[m * vowels.size() + v].cost;
-    result.model_costs.push_back(total);
+    std::vector<double> costs;
+    costs.reserve(vowels.size());
+    for (std::size_t v = 0; v < vowels.size(); ++v)
+      costs.push_back(all[m * vowels.size() + v].cost);
+    result.model_costs.push_back(total_of(costs, total));
   }
   result.nearest_model = static_cast<std::size_t>(
       std::min_element(result.model_costs.begin(), result.model_costs.end()) -

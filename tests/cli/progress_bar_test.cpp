@@ -46,5 +46,31 @@ TEST(ProgressBar, DrawsOnlyForSignalsLongEnough) {
   }
 }
 
+TEST(ProgressBar, ABarOfStagesRedrawsForANewPercentOrDetailAndPadsTheDetail) {
+  std::ostringstream terminal;
+  {
+    ProgressBar bar(terminal, true);
+    bar.show("copying", 0.0, "analysing");
+    bar.show("copying", 0.001, "analysing");  // the same percent and detail
+    bar.show("copying", 0.0, "finding the speaker");
+    bar.show("copying", 0.5, "fitting the frames");
+    bar.show("copying", 1.5, "making the score");
+  }
+  const std::string text = terminal.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 4);
+  // Each detail takes 24 places, so that it covers a longer one before it.
+  const auto padded = [](const std::string& detail) {
+    return detail + std::string(24 - detail.size(), ' ');
+  };
+  EXPECT_NE(
+      text.find("\rcopying [" + std::string(40, ' ') + "]   0%  " + padded("analysing") + "\r"),
+      std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\rcopying [" + std::string(20, '#') + std::string(20, ' ') + "]  50%  " +
+                      padded("fitting the frames") + "\r"),
+            std::string::npos);
+  EXPECT_NE(text.find("] 100%  " + padded("making the score") + "\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tractus::cli

@@ -24,7 +24,7 @@ struct ReadBack {
   std::vector<float> samples;
 };
 
-ReadBack read_wav(const fs::path& path) {
+ReadBack read_back(const fs::path& path) {
   ReadBack back;
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &back.info);
   EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
@@ -48,7 +48,7 @@ class SoundFileTest : public ::testing::Test {
 TEST_F(SoundFileTest, SixteenBitRoundTripKeepsTheSamplesToOneStep) {
   const std::vector<float> signal{0.0f, 0.5f, -0.25f, 0.999f, -1.0f, 1.5f, -3.0f};
   write_wav(folder_ / "a.wav", signal, 10000, SampleFormat::pcm16);
-  const ReadBack back = read_wav(folder_ / "a.wav");
+  const ReadBack back = read_back(folder_ / "a.wav");
   EXPECT_EQ(back.info.samplerate, 10000);
   EXPECT_EQ(back.info.channels, 1);
   EXPECT_EQ(back.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -62,7 +62,7 @@ TEST_F(SoundFileTest, SixteenBitRoundTripKeepsTheSamplesToOneStep) {
 TEST_F(SoundFileTest, FloatRoundTripIsExact) {
   const std::vector<float> signal{0.0f, 1e-7f, -2.5f, 123.25f, 0.3333f};
   write_wav(folder_ / "f.wav", signal, 44100, SampleFormat::float32);
-  const ReadBack back = read_wav(folder_ / "f.wav");
+  const ReadBack back = read_back(folder_ / "f.wav");
   EXPECT_EQ(back.info.samplerate, 44100);
   EXPECT_EQ(back.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   EXPECT_EQ(back.samples, signal);
@@ -84,7 +84,86 @@ TEST_F(SoundFileTest, UnwritablePathIsAWriteFailure) {
     }
   }
   write_wav(folder_ / "after.wav", signal, 10000, SampleFormat::pcm16);
-  EXPECT_EQ(read_wav(folder_ / "after.wav").samples.size(), 2u);
+  EXPECT_EQ(read_back(folder_ / "after.wav").samples.size(), 2u);
+}
+
+// The bytes of a WAV file written by libsndfile in `format` from
+// interleaved `samples` of `channels`.
+std::string wav_file_bytes(const fs::path& path, const std::vector<float>& samples, int channels,
+                           int format, int rate_hz = 16000) {
+  SF_INFO info{};
+  info.samplerate = rate_hz;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+  if (file == nullptr) return {};
+  sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()) / channels);
+  sf_close(file);
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SoundFileTest, ARecordingIsDecodedWithItsChannelsAveraged) {
+  const std::vector<float> stereo{0.5f, -0.5f, 0.25f, 0.75f, -1.0f, -0.5f};
+  const struct {
+    int format;
+    float step;  // the resolution of the format
+  } formats[] = {{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1.0f / 32768},
+                 {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1.0f / 128},
+                 {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1.0f / 8388608},
+                 {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.0f},
+                 {SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 1.0f / 32768},
+                 {SF_FORMAT_RF64 | SF_FORMAT_DOUBLE, 0.0f}};
+  for (const auto& f : formats) {
+    const Recording recording =
+        decode_wav(wav_file_bytes(folder_ / "stereo.wav", stereo, 2, f.format, 22050));
+    EXPECT_EQ(recording.rate_hz, 22050);
+    EXPECT_EQ(recording.channels, 2);
+    ASSERT_EQ(recording.samples.size(), 3U) << f.format;
+    EXPECT_NEAR(recording.samples[0], 0.0f, f.step) << f.format;
+    EXPECT_NEAR(recording.samples[1], 0.5f, f.step) << f.format;
+    EXPECT_NEAR(recording.samples[2], -0.75f, f.step) << f.format;
+  }
+  // read_wav reads the file by the file policy, then decodes it alike.
+  const Recording mono = read_wav(folder_ / "stereo.wav");
+  EXPECT_EQ(mono.samples.size(), 3U);
+}
+
+TEST_F(SoundFileTest, BytesThatAreNoWavAreRefusedWithTheReason) {
+  const std::string wav = wav_file_bytes(folder_ / "a.wav", std::vector<float>(100, 0.25f), 1,
+                                         SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const std::string aiff = wav_file_bytes(folder_ / "a.aiff", std::vector<float>(100, 0.25f), 1,
+                                          SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+  const struct {
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"", "not a WAV file that can be read: "},
+      {"not a sound at all", "not a WAV file that can be read: "},
+      {aiff, "not a WAV file that can be read: it is another kind of sound file"},
+  };
+  for (const auto& c : cases) {
+    try {
+      (void)decode_wav(c.bytes);
+      ADD_FAILURE() << "decoded: " << c.reason;
+    } catch (const FileFormatError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.reason, 0), 0U) << error.what();
+    }
+  }
+  EXPECT_EQ(decode_wav(wav).samples.size(), 100U);
+  // A file cut short gives the samples it holds, as other readers do.
+  EXPECT_EQ(decode_wav(wav.substr(0, wav.size() - 50)).samples.size(), 75U);
+  // By path, the refusal names the file, with the tool's status for it.
+  std::ofstream(folder_ / "text.wav") << "RIFF";
+  try {
+    (void)read_wav(folder_ / "text.wav");
+    ADD_FAILURE() << "read a text";
+  } catch (const CommandError& error) {
+    EXPECT_EQ(error.code(), ExitCode::bad_file);
+    EXPECT_EQ(std::string(error.what()).rfind((folder_ / "text.wav").string() + ": not a WAV", 0),
+              0U);
+  }
 }
 
 std::vector<float> sine(double frequency_hz, double rate_hz, std::size_t count) {

@@ -3,9 +3,12 @@
 // the score has the recording's length, voicing and noise; refusals,
 // warnings, progress and cancellation.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <numeric>
 #include <string>
@@ -285,6 +288,22 @@ TEST(RecordingCopy, FindsTheModelsOfEverySizeByRisingSize) {
   EXPECT_TRUE(std::is_sorted(models.begin(), models.end(),
                              [](const auto& a, const auto& b) { return a.size < b.size; }));
   EXPECT_TRUE(find_size_models({TRACTUS_SOURCE_DIR}).empty());
+}
+
+TEST(RecordingCopy, ASizeModelsSpeakerFileThatIsNoRegularFileIsRefusedNotPassedOver) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tractus-sizes-" + std::to_string(getpid()));
+  const std::filesystem::path model = folder / "data" / "sizes" / "size_0.90" / "data";
+  std::filesystem::create_directories(model);
+  ASSERT_EQ(mkfifo((model / "speaker.json").c_str(), 0600), 0);
+  try {
+    (void)find_size_models({folder});
+    ADD_FAILURE() << "a FIFO was read as a speaker file";
+  } catch (const utterance::SpeakerFileError& refused) {
+    EXPECT_NE(std::string(refused.what()).find("not a regular file but a FIFO"), std::string::npos)
+        << refused.what();
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ class InputFile : public ::testing::Test {
   fs::path folder_;
 };
 
-constexpr FileKind every_kind[] = {FileKind::data, FileKind::score, FileKind::tube, FileKind::track,
-                                   FileKind::vowels};
+constexpr FileKind every_kind[] = {FileKind::data,  FileKind::score,  FileKind::tube,
+                                   FileKind::track, FileKind::vowels, FileKind::wav};
 
 TEST_F(InputFile, EveryKindHasItsCap) {
   constexpr std::uintmax_t megabyte = std::uintmax_t{1024} * 1024;
@@ -55,6 +55,7 @@ TEST_F(InputFile, EveryKindHasItsCap) {
   EXPECT_EQ(largest_file(FileKind::tube), 16 * megabyte);
   EXPECT_EQ(largest_file(FileKind::track), 16 * megabyte);
   EXPECT_EQ(largest_file(FileKind::vowels), megabyte);
+  EXPECT_EQ(largest_file(FileKind::wav), 512 * megabyte);
   // A file of the cap is read, one byte more is refused unread (the files
   // are sparse, so nothing is written).
   const fs::path path = write("sized.txt", "");

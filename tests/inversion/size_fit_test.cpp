@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,31 @@ TEST_F(SizeFit, RecoversTheSizeOfASyntheticTalker) {
       EXPECT_TRUE(fit.vowels[v].shape.plausible(model_size));
     }
   }
+}
+
+// The vowels of a man's "something" as the copy groups them; the third, its
+// formants tracked wrong, only the smallest tract fits. Their sum takes the
+// talker for the smallest model, their median for the man he is, and each
+// model's median is the mean of its two middle vowels' costs.
+TEST_F(SizeFit, TheMedianLetsNoVowelAloneDecide) {
+  const std::vector<SizedModel> models = {{0.72, {model_of_size(0.72)}},
+                                          {1.0, {model_of_size(1.0)}}};
+  const std::vector<VowelFormants> vowels = {{"group 1", {577, 1200, 2227}},
+                                             {"group 2", {587, 1536, 2154}},
+                                             {"tracked wrong", {744, 2287, 3082}},
+                                             {"group 4", {370, 1948, 2481}}};
+  const SizeFitResult sum = fit_speaker_size(models, vowels, {}, 4);
+  const SizeFitResult median = fit_speaker_size(models, vowels, {}, 4, VowelCostTotal::median);
+  EXPECT_EQ(sum.nearest_model, 0U);
+  EXPECT_EQ(median.nearest_model, 1U);
+  EXPECT_EQ(median.size, 1.0);
+  std::vector<double> costs;
+  for (const FitResult& vowel : median.vowels) costs.push_back(vowel.cost);
+  std::sort(costs.begin(), costs.end());
+  EXPECT_DOUBLE_EQ(median.model_costs[1], 0.5 * (costs[1] + costs[2]));
+  double total = 0.0;
+  for (const FitResult& vowel : sum.vowels) total += vowel.cost;
+  EXPECT_DOUBLE_EQ(sum.model_costs[0], total);
 }
 
 // The fits run on several threads; the sums are taken in one order, so the

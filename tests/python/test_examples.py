@@ -38,6 +38,29 @@ def test_dask_batch_on_a_local_cluster_equals_the_local_batch():
     np.testing.assert_array_equal(result.closed, expected.closed)
 
 
+def test_dask_copies_a_corpus_on_a_local_cluster_as_each_recording_alone():
+    pytest.importorskip("dask.distributed")
+    from dask.distributed import Client, LocalCluster
+
+    dask_batch = load_example("dask_batch")
+    corpus = [tractus.say(text, speaker=speaker, rate=16000)[:2]
+              for text, speaker in (("AY1 W UH1 D", "male"), ("HH AW1 AA1 R Y UW1", "female"),
+                                    ("T AH0 D EY1", "child"), ("M AY1 L AA1 R", "male"))]
+    corpus.insert(2, (np.zeros(8000, dtype=np.float32), 16000))
+    with LocalCluster(n_workers=3, threads_per_worker=1, processes=True,
+                      dashboard_address=None) as cluster, Client(cluster) as client:
+        copies = dask_batch.copy_on_cluster(client, corpus)
+    assert len(copies) == len(corpus)
+    assert isinstance(copies[2], tractus.CopyRefused) and copies[2].index == 2
+    for copy, (signal, rate) in zip(copies[:2] + copies[3:], corpus[:2] + corpus[3:]):
+        alone = tractus.copy(signal, rate, threads=1)
+        assert copy.score == alone.score
+        np.testing.assert_array_equal(copy.signal, alone.signal)
+        for name in alone.frames:
+            np.testing.assert_array_equal(copy.frames[name], alone.frames[name])
+        assert (copy.speaker, copy.size) == (alone.speaker, alone.size)
+
+
 def test_plot_vowel_writes_a_png(tmp_path):
     output = tmp_path / "vowel.png"
     completed = subprocess.run(

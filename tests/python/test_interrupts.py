@@ -1,5 +1,5 @@
-"""Long calls give way: Ctrl-C stops a synthesis, a batch, a fit or a track
-fit within a second and the interpreter goes on; a thread count that the system cannot start is
+"""Long calls give way: Ctrl-C stops a synthesis, a batch, a fit, a track
+fit or a copy within a second and the interpreter goes on; a thread count that the system cannot start is
 refused with a message instead of ending the process; a property read that
 waits for a busy synthesiser lets the other Python threads run."""
 
@@ -52,6 +52,8 @@ interrupted_child = """
     track = np.column_stack([600 + 150 * np.sin(times * 3), 1400 + 500 * np.cos(times * 2),
                              np.full(times.size, 2600.0)])
     fitted = tractus.fit([700, 1200, 2600])
+    # Some 50 s of speech, copied for many seconds.
+    speech = np.tile(tractus.say("HH AW1 AA1 R Y UW1 _ T AH0 D EY1", rate=16000)[0], 30)
     long_calls = {
         "synthesise": lambda: tractus.Synthesiser().synthesise(
             **vowel_call(duration_ms=600000.0, sections=40)),
@@ -60,6 +62,8 @@ interrupted_child = """
             [vowel_call(duration_ms=600000.0, sections=40)] * 4, threads=2),
         "fit": lambda: [tractus.fit([700, 1200, 2600], starts=1000) for _ in range(3)],
         "fit_track": lambda: tractus.fit_track(times, track),
+        "copy": lambda: tractus.copy(speech, 16000, threads=1),
+        "copy_batch": lambda: tractus.copy_batch([speech] * 4, 16000, threads=2),
     }
     print("starting", flush=True)
     try:
@@ -75,7 +79,7 @@ interrupted_child = """
 
 
 @pytest.mark.parametrize("kind", ["synthesise", "analyse_batch", "synthesise_batch", "fit",
-                                  "fit_track"])
+                                  "fit_track", "copy", "copy_batch"])
 def test_ctrl_c_stops_a_long_call_within_a_second_and_the_interpreter_goes_on(kind):
     child = run_child(interrupted_child, kind)
     try:

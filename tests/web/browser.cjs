@@ -91,11 +91,12 @@ function startStaticServer(folder, extra = {}) {
   });
 }
 
-async function launchBrowser(options, viewport = { width: 1280, height: 820 }) {
+// `more` are further Chromium flags (a fake microphone).
+async function launchBrowser(options, viewport = { width: 1280, height: 820 }, more = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tractus-chromium-'));
   const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--autoplay-policy=no-user-gesture-required'];
+    '--autoplay-policy=no-user-gesture-required', ...more];
   if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');  // root cannot use the sandbox
   const browser = await puppeteer.launch({ executablePath: options.chromium, headless: false, args: flags,
     userDataDir: profile, defaultViewport: viewport });

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tractus::cli {
@@ -218,6 +219,36 @@ TEST(RequestReader, BodiesBeyondTheLimitAreRefusedBeforeTheyArrive) {
   reader.add(chunked + "0\r\n\r\n");
   ASSERT_EQ(reader.state(), RequestReader::State::complete) << reader.refusal().message;
   EXPECT_EQ(reader.take().body.size(), 1000U);
+}
+
+// A path given a larger limit takes a body up to it, whatever the query;
+// the others keep theirs, on the same connection.
+TEST(RequestReader, APathOfLargerBodiesTakesThemAndNoOtherDoes) {
+  constexpr std::size_t megabyte = 1 << 20;
+  const RequestLimits limits{.body_bytes = megabyte, .larger_bodies = {{"/big", 5 * megabyte}}};
+  const auto head = [](const std::string& path, std::size_t bytes) {
+    return "POST " + path +
+           "?speaker=male HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(bytes) +
+           "\r\n\r\n";
+  };
+  RequestReader reader(limits);
+  reader.add(head("/big", 5 * megabyte) + std::string(5 * megabyte, 'a') +
+             head("/small", megabyte) + std::string(megabyte, 'a'));
+  ASSERT_EQ(reader.state(), RequestReader::State::complete) << reader.refusal().message;
+  EXPECT_EQ(reader.take().body.size(), 5 * megabyte);
+  ASSERT_EQ(reader.state(), RequestReader::State::complete) << reader.refusal().message;
+  EXPECT_EQ(reader.take().body.size(), megabyte);
+  // One byte more is refused on the length alone, with the path's limit.
+  for (const auto& [path, bytes, message] :
+       {std::tuple{"/big", 5 * megabyte + 1, "larger than 5 MB"},
+        std::tuple{"/small", megabyte + 1, "larger than 1 MB"},
+        std::tuple{"/big/", megabyte + 1, "larger than 1 MB"}}) {
+    RequestReader refusing(limits);
+    refusing.add(head(path, bytes));
+    ASSERT_EQ(refusing.state(), RequestReader::State::refused) << path;
+    EXPECT_EQ(refusing.refusal().status, 413) << path;
+    EXPECT_THAT(refusing.refusal().message, HasSubstr(message)) << path;
+  }
 }
 
 TEST(RequestReader, ExpectContinueIsWantedUntilTheBodyBegins) {

@@ -115,7 +115,8 @@ async function checkKeyboard(page, origin) {
   const sliders = Array.from({ length: 8 }, (_, k) => `slider ${k}`);
   assert.deepEqual(order.map((o) => o.name), ['speaker', 'preset', ...sliders, 'live-voice', 'voice', 'live-f0',
     'fixed-f0', 'tempo', 'rate',
-    'kind-phonemes', 'text', 'play', 'download-wav', 'download-score', 'download-analysis'], 'Tab reaches every control in order');
+    'kind-phonemes', 'text', 'play', 'download-wav', 'download-score', 'copy-file', 'copy-speaker',
+    'copy-record', 'download-analysis'], 'Tab reaches every control in order');
   assert.deepEqual(order.filter((o) => !o.ring).map((o) => o.name), [], 'every control shows its focus');
   console.log(`Tab order: ${order.map((o) => o.name).join(', ')}`);
 

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -23,8 +25,10 @@
 #include "app.hpp"
 #include "base64_text.hpp"
 #include "command_error.hpp"
+#include "raw_http_client.hpp"
 #include "tractus/recording.hpp"
 #include "tractus/score_file.hpp"
+#include "wav_bytes.hpp"
 #include "web_server.hpp"
 
 namespace tractus::cli {
@@ -402,12 +406,92 @@ TEST_F(WebApiTest, SpeakerAnswersWhatTheCommandsGiveWithItsOption) {
   EXPECT_LT(speakers[1]["size"].get<double>(), 1.0);
 }
 
+// The bytes of a file.
+std::string bytes_of(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A CSV table's columns by name, as text.
+std::map<std::string, std::vector<std::string>> csv_columns(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);
+  std::vector<std::string> names;
+  std::stringstream header(line);
+  for (std::string name; std::getline(header, name, ',');) names.push_back(name);
+  std::map<std::string, std::vector<std::string>> columns;
+  while (std::getline(lines, line)) {
+    std::stringstream fields(line + ",");
+    for (std::size_t c = 0; c < names.size(); ++c) {
+      std::string field;
+      std::getline(fields, field, ',');
+      columns[names[c]].push_back(field);
+    }
+  }
+  return columns;
+}
+
+// /api/copy answers what `tractus copy` writes: the same sound, score and
+// frame table, whether the recording comes as a WAV body or in base64.
+TEST_F(WebApiTest, CopyAnswersWhatTheCopyCommandWrites) {
+  const fs::path recording = folder_ / "recording.wav";
+  tool_output({"say", "HH AW1 AA1 R Y UW1", "--rate", "16000", "-o", recording.string()});
+  const fs::path sound = folder_ / "copy.wav";
+  const fs::path score = folder_ / "copy.json";
+  const fs::path tracks = folder_ / "copy.csv";
+  const std::string said =
+      tool_output({"copy", recording.string(), "--speaker", "female", "-o", sound.string(),
+                   "--score-out", score.string(), "--tracks", tracks.string()});
+  const std::string wav = bytes_of(recording);
+  const ApiAnswer copied =
+      api_.copy(Json{{"wav_base64", base64_text(wav)}, {"speaker", "female"}}.dump());
+  ASSERT_EQ(copied.status, 200) << copied.body;
+  EXPECT_EQ(copied.content_type, "application/json; charset=utf-8");
+  const Json answer = Json::parse(copied.body);
+  EXPECT_EQ(answer["speaker"], "female");
+  EXPECT_THAT(said, HasSubstr(": female speaker, size"));
+  EXPECT_EQ(answer["rate_hz"], 16000);
+  EXPECT_NEAR(answer["duration_s"].get<double>(), read_sound(recording).samples.size() / 16000.0,
+              1e-12);
+  std::string copy_wav;
+  ASSERT_FALSE(decode_base64(answer["wav_base64"].get<std::string>(), copy_wav));
+  EXPECT_EQ(sound_of({200, "audio/wav", copy_wav}).samples, read_sound(sound).samples);
+  Score from_api = utterance::read_score(answer["score"].dump());
+  Score from_tool = utterance::read_score(bytes_of(score));
+  from_api.description = from_tool.description = "";
+  EXPECT_EQ(from_api, from_tool);
+  // The frames are the table's columns, null where the table is empty.
+  const auto table = csv_columns(bytes_of(tracks));
+  ASSERT_EQ(answer["frames"].size(), table.size());
+  for (const auto& [name, values] : table) {
+    const Json& column = answer["frames"][name];
+    ASSERT_EQ(column.size(), values.size()) << name;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (name == "label") {
+        EXPECT_EQ(column[k], values[k]);
+      } else if (values[k].empty()) {
+        EXPECT_TRUE(column[k].is_null()) << name << " " << k;
+      } else {
+        EXPECT_EQ(column[k].get<double>(), std::stod(values[k])) << name << " " << k;
+      }
+    }
+  }
+  // A WAV body with its options in the query gets the same answer.
+  EXPECT_EQ(api_.copy_wav(wav, R"({"speaker": "female"})").body, copied.body);
+}
+
 struct Refusal {
   const char* route;
   std::string body;
   int status;
   const char* message;  // part of the error
 };
+
+// A copy request of `samples` at `rate_hz`, in base64.
+std::string wav_request(const std::vector<float>& samples, int rate_hz) {
+  return Json{{"wav_base64", base64_text(wav_bytes(samples, rate_hz, SampleFormat::pcm16))}}.dump();
+}
 
 ApiAnswer ask(const WebApi& api, const Refusal& refusal) {
   const std::string route = refusal.route;
@@ -416,6 +500,7 @@ ApiAnswer ask(const WebApi& api, const Refusal& refusal) {
   if (route == "synth") return api.synth(refusal.body);
   if (route == "score") return api.score(refusal.body);
   if (route == "presets") return api.presets(refusal.body);
+  if (route == "copy") return api.copy(refusal.body);
   return api.fit(refusal.body);
 }
 
@@ -516,6 +601,24 @@ const std::vector<Refusal> refusals{
     {"fit", R"({"formants": [700, 1200, 2600], "speaker": "giant"})", 400, "giant"},
     {"presets", R"({"speaker": "giant"})", 400, "male, female, child"},
     {"presets", R"({"speakers": "female"})", 400, "unknown key 'speakers'"},
+    {"copy", R"({})", 400, "'wav_base64' (the bytes of a WAV file in base64) is missing"},
+    {"copy", R"({"wav_base64": 3})", 400, "'wav_base64' (the bytes of a WAV file in base64)"},
+    {"copy", R"({"wav_base64": "UklGR"})", 400,
+     "'wav_base64': base64 text has a multiple of 4 characters; this has 5"},
+    {"copy", R"({"wav_base64": "Zm9vYmFy"})", 400,
+     "the recording is not a WAV file that can be read"},
+    {"copy", R"({"wav_base64": "", "speaker": "giant"})", 400,
+     "'speaker' must be one of auto, male, female, child"},
+    {"copy", R"({"wav_base64": "", "sections": 41})", 400,
+     "'sections' must be a whole number from 1 to 40"},
+    {"copy", R"({"wav_base64": "", "rate": 16000})", 400,
+     "unknown key 'rate'; known keys: wav_base64, speaker, sections"},
+    {"copy", wav_request(std::vector<float>(1600, 0.1f), 4000), 422,
+     "copy refused: the recording's rate must be within 8000..96000 Hz, it is 4000 Hz"},
+    {"copy", wav_request(std::vector<float>(8000, 0.0f), 16000), 422,
+     "copy refused: the recording holds only silence"},
+    {"copy", wav_request(std::vector<float>(std::size_t{8000} * 61, 0.0f), 8000), 400,
+     "the recording lasts 61.0 s; at most 60 s here"},
 };
 
 TEST_F(WebApiTest, BadRequestsAreRefusedWithAMessage) {
@@ -546,6 +649,7 @@ class RunningServer {
     server_.stop();
     thread_.join();
   }
+  [[nodiscard]] int port() const { return port_; }
   [[nodiscard]] httplib::Client client() const {
     httplib::Client client("127.0.0.1", port_);
     client.set_connection_timeout(5);
@@ -626,6 +730,55 @@ TEST_F(WebApiTest, ServerRefusesBadRequestsAndKeepsServing) {
     EXPECT_EQ(answer->status, query.status) << query.path;
     EXPECT_EQ(answer->body, query.body) << query.path;
   }
+}
+
+// A recording comes as a WAV body under the names of its type, or in JSON;
+// only /api/copy takes a WAV or a body past the limit of the others.
+TEST_F(WebApiTest, ServerTakesARecordingAsAWavBodyOrInJson) {
+  const fs::path recording = folder_ / "recording.wav";
+  tool_output({"say", "AY1 W UH1 D", "--rate", "16000", "-o", recording.string()});
+  const std::string wav = bytes_of(recording);
+  const std::string expected = api_.copy_wav(wav, R"({"speaker": "female"})").body;
+  const RunningServer server(api_);
+  httplib::Client client = server.client();
+  for (const char* type : {"audio/wav", "audio/x-wav", "audio/wave; codecs=1"}) {
+    const auto answer = client.Post("/api/copy?speaker=female", wav, type);
+    ASSERT_TRUE(answer) << type;
+    EXPECT_EQ(answer->status, 200) << type << ": " << answer->body.substr(0, 200);
+    EXPECT_EQ(answer->body, expected) << type;
+  }
+  struct Case {
+    const char* path;
+    std::string body;
+    const char* type;
+    int status;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {"/api/copy", std::string(2 * largest_request_bytes, 'a'), "audio/wav", 400,
+       "the recording is not a WAV file that can be read"},
+      {"/api/copy", "RIFF", "text/plain", 415,
+       "a recording to copy must be sent with 'Content-Type: audio/wav' (a WAV file) or "
+       "'application/json' (in base64) (this one is 'text/plain')"},
+      {"/api/copy?speaker=giant", wav, "audio/wav", 400, "'speaker' must be one of auto"},
+      {"/api/analyse", wav, "audio/wav", 415, "'Content-Type: application/json'"},
+  };
+  for (const Case& c : cases) {
+    const auto answer = client.Post(c.path, c.body, c.type);
+    ASSERT_TRUE(answer) << c.path << ": " << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, c.status) << c.path << " " << c.type;
+    EXPECT_THAT(Json::parse(answer->body, nullptr, false).value("error", ""), HasSubstr(c.message))
+        << c.path << ": " << answer->body;
+  }
+  // Past the copy's limit a body is refused on its length alone.
+  RawConnection raw(server.port());
+  ASSERT_TRUE(
+      raw.send("POST /api/copy HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: audio/wav\r\n"
+               "Content-Length: " +
+               std::to_string(largest_copy_request_bytes + 1) + "\r\n\r\n"));
+  const RawAnswer refused = raw.read_answer(std::chrono::seconds(10));
+  EXPECT_EQ(refused.status, 413) << refused.failure;
+  EXPECT_THAT(refused.body, HasSubstr("larger than 32 MB"));
 }
 
 TEST_F(WebApiTest, ServerRefusesAnAddressItCannotHave) {

@@ -1,16 +1,18 @@
 // The page of tractus: the articulators on sliders and on the outline
 // itself, the four drawings of their analysis, the live voice of the shape
-// as it moves, and the sound of the shape, of a phoneme string or of English
-// text. With the core in the browser (analysis_source.js) each move is
-// analysed and drawn within the animation frame, and the live voice
-// (live_sound.js) sounds it; without it every move goes to `tractus serve`.
-// Play and the downloads come from the server, which the page may lack when
-// it is served as static files.
+// as it moves, the sound of the shape, of a phoneme string or of English
+// text, and the copy of a recording (recording_copy.js). With the core in
+// the browser (analysis_source.js) each move is analysed and drawn within
+// the animation frame, and the live voice (live_sound.js) sounds it; without
+// it every move goes to `tractus serve`. Play, the downloads and the copy
+// come from the server, which the page may lack when it is served as static
+// files.
 import { getJson, loadBrowserCore, post, serverSource } from './analysis_source.js';
 import { drawAreaFunction, drawOutline, drawTransferFunction, drawVowelChart, holdInChart,
   vowelChartRanges } from './drawings.js';
 import { LiveVoice, PitchKeys } from './live_sound.js';
 import { OutlineDrag } from './outline_drag.js';
+import { disableCopy, setUpCopy } from './recording_copy.js';
 
 const parameterNames = ['Jaw (+ open)', 'Tongue body (+ back)', 'Tongue shape (+ arched)',
   'Tongue tip (+ raised)', 'Lip height (+ open)', 'Lip protrusion (+ out)', 'Larynx height (+ up)'];
@@ -489,11 +491,13 @@ function describeSource() {
   if (!page.server) {
     byId('sound-note').textContent = 'Play, WAV and Score come from tractus serve, which this page lacks; ' +
       'the live voice sounds without it.';
+    disableCopy('A copy comes from tractus serve, which this page lacks.');
   }
 }
 
 async function start() {
   buildControls();
+  setUpCopy({ succeeded, failed: report });
   try {
     page.core = await loadBrowserCore();
   } catch (error) {
