@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "command_error.hpp"
 #include "commands.hpp"
@@ -19,6 +20,27 @@ int status(ExitCode code) { return static_cast<int>(code); }
 
 // Every failure of every command starts so, the parser's too.
 constexpr std::string_view error_prefix = "tractus: error: ";
+
+// The command a command line names: its first word that is neither an
+// option of the tool nor the value of --data (empty if there is none).
+// Only that command gets its options, which are most of what the tool
+// builds before it parses.
+std::string_view named_command(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--data") {
+      ++i;
+    } else if (!word.starts_with('-')) {
+      return word;
+    }
+  }
+  return {};
+}
+
+// A command the command line does not name, as the tool's help lists it.
+CLI::App* listed_command(CLI::App& app, std::string_view name, std::string_view description) {
+  return app.add_subcommand(std::string(name), std::string(description));
+}
 
 }  // namespace
 
@@ -48,18 +70,44 @@ int run_tractus(int argc, const char* const* argv, std::ostream& out, std::ostre
   FitOptions fit;
   CopyOptions copy;
   ServeOptions serve;
-  CLI::App* analyse_command = add_analyse_command(app, analyse);
-  CLI::App* synth_command = add_synth_command(app, synth);
-  CLI::App* say_command = add_say_command(app, say);
-  CLI::App* fit_command = add_fit_command(app, fit);
-  CLI::App* copy_command = add_copy_command(app, copy);
-  CLI::App* serve_command = add_serve_command(app, serve);
   std::optional<std::string> speaker_name;
-  for (CLI::App* command : {analyse_command, say_command, synth_command}) {
-    add_speaker_option(*command, speaker_name);
+  const std::string_view named = named_command(argc, argv);
+  CLI::App* analyse_command = nullptr;
+  if (named == "analyse" || named == "analyze") {
+    analyse_command = add_analyse_command(app, analyse);
+    add_speaker_option(*analyse_command, speaker_name);
+  } else {
+    analyse_command = listed_command(app, "analyse", messages::analyse_description);
+    analyse_command->alias("analyze");
   }
-  // The size fit chooses among models of every size, so it takes no speaker.
-  add_speaker_option(*fit_command, speaker_name)->excludes(fit_command->get_option("--vowels"));
+  CLI::App* synth_command = nullptr;
+  if (named == "synth") {
+    synth_command = add_synth_command(app, synth);
+    add_speaker_option(*synth_command, speaker_name);
+  } else {
+    synth_command = listed_command(app, "synth", messages::synth_description);
+  }
+  CLI::App* say_command = nullptr;
+  if (named == "say") {
+    say_command = add_say_command(app, say);
+    add_speaker_option(*say_command, speaker_name);
+  } else {
+    say_command = listed_command(app, "say", messages::say_description);
+  }
+  CLI::App* fit_command = nullptr;
+  if (named == "fit") {
+    fit_command = add_fit_command(app, fit);
+    // The size fit chooses among models of every size, so it takes no speaker.
+    add_speaker_option(*fit_command, speaker_name)->excludes(fit_command->get_option("--vowels"));
+  } else {
+    fit_command = listed_command(app, "fit", messages::fit_description);
+  }
+  CLI::App* copy_command = named == "copy"
+                               ? add_copy_command(app, copy)
+                               : listed_command(app, "copy", messages::copy_description);
+  CLI::App* serve_command = named == "serve"
+                                ? add_serve_command(app, serve)
+                                : listed_command(app, "serve", messages::serve_description);
 
   try {
     app.parse(argc, argv);

@@ -216,5 +216,7 @@ inline constexpr std::string_view fit_description =
 inline constexpr std::string_view copy_description =
     "Copy a recording (WAV): its speaker, articulation, voicing and F0 fitted, as a score and "
     "its sound";
+inline constexpr std::string_view serve_description =
+    "Serve a page to explore and hear the model, and its JSON API, over HTTP";
 
 }  // namespace tractus::cli::messages

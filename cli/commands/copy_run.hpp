@@ -12,6 +12,7 @@
 #include "sound_file.hpp"
 #include "tractus/copy.hpp"
 #include "tractus/speech_session.hpp"
+#include "wav_reading.hpp"
 
 namespace tractus::cli {
 

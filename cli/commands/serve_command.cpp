@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands.hpp"
+#include "messages.hpp"
 #include "server_messages.hpp"
 #include "web_api.hpp"
 #include "web_server.hpp"
@@ -10,8 +11,7 @@
 namespace tractus::cli {
 
 CLI::App* add_serve_command(CLI::App& app, ServeOptions& options) {
-  CLI::App* command = app.add_subcommand(
-      "serve", "Serve a page to explore and hear the model, and its JSON API, over HTTP");
+  CLI::App* command = app.add_subcommand("serve", std::string(messages::serve_description));
   command
       ->add_option("--host", options.host,
                    "The address to listen on (\"\": the loopback); anything but the loopback lets "

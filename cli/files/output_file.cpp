@@ -218,8 +218,10 @@ void write_text_output(const fs::path& target, std::string_view text) {
 
 namespace {
 
+// A file as the checks compare it: by device and inode when it exists, by
+// the path it resolves to when it does not.
 struct FileIdentity {
-  fs::path resolved;
+  fs::path path;
   bool exists = false;
   dev_t device = 0;
   ino_t inode = 0;
@@ -227,9 +229,7 @@ struct FileIdentity {
 
 FileIdentity identity_of(const fs::path& path) {
   FileIdentity identity;
-  std::error_code error;
-  identity.resolved = fs::weakly_canonical(fs::absolute(path, error), error);
-  if (error) identity.resolved = path.lexically_normal();
+  identity.path = path;
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) {
     identity.exists = true;
@@ -239,9 +239,20 @@ FileIdentity identity_of(const fs::path& path) {
   return identity;
 }
 
+fs::path resolved_path(const fs::path& path) {
+  std::error_code error;
+  fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
+  if (error) resolved = path.lexically_normal();
+  return resolved;
+}
+
+// Two paths that resolve to one file both exist or both do not, so only
+// two that do not are compared by the paths they resolve to (which takes a
+// lookup of every folder on the way).
 bool same_file(const FileIdentity& a, const FileIdentity& b) {
   if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
-  return a.resolved == b.resolved;
+  if (a.exists != b.exists) return false;
+  return resolved_path(a.path) == resolved_path(b.path);
 }
 
 }  // namespace

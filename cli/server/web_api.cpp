@@ -26,6 +26,7 @@
 #include "tractus/text.hpp"
 #include "tractus/utterance.hpp"
 #include "wav_bytes.hpp"
+#include "wav_reading.hpp"
 
 namespace tractus::cli {
 

@@ -4,6 +4,7 @@
 
 #include "numeric.hpp"
 #include "synthesis_constants.hpp"
+#include "vector_width.hpp"
 
 namespace tractus::synthesis {
 namespace {
@@ -31,25 +32,70 @@ void design_decimation_filter(DecimationFilter& filter, std::int32_t substeps) {
   filter.taps[centre] = to_float32(cut_off * one_over_two_pi);
 }
 
-double decimation_filter(DecimationFilter& filter, bool emit, float x) {
+namespace {
+
+// The products of the taps with the pairs of slots around the newest
+// value, which does not depend on one another, so that they share vector
+// instructions; inlined into each form of the instruction set.
+using TapProducts = std::array<double, static_cast<std::size_t>(DecimationFilter::tap_count)>;
+
+[[gnu::always_inline]] inline void tap_products_body(const DecimationFilter& filter,
+                                                     std::size_t position, TapProducts& products) {
   constexpr int length = DecimationFilter::line_length;
-  constexpr auto taps = static_cast<std::size_t>(DecimationFilter::tap_count);
+  // Tap j weighs the pair of slots j after and j + 1 before the newest
+  // value, around the ring: slots position + j and, in the second copy,
+  // position + length - 1 - j.
+  const float* forward = &filter.delay_line[position];
+  const float* backward = &filter.delay_line[position + length - 1];
+  for (std::size_t j = 0; j < products.size(); ++j) {
+    products[j] = (static_cast<double>(forward[j]) + *(backward - j)) * filter.taps[j];
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four products per instruction, then eight; each lane converts, adds and
+// multiplies as the scalar form does.
+__attribute__((target("avx2"))) void tap_products_avx2(const DecimationFilter& filter,
+                                                       std::size_t position,
+                                                       TapProducts& products) {
+  tap_products_body(filter, position, products);
+}
+
+TRACTUS_AVX512_LOOP void tap_products_avx512(const DecimationFilter& filter, std::size_t position,
+                                             TapProducts& products) {
+  tap_products_body(filter, position, products);
+}
+#endif
+
+void tap_products(const DecimationFilter& filter, std::size_t position, TapProducts& products,
+                  VectorWidth width) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (width == VectorWidth::avx512) {
+    tap_products_avx512(filter, position, products);
+    return;
+  }
+  if (width == VectorWidth::avx2) {
+    tap_products_avx2(filter, position, products);
+    return;
+  }
+#endif
+  (void)width;
+  tap_products_body(filter, position, products);
+}
+
+}  // namespace
+
+double decimation_filter(DecimationFilter& filter, bool emit, float x, VectorWidth width) {
+  constexpr int length = DecimationFilter::line_length;
   if (filter.write_position == length) filter.write_position = 0;
   const auto position = static_cast<std::size_t>(filter.write_position);
   filter.delay_line[position] = x;
   filter.delay_line[position + length] = x;
   double result = x;
   if (emit) {
-    // Tap j weighs the pair of slots j after and j + 1 before the newest
-    // value, around the ring: slots position + j and, in the second copy,
-    // position + length - 1 - j. The products, which do not depend on one
-    // another, share vector instructions; the sum takes them in order.
-    const float* forward = &filter.delay_line[position];
-    const float* backward = &filter.delay_line[position + length - 1];
-    std::array<double, taps> products;
-    for (std::size_t j = 0; j < taps; ++j) {
-      products[j] = (static_cast<double>(forward[j]) + *(backward - j)) * filter.taps[j];
-    }
+    TapProducts products;
+    tap_products(filter, position, products, width);
+    // The sum takes the products in order.
     double sum = 0.0;
     for (const double product : products) sum = sum + product;
     result = sum;

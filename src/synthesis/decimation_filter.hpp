@@ -14,7 +14,9 @@ namespace tractus::synthesis {
 void design_decimation_filter(DecimationFilter& filter, std::int32_t substeps);
 
 /// Stores x in the delay line; when emit is set returns the filter output
-/// over the line (x included), otherwise returns x.
-double decimation_filter(DecimationFilter& filter, bool emit, float x);
+/// over the line (x included), otherwise returns x. Every vector width (one
+/// the processor runs) gives the same output.
+double decimation_filter(DecimationFilter& filter, bool emit, float x,
+                         VectorWidth width = VectorWidth::standard);
 
 }  // namespace tractus::synthesis

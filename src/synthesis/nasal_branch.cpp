@@ -26,9 +26,10 @@ double heat_conductance_factor() {
   return static_cast<double>(nasal_loss_factor) * smooth * std::sqrt(nasal_loss_frequency_hz);
 }
 
-void compute_heat_conductances(NasalBranch& nasal) {
+// The heat-loss conductances of sections [first, last).
+void compute_heat_conductances(NasalBranch& nasal, std::size_t first, std::size_t last) {
   static const double factor = heat_conductance_factor();
-  for (std::size_t i = 0; i < nasal.sections.size(); ++i) {
+  for (std::size_t i = first; i < last; ++i) {
     const TubeSection& s = nasal.sections[i];
     nasal.heat_conductance[i] = factor * std::sqrt(static_cast<double>(s.area)) * s.length;
   }
@@ -57,11 +58,11 @@ std::size_t radiation_row(const SimulationState& state) {
 // the whole.
 void connect_nasal_branch(SimulationState& state) {
   NasalBranch& nasal = state.nasal;
-  std::span<SystemRow> rows = state.system_rows;
+  NetworkRows& rows = state.system_rows;
   const std::size_t split = split_row(nasal);
   for (std::size_t r = radiation_row(state); r > split; --r)
-    rows[r + 2].solution = rows[r].solution;
-  rows[split + 2].solution = rows[split].solution;
+    rows.solution(r + 2) = rows.solution(r);
+  rows.solution(split + 2) = rows.solution(split);
   const auto coupling = static_cast<std::size_t>(nasal.coupling);
   const TractElements& elements = state.tract_elements;
   const double history = elements.series_history[coupling];
@@ -86,11 +87,11 @@ void connect_nasal_branch(SimulationState& state) {
 // branch's constrictions is left behind.
 void disconnect_nasal_branch(SimulationState& state) {
   NasalBranch& nasal = state.nasal;
-  std::span<SystemRow> rows = state.system_rows;
+  NetworkRows& rows = state.system_rows;
   const std::size_t split = split_row(nasal);
-  rows[split].solution = rows[split + 2].solution;
+  rows.solution(split) = rows.solution(split + 2);
   for (std::size_t r = split + 1; r <= radiation_row(state); ++r)
-    rows[r].solution = rows[r + 2].solution;
+    rows.solution(r) = rows.solution(r + 2);
   const auto coupling = static_cast<std::size_t>(nasal.coupling);
   state.tract_elements.series_history[coupling] = nasal.front_history + nasal.back_history;
   forget_section_elements(state);
@@ -150,7 +151,7 @@ void init_nasal_branch(SimulationState& state, std::span<const TubeSection> nost
   nasal.kinetic_resistance = 0.0;
   // Room for the junction node and the split of the series branch it sits
   // in, used while the branch is on.
-  state.system_rows.resize(state.system_rows.size() + 2, SystemRow{});
+  state.system_rows.count += 2;
   if (state.nasal_always_on) {
     connect_nasal_branch(state);
   } else {
@@ -184,11 +185,19 @@ void advance_nasal_port(NasalBranch& nasal, const DerivedCoefficients& coefficie
   TubeSection& port = nasal.sections.front();
   const float area =
       floor_section_value(to_float32(static_cast<double>(nasal.port_increment) + port.area));
-  if (area != port.area) nasal.elements_current = false;
+  const bool moved = area != port.area;
   port.area = area;
-  if (nasal.elements_current) return;
+  if (nasal.elements_current) {
+    // Only the port moves: the elements of the rest of the chain stay.
+    if (moved) {
+      update_first_section_elements<arithmetic>(ChainKind::tract, coefficients, nasal.sections,
+                                                nasal.records);
+      compute_heat_conductances(nasal, 0, 1);
+    }
+    return;
+  }
   compute_elements<arithmetic>(ChainKind::tract, coefficients, nasal.sections, nasal.records);
-  compute_heat_conductances(nasal);
+  compute_heat_conductances(nasal, 0, nasal.sections.size());
   nasal.elements_current = true;
 }
 

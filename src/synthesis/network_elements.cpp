@@ -251,6 +251,22 @@ void update_widening_losses(SimulationState& state) {
 }  // namespace
 
 template <Arithmetic arithmetic>
+void update_first_section_elements(ChainKind kind, const DerivedCoefficients& coefficients,
+                                   std::span<const TubeSection> sections,
+                                   std::span<ElementRecord> records) {
+  SeriesSum sum;
+  sum.add(section_elements<arithmetic>(kind, coefficients, sections[0], records[1]), records[0]);
+  if (sections.size() == 1) {
+    sum.close(records[1]);
+    return;
+  }
+  // The second section's own elements are as they were; only its halves
+  // enter the junction after the first.
+  ElementRecord second_node;
+  sum.add(section_elements<arithmetic>(kind, coefficients, sections[1], second_node), records[1]);
+}
+
+template <Arithmetic arithmetic>
 void update_tract_elements(SimulationState& state) {
   TractElements& elements = state.tract_elements;
   const std::size_t radiation_row = 2 * static_cast<std::size_t>(state.section_count) + 4;
@@ -269,7 +285,7 @@ void update_tract_elements(SimulationState& state) {
       elements.series_resistance[junction] =
           elements.half_resistance[junction + 1] + elements.half_resistance[junction];
     }
-    state.system_rows[radiation_row].diagonal =
+    state.system_rows.diagonal(radiation_row) =
         state.radiation_inductance_term + state.radiation_conductance;
     return;
   }
@@ -303,7 +319,7 @@ void update_tract_elements(SimulationState& state) {
   state.radiation_conductance = lip_area * state.coefficients.radiation_conductance_factor;
   state.radiation_inductance_term =
       std::sqrt(lip_area) * state.coefficients.radiation_inductance_factor;
-  state.system_rows[radiation_row].diagonal =
+  state.system_rows.diagonal(radiation_row) =
       state.radiation_inductance_term + state.radiation_conductance;
   state.tract_elements_current = true;
 }
@@ -316,6 +332,14 @@ template void compute_elements<Arithmetic::quick>(ChainKind, const DerivedCoeffi
 template void compute_elements<Arithmetic::plain>(ChainKind, const DerivedCoefficients&,
                                                   std::span<const TubeSection>,
                                                   std::span<ElementRecord>);
+template void update_first_section_elements<Arithmetic::quick>(ChainKind,
+                                                               const DerivedCoefficients&,
+                                                               std::span<const TubeSection>,
+                                                               std::span<ElementRecord>);
+template void update_first_section_elements<Arithmetic::plain>(ChainKind,
+                                                               const DerivedCoefficients&,
+                                                               std::span<const TubeSection>,
+                                                               std::span<ElementRecord>);
 template void update_tract_elements<Arithmetic::quick>(SimulationState&);
 template void update_tract_elements<Arithmetic::plain>(SimulationState&);
 

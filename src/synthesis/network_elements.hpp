@@ -20,6 +20,14 @@ template <Arithmetic arithmetic = Arithmetic::quick>
 void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
                       std::span<const TubeSection> sections, std::span<ElementRecord> records);
 
+/// compute_elements for a chain of which only the first section changed
+/// since its records were last computed: records 0 and 1, the only ones
+/// that section enters, get what compute_elements gives them.
+template <Arithmetic arithmetic = Arithmetic::quick>
+void update_first_section_elements(ChainKind kind, const DerivedCoefficients& coefficients,
+                                   std::span<const TubeSection> sections,
+                                   std::span<ElementRecord> records);
+
 /// Brings the tract elements up to date with the tract sections (all of
 /// them when any moved; the series sums are rebuilt every time), then the
 /// lip radiation load, which it writes into the diagonal of the radiation

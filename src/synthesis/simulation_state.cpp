@@ -29,18 +29,18 @@ void init_simulation(SimulationState& state, std::int32_t section_count, float g
   // All zero, the pads of the halves beyond the last section included.
   state.tract_elements = TractElements{};
   state.tract_elements.records = sections + 1;
-  state.system_rows.assign(2 * sections + 5, SystemRow{});
+  state.system_rows = NetworkRows{};
+  state.system_rows.count = 2 * sections + 5;
   forget_section_elements(state);
 
   reset_element_states(state.glottis_elements);
   state.radiation_history = 0.0;
-  reset_row_solutions(state.system_rows);
   release_nasal_branch(state.nasal);
   state.previous_lip_flow = 0.0;
   state.aspiration_noise = 0.0;
   state.frication_noise = 0.0;
-  state.system_rows[0].sweep_sum = lung_pressure_cgs();
-  state.system_rows[0].continuant = 1.0;
+  state.system_rows.sweep_sum(0) = lung_pressure_cgs();
+  state.system_rows.continuant(0) = 1.0;
 
   load_sections(state, glottal_area, target_sections);
   // Should no section be narrow enough to count as a constriction, the
@@ -55,7 +55,7 @@ void release_simulation(SimulationState& state) {
   state.tract_sections.clear();
   state.section_increments.clear();
   state.tract_elements.records = 0;
-  state.system_rows.clear();
+  state.system_rows.count = 0;
   release_nasal_branch(state.nasal);
 }
 

@@ -203,13 +203,65 @@ struct TractElements {
   }
 };
 
-/// One row of the tridiagonal network system.
+/// One row of a tridiagonal chain kept as a record: the rows of the nasal
+/// branch, which is eliminated onto its junction rather than swept.
 struct SystemRow {
   double rhs = 0.0;
   double diagonal = 0.0;
   double solution = 0.0;  ///< flow in odd rows, pressure in even rows
   double sweep_sum = 0.0;
   double continuant = 0.0;
+};
+
+/// The quantities of the rows of the network system of one parity, one
+/// array each: entry j of the node rows is row 2j (a pressure), entry j of
+/// the branch rows row 2j + 1 (a flow through a series branch). Row 0 is
+/// the lung boundary and row 1 the glottis' inlet branch; pair j, rows 2j
+/// and 2j + 1, then holds the node of a section and the branch after it:
+/// the glottis' in pair 1, that of tract record i in pair i + 1 (the
+/// tract's inlet, record 0, adds to the glottis' outlet branch); the last
+/// row, a node, is the lip radiation. Held apart by parity, the rows of the
+/// tract's records lie at one index in each array, so that their filling
+/// runs in vector lanes with nothing to interleave.
+struct RowColumns {
+  /// Pairs of the longest tract with the nasal junction.
+  static constexpr std::size_t capacity = static_cast<std::size_t>(max_sections) + 4;
+  using Column = std::array<double, capacity>;
+
+  Column rhs{};
+  Column diagonal{};
+  Column solution{};
+  Column sweep_sum{};
+  Column continuant{};
+  /// The back substitution of the row from the solution it carries down:
+  /// a branch row takes x = back_offset - x[r + 1] back_factor, a node row
+  /// x = back_offset + x[r + 2] back_factor, two rows at one link.
+  Column back_offset{};
+  Column back_factor{};
+};
+
+/// The rows of the network system: row r is entry r / 2 of `node` (r even)
+/// or of `branch` (r odd).
+struct NetworkRows {
+  std::size_t count = 0;  ///< rows in use: 0 to count - 1
+  RowColumns node;
+  RowColumns branch;
+
+  /// Quantities of row r, for the passes that go row by row.
+  [[nodiscard]] double& rhs(std::size_t r) { return half(r).rhs[r / 2]; }
+  [[nodiscard]] double& diagonal(std::size_t r) { return half(r).diagonal[r / 2]; }
+  [[nodiscard]] double& solution(std::size_t r) { return half(r).solution[r / 2]; }
+  [[nodiscard]] double& sweep_sum(std::size_t r) { return half(r).sweep_sum[r / 2]; }
+  [[nodiscard]] double& continuant(std::size_t r) { return half(r).continuant[r / 2]; }
+  [[nodiscard]] double rhs(std::size_t r) const { return half(r).rhs[r / 2]; }
+  [[nodiscard]] double diagonal(std::size_t r) const { return half(r).diagonal[r / 2]; }
+  [[nodiscard]] double solution(std::size_t r) const { return half(r).solution[r / 2]; }
+  [[nodiscard]] double sweep_sum(std::size_t r) const { return half(r).sweep_sum[r / 2]; }
+  [[nodiscard]] double continuant(std::size_t r) const { return half(r).continuant[r / 2]; }
+
+ private:
+  [[nodiscard]] RowColumns& half(std::size_t r) { return r % 2 == 0 ? node : branch; }
+  [[nodiscard]] const RowColumns& half(std::size_t r) const { return r % 2 == 0 ? node : branch; }
 };
 
 /// Coefficients derived from the built-in constants and the output rate at
@@ -314,7 +366,10 @@ struct NasalBranch {
   /// Heat-loss conductance of each section's node, added to its diagonal.
   std::vector<double> heat_conductance;
   /// Rows of the chain, port flow first, nostril pressure last. `sweep_sum`
-  /// and `continuant` hold the elimination x = sweep_sum + continuant x_prev.
+  /// and `continuant` hold the elimination x = sweep_sum + continuant x_prev
+  /// (x_prev of the row before, the junction pressure before the first),
+  /// and for the quick solve then each row's solution as a line in the
+  /// junction pressure, x = sweep_sum + continuant p.
   std::vector<SystemRow> rows;
   float port_target = 0.0f;  ///< of the current output sample, cm^2
   float port_increment = 0.0f;
@@ -363,10 +418,8 @@ struct SimulationState {
 
   std::array<ElementRecord, 2> glottis_elements{};  ///< lasting; state cleared per call
   TractElements tract_elements;                     ///< per call, nss + 1 records
-  std::vector<SystemRow> system_rows;               ///< per call, 2 nss + 5
-  /// 1 / continuant of each system row (2 nss + 7 with the nasal junction),
-  /// formed for the back substitution.
-  std::array<double, 2 * static_cast<std::size_t>(max_sections) + 7> reciprocals{};
+  /// Per call, 2 nss + 5 rows (2 nss + 7 with the nasal junction).
+  NetworkRows system_rows;
   VectorWidth vector_width = VectorWidth::standard;  ///< of the element update and the solve
   /// The reference form of a call whose port opens: the nasal branch in the
   /// network from the first sample to the last, as though its sound never

@@ -1,184 +1,232 @@
 #include "tridiagonal_kernels.hpp"
 
-#include "network_rows.hpp"
 #include "vector_width.hpp"
 
 namespace tractus::synthesis {
 
-namespace {
-
-void sweep_first_row(std::span<SystemRow> rows) {
-  rows[1].continuant = rows[1].diagonal;
-  rows[1].sweep_sum = rows[1].rhs + rows[0].sweep_sum;
+void network_forward_sweep(std::size_t last_row, NetworkRows& rows) {
+  // A chain of dependent multiply-adds, carried in locals rather than
+  // reloaded from the rows just stored, node row 2j and branch row 2j + 1
+  // in turn.
+  const std::size_t pairs = last_row / 2;
+  RowColumns& node = rows.node;
+  RowColumns& branch = rows.branch;
+  double node_continuant = node.continuant[0];
+  double branch_continuant = branch.diagonal[0];
+  double sum = branch.rhs[0] + node.sweep_sum[0];
+  branch.continuant[0] = branch_continuant;
+  branch.sweep_sum[0] = sum;
+  for (std::size_t j = 1; j < pairs; ++j) {
+    sum = node.rhs[j] * branch_continuant + sum;
+    node_continuant = node.diagonal[j] * branch_continuant + node_continuant;
+    node.sweep_sum[j] = sum;
+    node.continuant[j] = node_continuant;
+    sum = branch.rhs[j] * node_continuant + sum;
+    branch_continuant = branch.diagonal[j] * node_continuant + branch_continuant;
+    branch.sweep_sum[j] = sum;
+    branch.continuant[j] = branch_continuant;
+  }
+  if (last_row % 2 == 0) {
+    node.sweep_sum[pairs] = node.rhs[pairs] * branch_continuant + sum;
+    node.continuant[pairs] = node.diagonal[pairs] * branch_continuant + node_continuant;
+  } else {
+    sum = node.rhs[pairs] * branch_continuant + sum;
+    node_continuant = node.diagonal[pairs] * branch_continuant + node_continuant;
+    node.sweep_sum[pairs] = sum;
+    node.continuant[pairs] = node_continuant;
+    branch.sweep_sum[pairs] = branch.rhs[pairs] * node_continuant + sum;
+    branch.continuant[pairs] = branch.diagonal[pairs] * node_continuant + branch_continuant;
+  }
 }
 
-// Carries the sweep from row r to row r + 1.
-void sweep_next_row(std::size_t r, std::span<SystemRow> rows) {
-  rows[r + 1].sweep_sum = rows[r + 1].rhs * rows[r].continuant + rows[r].sweep_sum;
-  rows[r + 1].continuant = rows[r + 1].diagonal * rows[r].continuant + rows[r - 1].continuant;
+namespace {
+
+// The continuants of the next pair of `chain`: node row 2j and branch row
+// 2j + 1, or the last row alone. Called on a copy of the chain in locals,
+// so that the compiler keeps its links in registers.
+[[gnu::always_inline]] inline void advance_continuants(ContinuantChain& chain, NetworkRows& rows) {
+  const std::size_t j = chain.pair;
+  chain.node = rows.node.diagonal[j] * chain.branch + chain.node;
+  rows.node.continuant[j] = chain.node;
+  if (j < chain.last_pair) {
+    chain.branch = rows.branch.diagonal[j] * chain.node + chain.branch;
+    rows.branch.continuant[j] = chain.branch;
+  }
+  chain.pair = j + 1;
 }
 
 }  // namespace
 
-void network_forward_sweep(std::int32_t row_count, std::span<SystemRow> rows) {
-  sweep_first_row(rows);
-  for (std::size_t r = 1; r < static_cast<std::size_t>(row_count); ++r) sweep_next_row(r, rows);
+ContinuantChain start_continuants(std::size_t last_row, NetworkRows& rows) {
+  ContinuantChain chain;
+  chain.last_pair = last_row / 2;
+  chain.node = rows.node.continuant[0];
+  chain.branch = rows.branch.diagonal[0];
+  rows.branch.continuant[0] = chain.branch;
+  return chain;
 }
 
-void fill_and_sweep_tract(std::int32_t row, TractElements& elements, std::span<SystemRow> rows) {
-  // The sweep is a chain of dependent multiply-adds. Filling the rows of
-  // each section just before the sweep reaches them lets that independent
-  // arithmetic run in the shadow of the chain, and the chain is carried in
-  // locals rather than reloaded from the rows just stored. Every value is
-  // formed by the same operations in the same order as in the separate
-  // passes.
-  const std::size_t sections = elements.size() - 1;
-  const auto first = static_cast<std::size_t>(row);
-  inlet_diagonal(first, elements[0], rows);
-  inlet_history(first, elements[0], rows);
-  sweep_first_row(rows);
-  for (std::size_t r = 1; r < first; ++r) sweep_next_row(r, rows);
-  double previous_continuant = rows[first - 1].continuant;
-  double continuant = rows[first].continuant;
-  double sweep_sum = rows[first].sweep_sum;
-  const auto sweep = [&](SystemRow& next) {
-    sweep_sum = next.rhs * continuant + sweep_sum;
-    const double next_continuant = next.diagonal * continuant + previous_continuant;
-    previous_continuant = continuant;
-    continuant = next_continuant;
-    next.sweep_sum = sweep_sum;
-    next.continuant = continuant;
-  };
-  for (std::size_t i = 0; i < sections; ++i) {
-    SystemRow& node = rows[first + 2 * i + 1];
-    SystemRow& series = rows[first + 2 * i + 2];
-    section_diagonals(elements[i + 1], node, series);
-    section_histories(elements[i + 1], node, series);
-    sweep(node);
-    sweep(series);
+void sweep_right_hand_sides(std::size_t last_row, NetworkRows& rows, ContinuantChain& carried) {
+  // The chain of the sums is one addition per row; the continuants they
+  // take are formed ahead of them, beside that chain.
+  const std::size_t pairs = last_row / 2;
+  ContinuantChain chain = carried;
+  RowColumns& node = rows.node;
+  RowColumns& branch = rows.branch;
+  double sum = branch.rhs[0] + node.sweep_sum[0];
+  branch.sweep_sum[0] = sum;
+  std::size_t j = 1;
+  for (; chain.pair <= pairs; ++j) {
+    advance_continuants(chain, rows);
+    if (j == pairs) break;
+    sum = node.rhs[j] * branch.continuant[j - 1] + sum;
+    node.sweep_sum[j] = sum;
+    sum = branch.rhs[j] * node.continuant[j] + sum;
+    branch.sweep_sum[j] = sum;
   }
-  // The radiation row, whose diagonal and right-hand side are already set.
-  sweep(rows[first + 2 * sections + 1]);
+  for (; j < pairs; ++j) {
+    sum = node.rhs[j] * branch.continuant[j - 1] + sum;
+    node.sweep_sum[j] = sum;
+    sum = branch.rhs[j] * node.continuant[j] + sum;
+    branch.sweep_sum[j] = sum;
+  }
+  node.sweep_sum[pairs] = node.rhs[pairs] * branch.continuant[pairs - 1] + sum;
+  carried = chain;
+}
+
+namespace {
+
+// The body of every form of form_back_factors, inlined into each, so that
+// the compiler vectorises it for the instruction set of that form. Each
+// value is formed as the row-by-row back substitution forms it; none
+// depends on another row's.
+[[gnu::always_inline]] inline void back_factors_body(std::size_t pairs, NetworkRows& rows) {
+  RowColumns& node = rows.node;
+  RowColumns& branch = rows.branch;
+  TRACTUS_INDEPENDENT_ITERATIONS
+  for (std::size_t j = 0; j < pairs; ++j) {
+    const double reciprocal = 1.0 / branch.continuant[j];
+    branch.back_offset[j] = branch.sweep_sum[j] * reciprocal;
+    branch.back_factor[j] = node.continuant[j] * reciprocal;
+  }
+  TRACTUS_INDEPENDENT_ITERATIONS
+  for (std::size_t j = 1; j < pairs; ++j) {
+    const double reciprocal = 1.0 / node.continuant[j];
+    const double factor = branch.continuant[j - 1] * reciprocal;
+    node.back_offset[j] = node.sweep_sum[j] * reciprocal - branch.back_offset[j] * factor;
+    node.back_factor[j] = branch.back_factor[j] * factor;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four rows per instruction, then eight; each lane divides and multiplies
+// as the scalar form does.
+__attribute__((target("avx2"))) void back_factors_avx2(std::size_t pairs, NetworkRows& rows) {
+  back_factors_body(pairs, rows);
+}
+
+TRACTUS_AVX512_LOOP void back_factors_avx512(std::size_t pairs, NetworkRows& rows) {
+  back_factors_body(pairs, rows);
+}
+#endif
+
+}  // namespace
+
+void form_back_factors(std::size_t last_row, NetworkRows& rows, VectorWidth width) {
+  const std::size_t pairs = last_row / 2;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (width == VectorWidth::avx512) {
+    back_factors_avx512(pairs, rows);
+    return;
+  }
+  if (width == VectorWidth::avx2) {
+    back_factors_avx2(pairs, rows);
+    return;
+  }
+#endif
+  (void)width;
+  back_factors_body(pairs, rows);
+}
+
+// Written as x = offset - x_next factor, with offset and factor formed
+// from the sweep alone (one reciprocal, no division), and row r - 1 formed
+// from row r + 1 directly,
+//   x[r-1] = (offset[r-1] - offset[r] f[r-1]) + x[r+1] f[r] f[r-1],
+// the chain takes one multiply and one addition per two rows; this changes
+// the solution only in its last bits.
+void back_substitute(std::size_t last_row, NetworkRows& rows, ContinuantChain* next_chain) {
+  const std::size_t pairs = last_row / 2;
+  RowColumns& node = rows.node;
+  RowColumns& branch = rows.branch;
+  double next = node.solution[pairs];
+  std::size_t j = pairs - 1;
+  // The continuant chain takes two links per pair and this chain one: half
+  // the next step's pairs go beside it, the rest beside the next sweep.
+  if (next_chain != nullptr) {
+    ContinuantChain chain = *next_chain;
+    for (const std::size_t halfway = j / 2; j > halfway; --j) {
+      advance_continuants(chain, rows);
+      branch.solution[j] = branch.back_offset[j] - next * branch.back_factor[j];
+      next = node.back_offset[j] + next * node.back_factor[j];
+      node.solution[j] = next;
+    }
+    *next_chain = chain;
+  }
+  for (; j >= 1; --j) {
+    branch.solution[j] = branch.back_offset[j] - next * branch.back_factor[j];
+    next = node.back_offset[j] + next * node.back_factor[j];
+    node.solution[j] = next;
+  }
+  branch.solution[0] = branch.back_offset[0] - next * branch.back_factor[0];
 }
 
 namespace {
 
 // The solution of row r from that of row r + 1, which it returns.
 template <Arithmetic arithmetic>
-double back_substitute_row(std::size_t r, double next_solution, std::span<SystemRow> rows) {
+double back_substitute_row(std::size_t r, double next_solution, NetworkRows& rows) {
   if constexpr (arithmetic == Arithmetic::quick) {
-    // Written as x = offset - x_next * factor, with offset and factor
-    // formed from the sweep alone (one reciprocal, no division), the chain
-    // from row to row is one multiply and one subtraction; the rest runs
-    // ahead of it. This changes the solution only in its last bits.
-    const double reciprocal = 1.0 / rows[r].continuant;
-    const double offset = rows[r].sweep_sum * reciprocal;
-    const double factor = rows[r - 1].continuant * reciprocal;
+    const double reciprocal = 1.0 / rows.continuant(r);
+    const double offset = rows.sweep_sum(r) * reciprocal;
+    const double factor = rows.continuant(r - 1) * reciprocal;
     next_solution = offset - next_solution * factor;
   } else {
     next_solution =
-        (rows[r].sweep_sum - next_solution * rows[r - 1].continuant) / rows[r].continuant;
+        (rows.sweep_sum(r) - next_solution * rows.continuant(r - 1)) / rows.continuant(r);
   }
-  rows[r].solution = next_solution;
+  rows.solution(r) = next_solution;
   return next_solution;
 }
 
-// The quick solutions of rows r and r - 1 from that of row r + 1, given the
-// reciprocals of the continuants of the two rows; returns that of row
-// r - 1. Row r - 1 is formed from row r + 1 directly,
-//   x[r-1] = (offset[r-1] - offset[r] factor[r-1]) + x[r+1] factor[r] factor[r-1],
-// so that the chain takes one multiply and one addition per two rows, not
-// per row; this changes the solution only in its last bits.
-double back_substitute_two_rows(std::size_t r, double next_solution, double reciprocal,
-                                double lower_reciprocal, std::span<SystemRow> rows) {
-  const double offset = rows[r].sweep_sum * reciprocal;
-  const double factor = rows[r - 1].continuant * reciprocal;
-  const double lower_offset = rows[r - 1].sweep_sum * lower_reciprocal;
-  const double lower_factor = rows[r - 2].continuant * lower_reciprocal;
-  rows[r].solution = offset - next_solution * factor;
+// The quick solutions of rows r and r - 1 from that of row r + 1, as
+// back_substitute takes them; returns that of row r - 1.
+double back_substitute_two_rows(std::size_t r, double next_solution, NetworkRows& rows) {
+  const double reciprocal = 1.0 / rows.continuant(r);
+  const double lower_reciprocal = 1.0 / rows.continuant(r - 1);
+  const double offset = rows.sweep_sum(r) * reciprocal;
+  const double factor = rows.continuant(r - 1) * reciprocal;
+  const double lower_offset = rows.sweep_sum(r - 1) * lower_reciprocal;
+  const double lower_factor = rows.continuant(r - 2) * lower_reciprocal;
+  rows.solution(r) = offset - next_solution * factor;
   const double solution =
       (lower_offset - offset * lower_factor) + next_solution * (factor * lower_factor);
-  rows[r - 1].solution = solution;
+  rows.solution(r - 1) = solution;
   return solution;
 }
 
-// The body of every form of form_reciprocals; inlined into each, so that
-// the compiler vectorises it for the instruction set of that form.
-[[gnu::always_inline]] inline void reciprocals_body(std::int32_t last_row,
-                                                    std::span<const SystemRow> rows,
-                                                    double* __restrict reciprocals) {
-  const SystemRow* __restrict row = rows.data();
-  for (std::size_t r = 1; r <= static_cast<std::size_t>(last_row); ++r) {
-    reciprocals[r] = 1.0 / row[r].continuant;
-  }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Four rows per instruction, then eight; each lane divides as the scalar
-// form does.
-__attribute__((target("avx2"))) void reciprocals_avx2(std::int32_t last_row,
-                                                      std::span<const SystemRow> rows,
-                                                      double* reciprocals) {
-  reciprocals_body(last_row, rows, reciprocals);
-}
-
-TRACTUS_AVX512_LOOP void reciprocals_avx512(std::int32_t last_row, std::span<const SystemRow> rows,
-                                            double* reciprocals) {
-  reciprocals_body(last_row, rows, reciprocals);
-}
-#endif
-
 }  // namespace
 
-// The reciprocals of the continuants, as the quick back substitution forms
-// them one by one (1.0 / continuant). The divisions are the costliest
-// operations of the back substitution and depend only on the sweep: taken
-// side by side, several rows share one instruction.
-void form_reciprocals(SimulationState& state, std::int32_t last_row,
-                      std::span<const SystemRow> rows) {
-  double* reciprocals = state.reciprocals.data();
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (state.vector_width == VectorWidth::avx512) {
-    reciprocals_avx512(last_row, rows, reciprocals);
-    return;
-  }
-  if (state.vector_width == VectorWidth::avx2) {
-    reciprocals_avx2(last_row, rows, reciprocals);
-    return;
-  }
-#endif
-  reciprocals_body(last_row, rows, reciprocals);
-}
-
-// network_back_substitution<quick> with the reciprocals given.
-void back_substitute_with_reciprocals(std::int32_t last_row, std::span<SystemRow> rows,
-                                      const double* reciprocals) {
-  double next_solution = rows[static_cast<std::size_t>(last_row) + 1].solution;
-  auto r = static_cast<std::size_t>(last_row);
-  for (; r >= 2; r -= 2) {
-    next_solution =
-        back_substitute_two_rows(r, next_solution, reciprocals[r], reciprocals[r - 1], rows);
-  }
-  for (; r >= 1; --r)
-    next_solution = back_substitute_row<Arithmetic::quick>(r, next_solution, rows);
-}
-
 template <Arithmetic arithmetic>
-void network_back_substitution(std::int32_t last_row, std::span<SystemRow> rows) {
-  // Each row waits for the solution of the row after it; that solution is
-  // carried in a local rather than reloaded from the row just stored.
-  double next_solution = rows[static_cast<std::size_t>(last_row) + 1].solution;
+void network_back_substitution(std::int32_t last_row, NetworkRows& rows) {
+  double next_solution = rows.solution(static_cast<std::size_t>(last_row) + 1);
   auto r = static_cast<std::size_t>(last_row);
   if constexpr (arithmetic == Arithmetic::quick) {
-    for (; r >= 2; r -= 2) {
-      next_solution = back_substitute_two_rows(r, next_solution, 1.0 / rows[r].continuant,
-                                               1.0 / rows[r - 1].continuant, rows);
-    }
+    for (; r >= 2; r -= 2) next_solution = back_substitute_two_rows(r, next_solution, rows);
   }
   for (; r >= 1; --r) next_solution = back_substitute_row<arithmetic>(r, next_solution, rows);
 }
 
-template void network_back_substitution<Arithmetic::quick>(std::int32_t, std::span<SystemRow>);
-template void network_back_substitution<Arithmetic::plain>(std::int32_t, std::span<SystemRow>);
+template void network_back_substitution<Arithmetic::quick>(std::int32_t, NetworkRows&);
+template void network_back_substitution<Arithmetic::plain>(std::int32_t, NetworkRows&);
 
 }  // namespace tractus::synthesis

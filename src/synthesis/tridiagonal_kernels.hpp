@@ -1,38 +1,61 @@
-// The tridiagonal kernels of the network system: the forward sweep (alone,
-// or carried along the filling of the tract rows), the back substitution in
-// its plain and quick forms, and the reciprocals of the continuants that
-// the quick form takes side by side in vector lanes.
+// The tridiagonal kernels of the network system: the forward sweep, the
+// factors and offsets that the quick back substitution takes from it side
+// by side in vector lanes, and the back substitution in its quick form and
+// row by row.
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "synthesis_types.hpp"
 
 namespace tractus::synthesis {
 
-/// Forward pass over rows 1..row_count.
-void network_forward_sweep(std::int32_t row_count, std::span<SystemRow> rows);
+/// Forward pass over rows 1..last_row: the continuants
+/// c[r] = diagonal[r] c[r - 1] + c[r - 2] and the sweep sums
+/// s[r] = rhs[r] c[r - 1] + s[r - 1], from row 0's (the boundary value,
+/// continuant 1).
+void network_forward_sweep(std::size_t last_row, NetworkRows& rows);
 
-/// The tract chain from `row` on: diagonals, histories and right-hand sides
-/// as fill_diagonals and advance_histories give them, with the forward
-/// sweep carried along from row 1 to the radiation row (whose diagonal and
-/// right-hand side must be set). The glottis chain must be filled already.
-void fill_and_sweep_tract(std::int32_t row, TractElements& elements, std::span<SystemRow> rows);
+/// The chain of the continuants of a step, which depend on its diagonals
+/// alone, carried from one pass to the next: the next pair it forms and the
+/// continuants of the two rows before that pair. Formed beside the chains of
+/// the step before (its back substitution) and of its own sweep, the
+/// continuants add nothing to them; every value is the one the forward
+/// sweep forms.
+struct ContinuantChain {
+  std::size_t pair = 1;
+  double node = 1.0;          ///< of row 2 pair - 2
+  double branch = 0.0;        ///< of row 2 pair - 1
+  std::size_t last_pair = 0;  ///< the pair of the last row, a node
+};
 
-/// Backward pass from `last_row` down to 1; the solution of `last_row` + 1
-/// must already be set.
+/// The chain at its start: row 0's continuant 1, row 1's its diagonal.
+[[nodiscard]] ContinuantChain start_continuants(std::size_t last_row, NetworkRows& rows);
+
+/// The sweep sums of rows 1..last_row (last_row even) from the right-hand
+/// sides and the continuants, those that the `carried` chain has not yet
+/// formed formed ahead of the sums in the same pass.
+void sweep_right_hand_sides(std::size_t last_row, NetworkRows& rows, ContinuantChain& carried);
+
+/// The back factors and offsets of rows 1..last_row - 1 (last_row even)
+/// from the sweep, in vectors of `width`: with r(x) = 1 / c[x],
+///   branch row r:   offset s[r] r(r),  factor c[r - 1] r(r);
+///   node row r - 1: factor f[r] f[r - 1], where f[r - 1] = c[r - 2] r(r - 1),
+///                   offset s[r - 1] r(r - 1) - offset[r] f[r - 1].
+void form_back_factors(std::size_t last_row, NetworkRows& rows,
+                       VectorWidth width = VectorWidth::standard);
+
+/// The solutions of rows last_row - 1 down to 1 (last_row even) from that of
+/// last_row and the back factors and offsets: the chain takes one multiply
+/// and one addition per two rows. With `next`, the chain of the next step's
+/// continuants (whose diagonals the rows hold) is carried halfway beside it.
+void back_substitute(std::size_t last_row, NetworkRows& rows, ContinuantChain* next = nullptr);
+
+/// Backward pass from `last_row` down to 1, row by row from the continuants
+/// and the sweep sums; the solution of `last_row` + 1 must already be set.
+/// The quick form gives exactly what form_back_factors and back_substitute
+/// give.
 template <Arithmetic arithmetic = Arithmetic::quick>
-void network_back_substitution(std::int32_t last_row, std::span<SystemRow> rows);
-
-/// The reciprocals of the continuants of rows 1..last_row into
-/// state.reciprocals, in the widest form the processor runs.
-void form_reciprocals(SimulationState& state, std::int32_t last_row,
-                      std::span<const SystemRow> rows);
-
-/// network_back_substitution<quick> with the reciprocals that
-/// form_reciprocals gave.
-void back_substitute_with_reciprocals(std::int32_t last_row, std::span<SystemRow> rows,
-                                      const double* reciprocals);
+void network_back_substitution(std::int32_t last_row, NetworkRows& rows);
 
 }  // namespace tractus::synthesis

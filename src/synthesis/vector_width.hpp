@@ -18,19 +18,21 @@
   __attribute__((target("avx512f,avx512dq,avx512vl,prefer-vector-width=512")))
 #endif
 
+// Before a loop whose iterations read and write distinct elements: GCC
+// vectorises it without testing at run time whether its arrays overlap.
+// Clang gets no hint: asked to vectorise where the target has no vectors
+// (the browser build), it fails the build.
+#if defined(__clang__)
+#define TRACTUS_INDEPENDENT_ITERATIONS
+#else
+#define TRACTUS_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
+#endif
+
 namespace tractus::synthesis {
 
-/// The widest VectorWidth this processor runs.
-[[nodiscard]] inline VectorWidth widest_vector_width() {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-      __builtin_cpu_supports("avx512vl")) {
-    return VectorWidth::avx512;
-  }
-  if (__builtin_cpu_supports("avx2")) return VectorWidth::avx2;
-#endif
-  return VectorWidth::standard;
-}
+/// The widest VectorWidth this processor runs, asked of the processor (and
+/// of the system, which must save the wider registers) at the first call.
+[[nodiscard]] VectorWidth widest_vector_width();
 
 /// Every width this processor runs, the standard one first.
 [[nodiscard]] inline std::vector<VectorWidth> available_vector_widths() {

@@ -47,6 +47,9 @@ std::vector<fs::path> data_files_below(const std::vector<fs::path>& folders) {
     const std::vector<fs::path> inner = inner_data_folders(folder.empty() ? fs::path(".") : folder);
     roots.insert(roots.end(), inner.begin(), inner.end());
     for (const fs::path& root : roots) {
+      // Every data file lies in the root's data/ folder.
+      std::error_code missing;
+      if (!fs::is_directory((root.empty() ? fs::path(".") : root) / "data", missing)) continue;
       for (const fs::path& relative : relative_paths) {
         const fs::path candidate = root.empty() ? relative : root / relative;
         std::error_code error;

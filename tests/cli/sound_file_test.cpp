@@ -13,6 +13,7 @@
 #include <string>
 
 #include "command_error.hpp"
+#include "wav_reading.hpp"
 
 namespace tractus::cli {
 namespace {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "vector_width.hpp"
+
 namespace tractus::synthesis {
 namespace {
 
@@ -57,6 +59,31 @@ TEST(DecimationFilter, WithoutEmitReturnsTheInput) {
   DecimationFilter filter = designed();
   EXPECT_EQ(decimation_filter(filter, false, 0.25f), 0.25);
   EXPECT_EQ(filter.write_position, 1);
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// The products of the taps share vector instructions at the wider widths;
+// every width the processor runs gives every output of the standard one,
+// bit for bit, over a signal that fills the ring many times over.
+TEST(DecimationFilter, EveryWidthGivesTheStandardOutputs) {
+  DecimationFilter standard;
+  design_decimation_filter(standard, 3);
+  for (const VectorWidth width : available_vector_widths()) {
+    DecimationFilter filter;
+    design_decimation_filter(filter, 3);
+    DecimationFilter reference = standard;
+    for (int n = 0; n < 1000; ++n) {
+      const auto x = static_cast<float>(std::sin(n * 0.37) * (1.0 + 0.001 * n));
+      const bool emit = n % 3 == 2;
+      ASSERT_EQ(decimation_filter(filter, emit, x, width), decimation_filter(reference, emit, x))
+          << "width " << static_cast<int>(width) << ", step " << n;
+    }
+  }
 }
 
 }  // namespace

@@ -80,13 +80,67 @@ TEST(NasalStep, TheShutBranchComesInAndGoesOutWithoutDisturbingTheTract) {
       if (k < 200) {
         ASSERT_EQ(nasal_sample, oral_sample) << sections << " sections, sample " << k;
       }
-      const double oral_flow = oral.system_rows[lip_row].solution;
-      const double nasal_flow = nasal.system_rows[lip_row + (nasal.nasal.on ? 2 : 0)].solution;
+      const double oral_flow = oral.system_rows.solution(lip_row);
+      const double nasal_flow = nasal.system_rows.solution(lip_row + (nasal.nasal.on ? 2 : 0));
       peak = std::max(peak, std::abs(oral_flow));
       largest_difference = std::max(largest_difference, std::abs(nasal_flow - oral_flow));
     }
     ASSERT_GT(peak, 0.0);
     EXPECT_LE(largest_difference, 1e-12 * peak) << sections << " sections";
+  }
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// The quick elimination of the branch (continuants from the nostrils, one
+// division per row beside their chain) against the plain continued
+// fraction (a chain of divisions), on the lip and nostril flows of a tract
+// that moves while the port opens and closes: within rounding of each
+// other (they differ by some 5e-15 of the peak), in double precision,
+// before the single-precision radiated value hides a difference.
+TEST(NasalStep, QuickEliminationStaysWithinRoundingOfThePlainContinuedFraction) {
+  const std::vector<TubeSection> nostrils_first{{0.8f, 1.0f}, {1.5f, 2.0f}, {2.5f, 3.0f},
+                                                {3.0f, 3.0f}, {2.0f, 2.0f}, {1.2f, 1.0f}};
+  for (const std::int32_t sections : {2, 17, 40}) {
+    std::vector<TubeSection> targets(static_cast<std::size_t>(sections), {1.0f, 17.5f / sections});
+    SimulationState quick = uniform_state(sections, 1.0f, 0.05f);
+    SimulationState plain = uniform_state(sections, 1.0f, 0.05f);
+    init_nasal_branch(quick, nostrils_first, 0.0f);
+    init_nasal_branch(plain, nostrils_first, 0.0f);
+    const std::size_t lip_row = 2 * static_cast<std::size_t>(sections) + 5;
+    const std::size_t nostril_row = quick.nasal.rows.size() - 2;
+    double peak = 0.0;
+    double largest_difference = 0.0;
+    for (int k = 0; k < 1500; ++k) {
+      const double mix = 0.5 - 0.5 * std::cos(k * 0.01);
+      for (std::int32_t i = 0; i < sections; ++i) {
+        const double x = sections > 1 ? static_cast<double>(i) / (sections - 1) : 0.0;
+        targets[static_cast<std::size_t>(i)].area =
+            static_cast<float>((1.0 - mix) * (0.6 + 6.0 * x * x) + mix * (0.3 + 4.0 * x));
+      }
+      // The port opens to 0.3 cm^2 and shuts again, twice.
+      const float port = static_cast<float>(0.3 * std::max(0.0, std::sin(k * 0.006)));
+      quick.nasal.port_target = port;
+      plain.nasal.port_target = port;
+      const float glottal_area = k % 80 < 30 ? 0.05f + 0.01f * (k % 80) : 0.05f;
+      simulation_step<Arithmetic::quick>(quick, glottal_area, targets);
+      simulation_step<Arithmetic::plain>(plain, glottal_area, targets);
+      ASSERT_EQ(quick.nasal.on, plain.nasal.on) << sections << " sections, sample " << k;
+      if (!quick.nasal.on) continue;
+      for (const auto& [a, b] :
+           {std::pair{quick.system_rows.solution(lip_row), plain.system_rows.solution(lip_row)},
+            std::pair{quick.nasal.rows[nostril_row].solution,
+                      plain.nasal.rows[nostril_row].solution}}) {
+        peak = std::max(peak, std::abs(b));
+        largest_difference = std::max(largest_difference, std::abs(a - b));
+      }
+    }
+    ASSERT_GT(peak, 0.0);
+    EXPECT_LE(largest_difference, 1e-13 * peak) << sections << " sections";
   }
 }
 

@@ -130,13 +130,13 @@ TEST(UpdateTractElements, PutsTheLipRadiationLoadIntoTheLastRow) {
   state.section_count = 3;
   state.tract_sections = {{1.0f, 1.0f}, {2.0f, 1.0f}, {4.0f, 1.0f}};
   state.tract_elements.records = 4;
-  state.system_rows.assign(11, {});
+  state.system_rows.count = 11;
   update_tract_elements(state);
   const double g = 4.0 * state.coefficients.radiation_conductance_factor;
   const double b = 2.0 * state.coefficients.radiation_inductance_factor;
   EXPECT_DOUBLE_EQ(state.radiation_conductance, g);
   EXPECT_DOUBLE_EQ(state.radiation_inductance_term, b);
-  EXPECT_DOUBLE_EQ(state.system_rows[10].diagonal, b + g);
+  EXPECT_DOUBLE_EQ(state.system_rows.diagonal(10), b + g);
   // The radiation resistance of a piston in a baffle, 128 rho c / (9 pi^2 A).
   const double pi = pi_f;
   EXPECT_NEAR(1.0 / g, 128.0 * 0.00114 * 35000.0 / (9.0 * pi * pi * 4.0), 1e-3);
@@ -213,6 +213,47 @@ TEST(ComputeSectionBatch, GivesExactlyWhatComputeElementsGives) {
         EXPECT_EQ(elements.wall_inertance[entry], node.wall_inertance);
         EXPECT_EQ(elements.wall_stiffness[entry], node.wall_stiffness);
         EXPECT_EQ(elements.wall_admittance[entry], node.wall_admittance);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tractus::synthesis
+
+namespace tractus::synthesis {
+namespace {
+
+// A moving port changes the first section of the nasal chain only: the
+// records it enters, computed alone, are exactly those of the whole chain
+// computed afresh, and no other record moves; chains of one, two and many
+// sections.
+TEST(UpdateFirstSectionElements, GivesExactlyWhatTheWholeChainGives) {
+  const DerivedCoefficients c = derive_coefficients();
+  for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{11}}) {
+    std::vector<TubeSection> sections;
+    for (std::size_t i = 0; i < count; ++i) {
+      sections.push_back(
+          {0.5f + 0.3f * static_cast<float>(i), 1.0f + 0.1f * static_cast<float>(i)});
+    }
+    std::vector<ElementRecord> updated(count + 1);
+    compute_elements(ChainKind::tract, c, sections, updated);
+    for (const float port : {0.001f, 0.07f, 0.4f}) {
+      sections[0].area = port;
+      std::vector<ElementRecord> fresh(count + 1);
+      compute_elements(ChainKind::tract, c, sections, fresh);
+      update_first_section_elements(ChainKind::tract, c, sections, updated);
+      for (std::size_t j = 0; j <= count; ++j) {
+        const auto label = [&] {
+          return ::testing::Message() << count << " sections, port " << port << ", record " << j;
+        };
+        EXPECT_EQ(updated[j].series_resistance, fresh[j].series_resistance) << label();
+        EXPECT_EQ(updated[j].series_inductance, fresh[j].series_inductance) << label();
+        EXPECT_EQ(updated[j].shunt_capacitance, fresh[j].shunt_capacitance) << label();
+        EXPECT_EQ(updated[j].wall_resistance, fresh[j].wall_resistance) << label();
+        EXPECT_EQ(updated[j].wall_inertance, fresh[j].wall_inertance) << label();
+        EXPECT_EQ(updated[j].wall_stiffness, fresh[j].wall_stiffness) << label();
+        EXPECT_EQ(updated[j].wall_admittance, fresh[j].wall_admittance) << label();
       }
     }
   }

@@ -29,7 +29,7 @@ TEST(SimulationStep, SourceResistanceAndLipEndConstriction) {
   simulation_step(state, 0.1f, targets);
   EXPECT_EQ(state.constriction.index, 3);
   const ElementRecord& inlet = state.glottis_elements[0];
-  EXPECT_DOUBLE_EQ(state.system_rows[1].diagonal,
+  EXPECT_DOUBLE_EQ(state.system_rows.diagonal(1),
                    state.source_resistance + (inlet.series_inductance + inlet.series_resistance));
   // The lip-end junction carries the whole resistance of the last section.
   const double viscous = 2.0 * (1.0 * state.coefficients.viscous_factor / (0.5 * 0.5));
@@ -58,7 +58,7 @@ TEST(SimulationStep, SteadyTractSettlesToAConstantFlow) {
   }
   // At 0 Hz the inductances and the walls drop out: the lip flow is the
   // steady flow through the resistances, which the quasi-static flow solves.
-  const double lip_flow = state.system_rows[2 * 8 + 3].solution;
+  const double lip_flow = state.system_rows.solution(2 * 8 + 3);
   compute_elements(ChainKind::glottal, state.coefficients, std::span(&state.glottis, 1),
                    state.glottis_elements);
   const double quasi_static_flow = set_flow_resistances(state);
@@ -95,10 +95,10 @@ TEST(SimulationStep, QuickFormsStayWithinRoundingOfThePlainFormsWhileTheTractMov
       const float glottal_area = k % 80 < 30 ? 0.05f + 0.01f * (k % 80) : 0.05f;
       simulation_step<Arithmetic::quick>(quick, glottal_area, targets);
       simulation_step<Arithmetic::plain>(plain, glottal_area, targets);
-      const double plain_flow = plain.system_rows[lip_row].solution;
+      const double plain_flow = plain.system_rows.solution(lip_row);
       peak = std::max(peak, std::abs(plain_flow));
       largest_difference =
-          std::max(largest_difference, std::abs(quick.system_rows[lip_row].solution - plain_flow));
+          std::max(largest_difference, std::abs(quick.system_rows.solution(lip_row) - plain_flow));
     }
     ASSERT_GT(peak, 0.0);
     EXPECT_LE(largest_difference, 1e-13 * peak) << sections << " sections";
@@ -129,8 +129,8 @@ TEST(SimulationStep, RestingTractGivesExactlyWhatFreshElementsGive) {
       const double expected = simulation_step(fresh, glottal_area, targets);
       ASSERT_EQ(simulation_step(resting, glottal_area, targets), expected)
           << "narrowest " << narrowest << ", sample " << k;
-      for (std::size_t r = 0; r < fresh.system_rows.size(); ++r) {
-        ASSERT_EQ(resting.system_rows[r].solution, fresh.system_rows[r].solution)
+      for (std::size_t r = 0; r < fresh.system_rows.count; ++r) {
+        ASSERT_EQ(resting.system_rows.solution(r), fresh.system_rows.solution(r))
             << "narrowest " << narrowest << ", sample " << k << ", row " << r;
       }
     }
@@ -180,14 +180,27 @@ TEST(UpdateTractElements, TakesAMoveMadeBeforeTheLatestRestingAdvance) {
 namespace tractus::synthesis {
 namespace {
 
+// The tract's rows record by record, row by row, from row 3 on.
+void fill_tract_rows_one_by_one(TractElements& tract, NetworkRows& rows) {
+  inlet_diagonal(3, tract[0], rows);
+  inlet_history(3, tract[0], rows);
+  for (std::size_t i = 1; i < tract.size(); ++i) {
+    const std::size_t node = 2 * i + 2;
+    rows.diagonal(node) = node_diagonal(tract[i]);
+    rows.diagonal(node + 1) = series_diagonal(tract[i]);
+    rows.rhs(node) = node_history(tract[i], rows.solution(node));
+    rows.rhs(node + 1) = series_history(tract[i], rows.solution(node + 1));
+  }
+}
+
 // One output sample with every stage of every step taken in turn: move,
 // elements, flow resistances, noise, fill, sweep, back substitution,
 // radiated value, decimation.
 double stage_by_stage_sample(SimulationState& state, float glottal_area,
                              std::span<const TubeSection> targets) {
   compute_increments(state, glottal_area, targets);
-  const std::int32_t last_row = 2 * state.section_count + 4;
-  std::span<SystemRow> rows = state.system_rows;
+  const auto last_row = 2 * static_cast<std::size_t>(state.section_count) + 4;
+  NetworkRows& rows = state.system_rows;
   double result = 0.0;
   for (std::int32_t step = 0; step < state.coefficients.substeps; ++step) {
     advance_glottis(state);
@@ -199,21 +212,17 @@ double stage_by_stage_sample(SimulationState& state, float glottal_area,
     place_noise_sources(state, set_flow_resistances(state), noise);
     std::int32_t row = 1;
     fill_diagonals(row, state.glottis_elements, rows);
-    rows[1].diagonal = state.source_resistance + rows[1].diagonal;
+    rows.diagonal(1) = state.source_resistance + rows.diagonal(1);
     row = 1;
     advance_histories(row, state.glottis_elements, rows);
-    SystemRow& radiation_row = rows[static_cast<std::size_t>(last_row)];
     state.radiation_history =
-        2.0 * (state.radiation_inductance_term * radiation_row.solution) + state.radiation_history;
-    radiation_row.rhs = -state.radiation_history;
-    TractElements& tract = state.tract_elements;
-    fill_diagonals(row, tract, rows);
-    row = 1 + 2;
-    advance_histories(row, tract, rows);
+        2.0 * (state.radiation_inductance_term * rows.solution(last_row)) + state.radiation_history;
+    rows.rhs(last_row) = -state.radiation_history;
+    fill_tract_rows_one_by_one(state.tract_elements, rows);
     network_forward_sweep(last_row, rows);
-    radiation_row.solution = radiation_row.sweep_sum / radiation_row.continuant;
-    network_back_substitution(last_row - 1, rows);
-    const double lip_flow = -rows[static_cast<std::size_t>(last_row - 1)].solution;
+    rows.solution(last_row) = rows.sweep_sum(last_row) / rows.continuant(last_row);
+    network_back_substitution(static_cast<std::int32_t>(last_row) - 1, rows);
+    const double lip_flow = -rows.solution(last_row - 1);
     const double change = lip_flow - state.previous_lip_flow;
     state.previous_lip_flow = lip_flow;
     const bool emit = step == state.coefficients.substeps - 1;
@@ -249,8 +258,8 @@ TEST(SimulationStep, GivesExactlyWhatTheStagesTakenInTurnGive) {
         const double expected = stage_by_stage_sample(stage_state, glottal_area, targets);
         ASSERT_EQ(simulation_step(step_state, glottal_area, targets), expected)
             << sections << " sections, vector width " << width_index << ", sample " << k;
-        for (std::size_t r = 0; r < stage_state.system_rows.size(); ++r) {
-          ASSERT_EQ(step_state.system_rows[r].solution, stage_state.system_rows[r].solution)
+        for (std::size_t r = 0; r < stage_state.system_rows.count; ++r) {
+          ASSERT_EQ(step_state.system_rows.solution(r), stage_state.system_rows.solution(r))
               << sections << " sections, vector width " << width_index << ", sample " << k
               << ", row " << r;
         }

@@ -18,9 +18,9 @@ TEST(InitSimulation, OneSectionGivesTwoRecordsAndSevenRows) {
   const std::vector<TubeSection> targets{{2.0f, 1.0f}};
   init_simulation(state, 1, 0.1f, targets);
   EXPECT_EQ(state.tract_elements.size(), 2u);
-  EXPECT_EQ(state.system_rows.size(), 7u);
-  EXPECT_EQ(state.system_rows[0].sweep_sum, 7843.1201171875);
-  EXPECT_EQ(state.system_rows[0].continuant, 1.0);
+  EXPECT_EQ(state.system_rows.count, 7u);
+  EXPECT_EQ(state.system_rows.sweep_sum(0), 7843.1201171875);
+  EXPECT_EQ(state.system_rows.continuant(0), 1.0);
   EXPECT_DOUBLE_EQ(state.source_resistance, 1.5 / std::sqrt(600.0));
   EXPECT_EQ(state.coefficients.substeps, 3);
   EXPECT_FLOAT_EQ(state.decimation.taps[50], 0.15f);
@@ -48,7 +48,7 @@ TEST(InitSimulation, StartsEveryCallFromTheSameNetworkState) {
   for (int k = 0; k < 50; ++k) simulation_step(state, 0.1f, targets);
   release_simulation(state);
   EXPECT_TRUE(state.tract_elements.empty());
-  EXPECT_TRUE(state.system_rows.empty());
+  EXPECT_EQ(state.system_rows.count, 0u);
   EXPECT_TRUE(state.tract_sections.empty());
 
   const std::vector<TubeSection> other(3, {1.0f, 2.0f});
@@ -63,7 +63,9 @@ TEST(InitSimulation, StartsEveryCallFromTheSameNetworkState) {
   for (std::size_t j = 0; j < state.tract_elements.size(); ++j) {
     EXPECT_EQ(state.tract_elements.series_history[j], 0.0) << "record " << j;
   }
-  for (const SystemRow& row : state.system_rows) EXPECT_EQ(row.solution, 0.0);
+  for (std::size_t r = 0; r < state.system_rows.count; ++r) {
+    EXPECT_EQ(state.system_rows.solution(r), 0.0) << "row " << r;
+  }
   EXPECT_EQ(state.radiation_history, 0.0);
   EXPECT_EQ(state.previous_lip_flow, 0.0);
   EXPECT_EQ(state.decimation.write_position, 0);

@@ -361,10 +361,21 @@ namespace {
 // step. The network carries the difference in its last bits (bounded on the
 // lip flow in the network tests); in the signal it can show only where a
 // single-precision rounding (the radiated value, the sample) tips the other
-// way, so the bound is a few units of single precision at the peak.
+// way, so the bound is a few units of single precision at the peak. With
+// the port open the nasal branch's elimination in continuants (one
+// division per row beside the chain instead of a chain of divisions) is
+// bounded the same way.
 TEST(RunSynthesis, QuickFormsStayWithinSinglePrecisionOfThePlainForms) {
-  for (const int sections : {17, 40}) {
-    const CallData call = testing::moving_vowel(sections, 300.0, {1, 2});
+  // An 11 cm nasal tract, nostrils first.
+  const std::vector<TubeSection> nose{{0.8f, 1.0f}, {1.2f, 1.0f}, {1.8f, 1.0f}, {2.5f, 1.0f},
+                                      {3.0f, 1.0f}, {3.4f, 1.0f}, {3.5f, 1.0f}, {3.3f, 1.0f},
+                                      {2.9f, 1.0f}, {2.2f, 1.0f}, {1.5f, 1.0f}};
+  for (const int sections : {17, 40, -17}) {
+    CallData call = testing::moving_vowel(std::abs(sections), 300.0, {1, 2});
+    if (sections < 0) {
+      call.velum = {{0, 0, 1}, {50, 0.4, 2}, {250, 0.4, 1}, {280, 0, 2}, {300, 0, 1}};
+      call.nasal_sections = nose;
+    }
     SimulationState quick_state;
     SimulationState plain_state;
     std::vector<TubeSection> quick_targets;
@@ -383,7 +394,8 @@ TEST(RunSynthesis, QuickFormsStayWithinSinglePrecisionOfThePlainForms) {
           std::max(largest_difference, std::abs(double{quick[k]} - double{plain[k]}));
     }
     ASSERT_GT(peak, 0.0);
-    EXPECT_LE(largest_difference, 0x1p-22 * peak) << sections << " sections";
+    EXPECT_LE(largest_difference, 0x1p-22 * peak)
+        << std::abs(sections) << " sections" << (sections < 0 ? ", port open" : "");
   }
 }
 
