@@ -1,5 +1,7 @@
 #include "host_bridge.hpp"
 
+#include "tractus/argument_text.hpp"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -15,8 +17,7 @@ std::string text_of(const mxArray* value, std::string_view name) {
   const std::size_t count = mxGetNumberOfElements(value);
   for (std::size_t i = 0; i < count && characters != nullptr; ++i) {
     if (characters[i] == 0) {
-      throw BadArgument(std::string(name) + " holds a NUL character at position " +
-                        std::to_string(i + 1));
+      throw BadArgument(files::nul_character_refusal(name, i + 1));
     }
   }
   char* converted = mxArrayToString(value);

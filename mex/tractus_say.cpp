@@ -138,7 +138,7 @@ utterance::SayRequest request_of(int nrhs, const mxArray* prhs[]) {
     } else if (name == "raw") {
       if (!((mxIsLogical(value) || mxIsDouble(value)) && mxGetNumberOfElements(value) == 1 &&
             (mxGetScalar(value) == 0 || mxGetScalar(value) == 1))) {
-        bad_value(name, "true or false (or 1 or 0)");
+        throw BadArgument(std::string(utterance::raw_refusal));
       }
       request.raw = mxGetScalar(value) != 0;
     } else {

@@ -95,7 +95,9 @@ class OutputFile {
 void write_output(const std::filesystem::path& target,
                   const std::function<void(const std::filesystem::path&)>& writer);
 
-/// Writes `text` to `target` the same way.
+/// Writes `text` (any bytes: a WAV file's too) to `target` the same way.
+/// Throws CommandError (write failed) naming the target and the system's
+/// reason ("No space left on device").
 void write_text_output(const std::filesystem::path& target, std::string_view text);
 
 /// A file the command reads or writes, with the option that names it.

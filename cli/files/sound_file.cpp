@@ -2,11 +2,7 @@
 
 #include <soxr.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "command_error.hpp"
@@ -17,16 +13,6 @@
 namespace tractus::cli {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-[[noreturn]] void throw_write_failure(const std::filesystem::path& path, int reason) {
-  throw CommandError(
-      ExitCode::write_failed,
-      messages::cannot_write(path.string(), reason != 0 ? std::strerror(reason) : ""));
-}
 
 // The resampler's functions, from libsoxr opened once, at the first use.
 struct Resampler {
@@ -50,16 +36,10 @@ const Resampler& resampler() {
 
 void write_wav(const std::filesystem::path& path, std::span<const float> samples, int rate_hz,
                SampleFormat format) {
-  const std::string bytes = wav_bytes(samples, rate_hz, format);
-  OutputFile output(path);
-  errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(output.path().c_str(), "wb"));
-  if (!file) throw_write_failure(path, errno);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    throw_write_failure(path, errno);
-  }
-  if (std::fclose(file.release()) != 0) throw_write_failure(path, errno);
-  output.commit();
+  // Made in memory and written as every other output is: a failed write
+  // names the file and the system's reason, and a pipe takes the file
+  // whole, header sizes included.
+  write_text_output(path, wav_bytes(samples, rate_hz, format));
 }
 
 std::vector<float> resample(std::span<const float> samples, double from_hz, double to_hz) {

@@ -6,6 +6,7 @@
 #include "command_error.hpp"
 #include "json_text.hpp"
 #include "server_messages.hpp"
+#include "tractus/argument_text.hpp"
 #include "utf8_text.hpp"
 
 namespace tractus::cli {
@@ -51,6 +52,15 @@ double finite_number(const Json& value, std::string_view key) {
     throw BadRequest("'" + std::string(key) + "' must be a finite number");
   }
   return value.get<double>();
+}
+
+std::string text_value(const Json& value, std::string_view key, std::string_view expected) {
+  if (!value.is_string()) throw BadRequest(std::string(expected));
+  std::string text = value.get<std::string>();
+  if (const auto problem = files::nul_character_problem("'" + std::string(key) + "'", text)) {
+    throw BadRequest(*problem);
+  }
+  return text;
 }
 
 std::vector<double> finite_numbers(const Json& value, std::string_view key, std::size_t count) {

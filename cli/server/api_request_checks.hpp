@@ -35,6 +35,12 @@ void allow_only(const nlohmann::json& request, std::initializer_list<std::string
 
 [[nodiscard]] double finite_number(const nlohmann::json& value, std::string_view key);
 
+/// The string given for `key`: refused with `expected` when it is none, and
+/// with the place of a NUL when it holds one (JSON's \u0000), which the
+/// core's C strings would end it at.
+[[nodiscard]] std::string text_value(const nlohmann::json& value, std::string_view key,
+                                     std::string_view expected);
+
 /// A list of exactly `count` finite numbers.
 [[nodiscard]] std::vector<double> finite_numbers(const nlohmann::json& value, std::string_view key,
                                                  std::size_t count);

@@ -166,8 +166,7 @@ WebApi::WebApi(std::vector<std::filesystem::path> data_folders,
 
 std::string WebApi::speaker_name(const Json& request) const {
   if (!request.contains("speaker")) return std::string(utterance::speaker_names[0]);
-  if (!request["speaker"].is_string()) throw BadRequest("'speaker' must be a name");
-  std::string name = request["speaker"].get<std::string>();
+  std::string name = text_value(request["speaker"], "speaker", "'speaker' must be a name");
   if (std::find(available_.begin(), available_.end(), name) != available_.end()) return name;
   // An unknown name gets the tool's message, which lists the names.
   static_cast<void>(choose_speaker(name, shared_folders_));
@@ -189,8 +188,8 @@ analysis::AnalysisInput shape_input(const Json& request, const utterance::Preset
     throw BadRequest("give either 'preset' or 'parameters' (7 numbers)");
   }
   if (has_preset) {
-    if (!request["preset"].is_string()) throw BadRequest("'preset' must be a name");
-    p3cfg = find_preset(presets, request["preset"].get<std::string>());
+    p3cfg =
+        find_preset(presets, text_value(request["preset"], "preset", "'preset' must be a name"));
   } else {
     const std::vector<double> parameters = finite_numbers(request["parameters"], "parameters", 7);
     std::copy(parameters.begin(), parameters.end(), p3cfg.begin());
@@ -228,28 +227,36 @@ utterance::SayRequest say_request(const Json& request, const std::string& speake
                        "vowel_ms", "transition_ms", "raw", "labels"});
   utterance::SayRequest say;
   if (request.contains("phonemes")) {
-    if (!request["phonemes"].is_string()) throw BadRequest("'phonemes' must be a phoneme string");
-    say.phonemes = request["phonemes"].get<std::string>();
+    say.phonemes =
+        text_value(request["phonemes"], "phonemes", "'phonemes' must be a phoneme string");
     if (say.phonemes.size() > most_text_bytes) {
       throw BadRequest("at most " + std::to_string(most_text_bytes) + " bytes of phonemes");
     }
   }
   if (request.contains("text")) {
+    // The text reader refuses a NUL as a control character, with its place.
     if (!request["text"].is_string()) throw BadRequest("'text' must be English text, a string");
     say.text = request["text"].get<std::string>();
   }
   say.speaker = speaker;
   if (request.contains("voice")) {
-    if (!request["voice"].is_string()) throw BadRequest("'voice' must be a name");
-    say.voice = request["voice"].get<std::string>();
+    say.voice = text_value(request["voice"], "voice", "'voice' must be a name");
   }
   if (request.contains("f0")) {
-    const std::string expected = "'f0' must be a list of [ms, Hz] breakpoints";
-    if (!request["f0"].is_array()) throw BadRequest(expected);
-    for (const Json& breakpoint : request["f0"]) {
-      if (!breakpoint.is_array()) throw BadRequest(expected);
-      const std::vector<double> pair = finite_numbers(breakpoint, "f0 breakpoint", 2);
-      say.f0.push_back({pair[0], pair[1]});
+    // The breakpoints as every front end takes them: the text
+    // "0:120,400:140", read by the core's reader, or [ms, Hz] pairs.
+    const std::string expected =
+        "'f0' must be breakpoints as text (\"0:120,400:140\") or a list of [ms, Hz] pairs";
+    const Json& f0 = request["f0"];
+    if (f0.is_string()) {
+      say.f0 = utterance::read_f0_contour(text_value(f0, "f0", expected));
+    } else {
+      if (!f0.is_array()) throw BadRequest(expected);
+      for (const Json& breakpoint : f0) {
+        if (!breakpoint.is_array()) throw BadRequest(expected);
+        const std::vector<double> pair = finite_numbers(breakpoint, "f0 breakpoint", 2);
+        say.f0.push_back({pair[0], pair[1]});
+      }
     }
   }
   if (request.contains("tempo")) say.tempo = finite_number(request["tempo"], "tempo");
@@ -260,8 +267,10 @@ utterance::SayRequest say_request(const Json& request, const std::string& speake
     say.transition_ms = finite_number(request["transition_ms"], "transition_ms");
   }
   if (request.contains("raw")) {
-    if (!request["raw"].is_boolean()) throw BadRequest("'raw' must be true or false");
-    say.raw = request["raw"].get<bool>();
+    const Json& raw = request["raw"];
+    const bool number_switch = raw.is_number() && (raw == 0 || raw == 1);
+    if (!raw.is_boolean() && !number_switch) throw BadRequest(std::string(utterance::raw_refusal));
+    say.raw = raw.is_boolean() ? raw.get<bool>() : raw == 1;
   }
   return say;
 }

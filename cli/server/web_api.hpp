@@ -67,8 +67,10 @@ class WebApi {
 
   /// POST /api/say: {"phonemes": "HH AH0 L OW1"} with the options of
   /// `tractus say` under the same names, each optional: "speaker",
-  /// "voice", "f0" (a list of [ms, Hz] breakpoints), "tempo", "rate" (Hz),
-  /// "sections", "vowel_ms", "transition_ms" and "raw" (true or false). The
+  /// "voice", "f0" (breakpoints as text, "0:120,400:140", or a list of
+  /// [ms, Hz] pairs), "tempo", "rate" (Hz), "sections", "vowel_ms",
+  /// "transition_ms" and "raw" (true or false, or 1 or 0). A string that
+  /// holds a NUL is refused with its place. The
   /// answer is a WAV at the rate, 16-bit with its peak scaled to 0.9, or
   /// float samples of the radiated pressure as they are when raw.
   /// Or {"shapes": [analyse requests...]}, with optional "vowel_ms",

@@ -45,6 +45,10 @@ struct SayRequest {
   bool raw = false;  ///< the radiated pressure as it is, not scaled to output_peak
 };
 
+/// The refusal of a `raw` that is no switch, in the words of every front
+/// end; each takes true or false, and 1 or 0.
+inline constexpr std::string_view raw_refusal = "raw must be true or false (or 1 or 0)";
+
 /// The peak of a signal scaled for output (-0.9 dB), as every front end
 /// writes and returns it unless raw is asked for.
 inline constexpr float output_peak = 0.9f;

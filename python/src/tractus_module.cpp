@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tractus/analysis.hpp"
+#include "tractus/argument_text.hpp"
 #include "tractus/batch.hpp"
 #include "tractus/copy.hpp"
 #include "tractus/input_policy.hpp"
@@ -782,6 +783,10 @@ PYBIND11_MODULE(_tractus, module) {
   module.attr("lowest_recording_rate") = tractus::recording::lowest_rate_hz;
   module.attr("highest_recording_rate") = tractus::recording::highest_rate_hz;
   module.def("read_f0_contour", &read_f0_contour, "text"_a);
+  // A text argument is refused whole where it holds a NUL, which the core's
+  // C strings would end at; and a raw that is no switch, in one wording.
+  module.def("nul_character_problem", &tractus::files::nul_character_problem, "name"_a, "text"_a);
+  module.attr("raw_refusal") = std::string(tractus::utterance::raw_refusal);
   module.def("preset", &preset, "name"_a, "model_dir"_a);
   module.def("start_count_problem", &tractus::inversion::start_count_problem, "starts"_a);
   // The limits of speech and of the fit, for the docstrings and checks.

@@ -29,9 +29,14 @@ Units are CGS: cm, cm^2, g/cm^3, cm/s; frequencies in Hz, levels in dB,
 times of the control tracks in ms. Every refused call raises ValueError
 (AnalysisError, a ValueError, when the data files refuse it; ScoreError, a
 ValueError naming the matrix, column and place, for a score; TextError, a
-ValueError naming the problem and the characters at fault, for a text); a
-batch whose threads the system cannot start raises RuntimeError. Ctrl-C
-stops a long call with KeyboardInterrupt.
+ValueError naming the problem and the characters at fault, for a text;
+RecordingError and CopyError, ValueErrors saying why, for a recording the
+analysis or the copy refuses;
+SpeakerFileError, PresetsFileError, PhonemesFileError, NasalTractFileError,
+EnglishDataError and ProsodyFileError, each a ValueError naming the file,
+for a data file that is missing, refused or malformed); a batch whose
+threads the system cannot start raises RuntimeError. Ctrl-C stops a long
+call with KeyboardInterrupt.
 """
 
 from ._analysis import AnalysisResult, BatchResult, TubeResult, analyse, analyse_batch, analyse_tube
@@ -48,11 +53,31 @@ from ._inversion import FitResult, FitWarning, TrackFitResult, fit, fit_track
 from ._score import synthesise_score
 from ._speech import Segment, Speech, presets, say, speaker_info
 from ._synthesis import Synthesiser, synthesise_batch
-from ._tractus import AnalysisError, ScoreError, TextError
+from ._tractus import (
+    AnalysisError,
+    CopyError,
+    EnglishDataError,
+    NasalTractFileError,
+    PhonemesFileError,
+    PresetsFileError,
+    ProsodyFileError,
+    RecordingError,
+    ScoreError,
+    SpeakerFileError,
+    TextError,
+)
 
 __all__ = [
     "AnalysisError",
+    "CopyError",
+    "EnglishDataError",
+    "NasalTractFileError",
+    "PhonemesFileError",
+    "PresetsFileError",
+    "ProsodyFileError",
+    "RecordingError",
     "ScoreError",
+    "SpeakerFileError",
     "TextError",
     "Segment",
     "Speech",

@@ -17,6 +17,7 @@ from ._arguments import (
     _section_values,
     _switch,
     _switches,
+    _text,
     _thread_count,
     _vector,
 )
@@ -145,7 +146,7 @@ def analyse(
     tractcfg = _switches(radiation, walls, nasal)
     folder = _model_dir(model_dir, speaker)
     if isinstance(params, str):
-        params = _tractus.preset(params, folder)
+        params = _tractus.preset(_text(params, "the preset name"), folder)
     outputs, console, messages = _tractus.analyse(
         tractcfg,
         _constants(constants),

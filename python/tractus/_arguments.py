@@ -106,9 +106,17 @@ def _constants(constants):
     return values
 
 
+def _text(text, name):
+    """A string argument whole: one holding a NUL, where the core's C strings
+    would end it, is refused with the position of the NUL."""
+    _refuse(_tractus.nul_character_problem(name, text))
+    return text
+
+
 def _root(folder):
     """The folder holding data/ (the package's own copy for None)."""
-    return os.fspath(default_model_dir if folder is None else folder)
+    folder = os.fspath(default_model_dir if folder is None else folder)
+    return _text(folder, "model_dir") if isinstance(folder, str) else folder
 
 
 def _speaker(speaker):
@@ -118,7 +126,7 @@ def _speaker(speaker):
         return speakers[0]
     if not isinstance(speaker, str):
         raise ValueError(f"unknown speaker {speaker!r}; known speakers: {', '.join(speakers)}")
-    return speaker
+    return _text(speaker, "speaker")
 
 
 def _model_dir(folder, speaker=None):

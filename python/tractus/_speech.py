@@ -6,7 +6,7 @@ from collections import namedtuple
 import numpy as np
 
 from . import _tractus
-from ._arguments import _model_dir, _number, _root, _speaker
+from ._arguments import _model_dir, _number, _root, _speaker, _text
 
 
 #: The speech sessions of the data folders used so far, by folder: each keeps
@@ -36,7 +36,7 @@ def _f0_breakpoints(f0):
     if f0 is None:
         return []
     if isinstance(f0, str):
-        return _tractus.read_f0_contour(f0)
+        return _tractus.read_f0_contour(_text(f0, "f0"))
     try:
         pairs = np.asarray(f0, dtype=np.float64)
     except (TypeError, ValueError):
@@ -139,7 +139,7 @@ def say(
                    at most half the time per vowel (default: the table's)
     raw            False (default): the signal scaled so that its peak is
                    0.9, as the command line writes it; True: the radiated
-                   pressure as the synthesis gives it
+                   pressure as the synthesis gives it (1 and 0 as well)
     model_dir      the folder holding data/ (default: the package's)
 
     Returns a Speech, which unpacks as (signal, rate, score): the float32
@@ -164,13 +164,14 @@ def say(
         raise ValueError(f"text must be a string of English text, not {text!r}")
     if not isinstance(voice, str):
         raise ValueError(f"voice must be a name (modal, breathy, pressed or whisper), not {voice!r}")
-    if not isinstance(raw, (bool, np.bool_)):
-        raise ValueError(f"raw must be True or False, not {raw!r}")
+    if not (isinstance(raw, (bool, np.bool_))
+            or (isinstance(raw, (int, np.integer)) and raw in (0, 1))):
+        raise ValueError(_tractus.raw_refusal)
     signal, score, segments, textgrid, label_table, spoken = _session(model_dir).say(
-        phonemes or "",
-        text,
+        _text(phonemes or "", "phonemes"),
+        text,  # the text reader refuses a NUL as a control character, with its place
         _speaker(speaker),
-        voice,
+        _text(voice, "voice"),
         _f0_breakpoints(f0),
         _number(tempo, "tempo"),
         _number(rate, "rate"),

@@ -1204,6 +1204,40 @@ TEST_F(Tool, AFailedWriteLeavesTheEarlierFileAsItWas) {
   EXPECT_EQ(run({"synth", score, "-o", "/dev/full"}).status, 5);
 }
 
+// A WAV that cannot be written is refused as every other output is: the file
+// and the system's reason, in the words of the score written beside it.
+TEST_F(Tool, AFailedWavWriteNamesTheFileAndTheSystemsReason) {
+  const fs::path work = folder_ / "work";
+  fs::create_directories(work);
+  const std::string score = steady_vowel_score.string();
+  const std::string phonemes = "AA IY UW AA IY UW AA IY UW AA IY UW AA IY UW";
+  const std::string wav = (work / "out.wav").string();
+  const std::string json = (work / "out.json").string();
+  const std::string full = "tractus: error: cannot write '/dev/full': No space left on device\n";
+  struct FailedWrite {
+    std::vector<std::string> arguments;
+    rlim_t file_size_limit;
+    std::string message;
+  };
+  const std::vector<FailedWrite> cases{
+      {{"synth", score, "-o", "/dev/full"}, RLIM_INFINITY, full},
+      {{"say", "AA", "-o", "/dev/full", "--format", "float"}, RLIM_INFINITY, full},
+      {{"say", "AA", "-o", wav, "--score-out", "/dev/full"}, RLIM_INFINITY, full},
+      {{"synth", score, "-o", wav, "--rate", "48000"},
+       8000,
+       "tractus: error: cannot write '" + wav + "': File too large\n"},
+      {{"say", phonemes, "--score-out", json},
+       8000,
+       "tractus: error: cannot write '" + json + "': File too large\n"},
+  };
+  for (const FailedWrite& c : cases) {
+    const ToolRun failed = run(c.arguments, RunSetup{.file_size_limit = c.file_size_limit});
+    EXPECT_EQ(failed.status, 5) << c.arguments[2];
+    EXPECT_EQ(failed.err, c.message);
+  }
+  EXPECT_EQ(names_in(work), std::set<std::string>{});
+}
+
 // An output that is an input, a data file of tractus, or another output is
 // refused before any work, and nothing is written: compared as files, so
 // that a link or a second name of a data file is refused too.

@@ -97,7 +97,9 @@ function tractus_say_test()
     {'AA', 'sections', 41}, 'tractus:badArgument', 'tractus_say: the section count must be a whole number from 1 to 40';
     {'AA', 'vowel_ms', 5}, 'tractus:badArgument', 'tractus_say: the time per vowel must lie between 20 and 10000 ms';
     {'AA IY', 'vowel_ms', 100, 'transition_ms', 60}, 'tractus:badArgument', 'tractus_say: the transition must last at least 1 ms and at most half the time per vowel';
-    {'AA', 'raw', 'yes'}, 'tractus:badArgument', 'tractus_say: the value of ''raw'' must be true or false';
+    % raw refused in the words of every front end.
+    {'AA', 'raw', 'yes'}, 'tractus:badArgument', 'tractus_say: raw must be true or false (or 1 or 0)';
+    {'AA', 'raw', 2}, 'tractus:badArgument', 'tractus_say: raw must be true or false (or 1 or 0)';
     {'AA', 'colour', 1}, 'tractus:badArgument', 'tractus_say: unknown option ''colour''; options: phonemes, text, speaker, voice, f0, tempo, rate, sections, vowel_ms, transition_ms, raw';
     {'AA', 'voice'}, 'tractus:badArgument', usage;
     {3}, 'tractus:badArgument', 'tractus_say: PHONEMES must be a character vector of phonemes';

@@ -88,3 +88,15 @@ def test_a_data_file_that_is_no_file_or_too_large_is_refused_at_once(
     assert f"{path} {reason}" in message
     assert seconds < 2.0
     assert went_on == "went on"
+
+
+def test_every_error_the_package_raises_is_public(tmp_path):
+    errors = sorted(n for n in dir(tractus._tractus) if n.endswith("Error"))
+    assert "SpeakerFileError" in errors
+    for name in errors:
+        assert name in tractus.__all__ and name in dir(tractus)
+        assert getattr(tractus, name) is getattr(tractus._tractus, name)
+        assert issubclass(getattr(tractus, name), ValueError)
+    (tmp_path / "data").mkdir()
+    with pytest.raises(tractus.SpeakerFileError, match="no data/speakers/female/data in"):
+        tractus.speaker_info("female", model_dir=tmp_path)

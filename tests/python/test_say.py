@@ -86,7 +86,8 @@ def test_say_takes_the_contour_as_text_or_pairs_and_the_voice_by_name():
         (dict(phonemes="AA", vowel_ms=5), "the time per vowel must lie between 20 and 10000 ms"),
         (dict(phonemes="AA IY", vowel_ms=100, transition_ms=60), "at most half the time per vowel"),
         (dict(phonemes="AA", tempo=4.5), "the tempo must lie between 0.25 and 4"),
-        (dict(phonemes="AA", raw="no"), "raw must be True or False"),
+        (dict(phonemes="AA", raw="no"), "raw must be true or false (or 1 or 0)"),
+        (dict(phonemes="AA", raw=2), "raw must be true or false (or 1 or 0)"),
         (dict(phonemes="AA", speaker="giant"), "known speakers: male, female, child"),
         (dict(phonemes="AA", model_dir="/nonexistent"), "no data/presets.json"),
     ],
@@ -96,6 +97,40 @@ def test_say_refuses_bad_input_and_the_next_call_still_works(arguments, message)
     with pytest.raises(ValueError, match=message.replace("(", r"\(").replace(")", r"\)")):
         tractus.say(**arguments)
     np.testing.assert_array_equal(tractus.say("AA P AA")[0], good)
+
+
+# A NUL would end the string where the core reads it as a C string, and the
+# rest would be dropped unseen: every string argument is refused whole, the
+# NUL's place counted in characters from 1, in the words of every front end.
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: tractus.say("AA\x00IY UW"), "phonemes holds a NUL character at position 3"),
+        (lambda: tractus.say(phonemes="\x00"), "phonemes holds a NUL character at position 1"),
+        (lambda: tractus.say("AA", voice="modal\x00x"), "voice holds a NUL character at position 6"),
+        (lambda: tractus.say("AA", speaker="fe\x00male"),
+         "speaker holds a NUL character at position 3"),
+        (lambda: tractus.say("AA", f0="0:120\x00,400:140"), "f0 holds a NUL character at position 6"),
+        (lambda: tractus.say("AA", model_dir=tractus.default_model_dir + "\x00/x"),
+         f"model_dir holds a NUL character at position {len(tractus.default_model_dir) + 1}"),
+        (lambda: tractus.analyse("IY\x00junk"), "the preset name holds a NUL character at position 3"),
+        (lambda: tractus.presets(speaker="fe\x00male"), "speaker holds a NUL character at position 3"),
+        (lambda: tractus.speaker_info("child\x00"), "speaker holds a NUL character at position 6"),
+        (lambda: tractus.fit([730, 1090, 2440], speaker="\x00"),
+         "speaker holds a NUL character at position 1"),
+    ],
+)
+def test_a_string_holding_a_nul_is_refused_with_its_position(call, message):
+    good = tractus.say("AA P AA")[0]
+    with pytest.raises(ValueError) as refusal:
+        call()
+    assert str(refusal.value) == message
+    np.testing.assert_array_equal(tractus.say("AA P AA")[0], good)
+
+
+def test_raw_takes_1_and_0_as_the_other_front_ends_do():
+    np.testing.assert_array_equal(tractus.say("AA", raw=1)[0], tractus.say("AA", raw=True)[0])
+    np.testing.assert_array_equal(tractus.say("AA", raw=0)[0], tractus.say("AA")[0])
 
 
 def test_say_scales_the_signal_as_the_command_line_writes_it_unless_raw():

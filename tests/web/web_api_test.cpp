@@ -323,6 +323,10 @@ TEST_F(WebApiTest, SayTakesTheOptionsOfTheSayCommandByName) {
   EXPECT_EQ(answered.info.samplerate, 22050);
   EXPECT_EQ(answered.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   EXPECT_EQ(answered.samples, read_sound(wav).samples);
+  // F0 as the breakpoint text the other front ends take.
+  Json f0_text_request = request;
+  f0_text_request["f0"] = "0:250,300:210";
+  EXPECT_EQ(sound_of(api_.say(f0_text_request.dump())).samples, answered.samples);
 
   Json raw_request = request;
   raw_request["raw"] = true;
@@ -331,6 +335,8 @@ TEST_F(WebApiTest, SayTakesTheOptionsOfTheSayCommandByName) {
   const Sound raw = sound_of(api_.say(raw_request.dump()));
   EXPECT_EQ(raw.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   EXPECT_EQ(raw.samples, read_sound(wav).samples);
+  raw_request["raw"] = 1;  // as Python and Octave take it
+  EXPECT_EQ(sound_of(api_.say(raw_request.dump())).samples, raw.samples);
   // The score of the same request is the one `say --score-out` writes.
   const Score scored = utterance::read_score(api_.score(request.dump()).body);
   EXPECT_EQ(scored.nss, 20);
@@ -573,9 +579,33 @@ const std::vector<Refusal> refusals{
     {"say", R"({"phonemes": "AA", "f0": [[0, 120], [1e12, 120]]})", 400,
      "(breakpoint 2) lies past one hour (3600000 ms)"},
     {"say", R"({"phonemes": "AA", "f0": [[0]]})", 400, "'f0 breakpoint' must be a list of 2"},
-    {"say", R"({"phonemes": "AA", "f0": "0:120"})", 400,
-     "'f0' must be a list of [ms, Hz] breakpoints"},
-    {"say", R"({"phonemes": "AA", "raw": "yes"})", 400, "'raw' must be true or false"},
+    {"say", R"({"phonemes": "AA", "f0": "0:120,100:2000"})", 400,
+     "F0 breakpoint '100:2000' (breakpoint 2) lies outside 40 to 1000 Hz"},
+    {"say", R"({"phonemes": "AA", "f0": "0:12x"})", 400, "malformed F0 breakpoint '0:12x'"},
+    {"say", R"({"phonemes": "AA", "f0": 120})", 400,
+     "'f0' must be breakpoints as text (\"0:120,400:140\") or a list of [ms, Hz] pairs"},
+    {"say", R"({"phonemes": "AA", "raw": "yes"})", 400, "raw must be true or false (or 1 or 0)"},
+    {"say", R"({"phonemes": "AA", "raw": 2})", 400, "raw must be true or false (or 1 or 0)"},
+    // A NUL in a string would end it where the core reads it as a C string.
+    {"say", R"({"phonemes": "AA\u0000IY UW"})", 400,
+     "'phonemes' holds a NUL character at position 3"},
+    {"say", R"({"text": "caf\u00e9\u0000 au lait"})", 400,
+     "control character U+0000 at character 5"},
+    {"say", R"({"phonemes": "AA", "voice": "modal\u0000"})", 400,
+     "'voice' holds a NUL character at position 6"},
+    {"say", R"({"phonemes": "AA", "speaker": "fe\u0000male"})", 400,
+     "'speaker' holds a NUL character at position 3"},
+    {"say", R"({"phonemes": "AA", "f0": "0:120\u0000,400:140"})", 400,
+     "'f0' holds a NUL character at position 6"},
+    {"say", R"({"shapes": [{"preset": "IY\u0000junk"}]})", 400,
+     "'preset' holds a NUL character at position 3"},
+    {"analyse", R"({"preset": "IY\u0000junk"})", 400,
+     "'preset' holds a NUL character at position 3"},
+    {"score", R"({"phonemes": "AA\u0000"})", 400, "'phonemes' holds a NUL character at position 3"},
+    {"fit", R"({"formants": [700, 1200, 2600], "speaker": "\u0000"})", 400,
+     "'speaker' holds a NUL character at position 1"},
+    {"presets", R"({"speaker": "female\u0000"})", 400,
+     "'speaker' holds a NUL character at position 7"},
     {"say", R"({"phonemes": 3})", 400, "'phonemes' must be a phoneme string"},
     {"say", R"({"phonemes": "AA", "colour": 1})", 400,
      "unknown key 'colour'; known keys: phonemes, text, speaker, voice, f0, tempo, rate, "
