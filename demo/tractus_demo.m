@@ -138,6 +138,6 @@ function [SIG, seconds] = synthesise_sequence(sequence)
   text = strjoin(cellfun(@(v, ms) sprintf('%s:%d', v, ms), sequence, num2cell(durations), ...
                          'UniformOutput', false), ' ');
   tic();
-  SIG = tractus_say(text);
+  SIG = tractus_say(text, 'rate', 10000);
   seconds = toc();
 end

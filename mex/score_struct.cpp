@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host_bridge.hpp"
+#include "tractus/score_file.hpp"
 
 namespace tractus::mex {
 
@@ -160,6 +161,8 @@ mxArray* score_struct(const utterance::Score& score) {
   const bool nasal = !score.velum.empty();
   std::vector<const char*> fields{"description", "nss", "dx", "TAg0", "TAgP", "TF0"};
   if (nasal) fields.push_back("velum");
+  const bool cubic = score.turbulence == synthesis::Turbulence::cubic;
+  if (!cubic) fields.push_back("turbulence");
   fields.push_back("area_functions");
   mxArray* result = mxCreateStructMatrix(1, 1, static_cast<int>(fields.size()), fields.data());
   mxSetField(result, 0, "description", mxCreateString(score.description.c_str()));
@@ -170,6 +173,12 @@ mxArray* score_struct(const utterance::Score& score) {
   mxSetField(result, 0, "TF0", track_rows(score.TF0));
   // As in a score file: no velum while the port stays closed.
   if (nasal) mxSetField(result, 0, "velum", track_rows(score.velum));
+  // As in a score file: no turbulence field for the law of tollvex.
+  if (!cubic) {
+    const std::string_view name =
+        utterance::turbulence_names[static_cast<std::size_t>(score.turbulence)];
+    mxSetField(result, 0, "turbulence", mxCreateString(std::string(name).c_str()));
+  }
   mxSetField(result, 0, "area_functions", area_functions(score.area_functions));
   return result;
 }

@@ -12,7 +12,8 @@ namespace tractus::mex {
 
 /// The score as a struct with the fields of a score file: description,
 /// nss, dx, the tracks TAg0, TAgP, TF0 (N x 3, one row [time_ms, value,
-/// kind] per breakpoint), velum when the port opens, and area_functions, a
+/// kind] per breakpoint), velum when the port opens, turbulence (text) when
+/// the noise sources are not those of tollvex, and area_functions, a
 /// 1 x K struct array of time_ms, kind, noise_offset and areas (1 x nss).
 [[nodiscard]] mxArray* score_struct(const utterance::Score& score);
 

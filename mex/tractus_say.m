@@ -28,7 +28,7 @@
 %                      to 175 Hz, child 240 to 200 Hz) and glottal areas
 %                      (the male's times the square of its vocal fold
 %                      length, 0.62 female, 0.5 child)
-%     'voice'          'modal' (the default), 'breathy' or 'pressed'
+%     'voice'          'modal' (the default), 'breathy', 'pressed' or 'whisper'
 %     'f0'             F0 breakpoints, the N x 2 matrix [0 120; 400 140;
 %                      900 90] of [ms Hz] rows or the text
 %                      '0:120,400:140,900:90'; 40 to 1000 Hz, times rising
@@ -37,7 +37,7 @@
 %                      prosody's contour.
 %     'tempo'          0.25 to 4 (1): 2 speaks twice as fast; given
 %                      durations are kept
-%     'rate'           10000 (the default), 16000, 22050, 44100 or 48000 Hz;
+%     'rate'           10000, 16000, 22050 (the default), 44100 or 48000 Hz;
 %                      the synthesis runs at it natively
 %     'sections'       tube sections of the synthesis, a whole number 1 to
 %                      40 (17)

@@ -320,6 +320,10 @@ def peak_above_vowel(path, signal, rate):
                   if area >= OPEN_SHARE * max(narrowest)]
     start = int((open_times[0] + RELEASE_S) * rate)
     end = int((open_times[-1] - RELEASE_S) * rate)
+    if end <= start:
+        # A vowel sampled where it moves is open only about its middle.
+        start = int(open_times[0] * rate)
+        end = int(open_times[-1] * rate) + 1
     return db(np.max(np.abs(signal)) / np.max(np.abs(signal[start:end])))
 
 

@@ -91,6 +91,7 @@ CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
                        "intonation")
       ->excludes(words)
       ->excludes(phonemes_option);
+  options.sound.rate_hz = utterance::say_rate_hz;
   add_sound_options(*command, options.sound, false);
   command->add_option("--score-out", options.score_out, "Also write the score as JSON");
   command->add_option("--textgrid", options.textgrid,
@@ -102,7 +103,7 @@ CLI::App* add_say_command(CLI::App& app, SayOptions& options) {
                     "Print the phonemes to be spoken with their durations and, for a text or "
                     "--f0, the F0 contour, as --phonemes and --f0 take them; with no other "
                     "output, nothing is synthesised");
-  command->add_option("--voice", options.voice, "Voice: modal, breathy or pressed")
+  command->add_option("--voice", options.voice, "Voice: modal, breathy, pressed or whisper")
       ->capture_default_str();
   command->add_option("--f0", options.f0,
                       "F0 contour as MS:HZ breakpoints, e.g. 0:120,400:140,900:90, F0 " +

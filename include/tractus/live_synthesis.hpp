@@ -68,6 +68,8 @@ struct LiveSettings {
   /// The nasal tract, nostrils first, as `SynthesisInput::nasal_sections`;
   /// empty: the port stays closed and a velum above 0 is refused.
   std::span<const TubeSection> nasal_sections{};
+  /// The law of the noise sources, as `SynthesisInput::turbulence`.
+  Turbulence turbulence = Turbulence::cubic;
   LiveControls initial;  ///< the controls at the first sample
 };
 

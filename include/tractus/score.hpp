@@ -1,5 +1,6 @@
 // The score of a synthesis: its seven inputs and the velum as breakpoint
-// tracks, and the matrices a synthesis call takes, built from them.
+// tracks with the law of its noise sources, and the matrices a synthesis
+// call takes, built from them.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,8 @@ struct Score {
   double dx = 0.0;
   /// Velopharyngeal port area, cm^2; empty (or all 0) keeps the port closed.
   std::vector<Breakpoint> velum;
+  /// The law of the noise sources of the synthesis.
+  synthesis::Turbulence turbulence = synthesis::Turbulence::cubic;
 
   bool operator==(const Score&) const = default;
 };
@@ -103,6 +106,7 @@ class ScoreMatrices {
   double dx_ = 0.0;
   std::vector<double> velum_;
   std::vector<TubeSection> nasal_sections_;
+  synthesis::Turbulence turbulence_ = synthesis::Turbulence::cubic;
 };
 
 }  // namespace tractus::utterance

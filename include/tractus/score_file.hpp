@@ -8,6 +8,7 @@
 //     "TAgP": [[time_ms, area_cm2, kind], ...],   glottal pulse amplitude
 //     "TF0":  [[time_ms, f0_hz, kind], ...],      fundamental frequency
 //     "velum": [[time_ms, area_cm2, kind], ...],  optional: velopharyngeal port
+//     "turbulence": "reynolds",          optional: the law of the noise sources
 //     "area_functions": [
 //       {"time_ms": 0, "kind": 1, "noise_offset": -1, "areas": [nss values]},
 //       ...
@@ -21,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,8 +32,15 @@
 namespace tractus::utterance {
 
 /// The keys of a score, and of each of its area functions.
-inline constexpr std::array<std::string_view, 8> score_keys{
-    "description", "nss", "dx", "TAg0", "TAgP", "TF0", "velum", "area_functions"};
+inline constexpr std::array<std::string_view, 9> score_keys{
+    "description", "nss", "dx", "TAg0", "TAgP", "TF0", "velum", "turbulence", "area_functions"};
+/// The values of "turbulence", by synthesis::Turbulence: "cubic" (the
+/// default, and the law of a score without the key) and "reynolds".
+inline constexpr std::array<std::string_view, 2> turbulence_names{"cubic", "reynolds"};
+/// The law of the noise sources called `name`, none for an unknown name.
+[[nodiscard]] std::optional<synthesis::Turbulence> turbulence_named(std::string_view name);
+/// The reason `name` is no law of the noise sources, none when it is one.
+[[nodiscard]] std::optional<std::string> turbulence_problem(std::string_view name);
 inline constexpr std::array<std::string_view, 4> area_function_keys{"time_ms", "kind",
                                                                     "noise_offset", "areas"};
 

@@ -43,13 +43,30 @@ class SpeechError : public std::invalid_argument {
 
 enum class PhonemeClass { vowel, diphthong, stop, fricative, affricate, approximant, pause, nasal };
 
-/// A constriction of the tract: where, how narrow and how long.
+/// A constriction of the tract: where, how narrow and how long, and how
+/// fast its articulator moves.
 struct Constriction {
   bool at_lips = false;      ///< at the lip end of the tract, whatever its length
   double distance_cm = 0.0;  ///< centre, from the glottis (when not at the lips)
   double area_cm2 = 0.0;     ///< smallest area; 0 closes the tract
   double extent_cm = 1.0;    ///< length along the tract at the smallest area
   int noise_offset = 1;      ///< sections from the constriction to the noise source
+  /// How fast the articulator opens the constriction after it has held
+  /// (and narrows it before), cm^2/s for a male speaker.
+  double opening_rate_cm2_per_s = 50.0;
+  /// A tongue-body constriction made where the vowel's tongue already is:
+  /// the narrowest point of the vowel between these distances (cm, male),
+  /// instead of distance_cm. Both 0: the place is fixed.
+  double follows_from_cm = 0.0;
+  double follows_to_cm = 0.0;
+};
+
+/// The posture of the tongue and lips a consonant moves the tract toward
+/// besides its constriction: the shape of `preset`, weighing `weight` (0 to
+/// 1) against the vowels around it.
+struct BodyTarget {
+  std::string preset;
+  double weight = 0.0;
 };
 
 struct PhonemeEntry {
@@ -59,16 +76,28 @@ struct PhonemeEntry {
   bool voiced = true;
   std::vector<std::string> targets;          ///< vowels and diphthongs: presets in turn
   std::optional<Constriction> constriction;  ///< consonants but HH
+  std::optional<BodyTarget> body;            ///< consonants: the phoneme's own, else its place's
+  /// Consonants that round the lips besides their constriction (R): the
+  /// lip opening while the constriction is held, cm^2; 0 for none.
+  double rounding_cm2 = 0.0;
 };
 
 /// Durations of one class, ms at tempo 1.
 struct ClassTiming {
-  double duration_ms = 0.0;       ///< the whole phoneme
-  double closure_ms = 0.0;        ///< stops and affricates: the closed tract
-  double release_ms = 0.0;        ///< stops: the burst; affricates: the frication
-  double aspiration_ms = 0.0;     ///< voiceless stops: open glottis into the next sound
-  double release_area_cm2 = 0.0;  ///< stops: the opening of the constriction at the burst
-  double transition_ms = 0.0;     ///< the change of shape into and out of the phoneme
+  double duration_ms = 0.0;    ///< the whole phoneme
+  double closure_ms = 0.0;     ///< stops and affricates: the closed tract
+  double release_ms = 0.0;     ///< stops: the burst; affricates: the frication
+  double aspiration_ms = 0.0;  ///< voiceless stops: open glottis into the next sound
+  /// Affricates: the area of the closed tract, a leak that keeps the
+  /// closing from clicking (the stops' own is their area_cm2).
+  double closure_area_cm2 = 0.0;
+  /// Vowels: the change of shape from one vowel to the next. Consonants:
+  /// how long before it the tract starts toward the consonant, and after
+  /// it the tract takes to reach the vowel again.
+  double transition_ms = 0.0;
+  /// Vowels: an unstressed vowel of duration d falls short of its target
+  /// toward the context vowel by exp(-d / undershoot_ms).
+  double undershoot_ms = 0.0;
 };
 
 struct VoiceQuality {
@@ -132,6 +161,8 @@ class PhonemeTable {
   [[nodiscard]] const Intonation& intonation() const { return intonation_; }
   /// The preset of the tract shape under a consonant with no vowel near it.
   [[nodiscard]] const std::string& context_vowel() const { return context_vowel_; }
+  /// The silence after the last phoneme, in which its sound dies away, ms.
+  [[nodiscard]] double ending_ms() const { return ending_ms_; }
 
  private:
   std::map<std::string, PhonemeEntry> entries_;
@@ -141,6 +172,7 @@ class PhonemeTable {
   VelumGestures velum_;
   Intonation intonation_;
   std::string context_vowel_;
+  double ending_ms_ = 0.0;
 };
 
 // The limits of speech, the same in every front end; each *_problem

@@ -24,6 +24,10 @@
 
 namespace tractus::utterance {
 
+/// The rate of speech unless another is asked for, Hz: the noise of S and
+/// SH lies largely above 5 kHz, where a lower rate would cut it off.
+inline constexpr int say_rate_hz = 22050;
+
 /// The options of `say`, under the names every front end gives them.
 struct SayRequest {
   std::string phonemes;  ///< ARPAbet, as read_phonemes reads it
@@ -34,10 +38,10 @@ struct SayRequest {
   std::string voice = "modal";
   std::vector<F0Breakpoint> f0;  ///< empty: the speaker's declination
   double tempo = 1.0;
-  double rate_hz = synthesis::output_rate_hz;  ///< one of synthesis::offered_rates_hz
-  double sections = default_sections;          ///< a whole number, 1 to synthesis::max_sections
-  std::optional<double> vowel_ms;              ///< default: the phoneme table's; phonemes only
-  std::optional<double> transition_ms;         ///< default: the phoneme table's
+  double rate_hz = say_rate_hz;         ///< one of synthesis::offered_rates_hz
+  double sections = default_sections;   ///< a whole number, 1 to synthesis::max_sections
+  std::optional<double> vowel_ms;       ///< default: the phoneme table's; phonemes only
+  std::optional<double> transition_ms;  ///< default: the phoneme table's
   bool raw = false;  ///< the radiated pressure as it is, not scaled to output_peak
 };
 
@@ -72,7 +76,7 @@ struct Speech {
   SpeechLabels labels;
   std::string phonemes;       ///< as LabelledScore::phonemes
   std::vector<float> signal;  ///< at rate_hz; scaled unless the request was raw
-  int rate_hz = synthesis::output_rate_hz;
+  int rate_hz = say_rate_hz;
   bool silent = false;  ///< the signal is silent, so it could not be scaled
 };
 

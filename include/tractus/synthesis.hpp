@@ -86,9 +86,26 @@ struct MatrixView {
 /// that needs the nasal tract only for an open port.
 [[nodiscard]] bool port_opens(const MatrixView& velum);
 
+/// The law of the turbulence noise sources at the glottis and at the
+/// constriction.
+enum class Turbulence {
+  /// The sources of a call of `tollvex`: a pressure U^3 / A^2.5 times a
+  /// fixed gain at the constriction and a tenth of that at the glottis,
+  /// whatever the flow.
+  cubic,
+  /// Sources that start where the flow turns turbulent: each pressure is
+  /// proportional to Re^2 - Re_c^2 above the critical Reynolds number Re_c
+  /// of its orifice, Re from the flow through it and its area (a round
+  /// constriction, the slit of the glottis), so that an open glottis
+  /// aspirates, a breathy voice carries noise in the open phase of its
+  /// cycles, and a release rubs as its opening passes the air held behind
+  /// it; a vowel's wide tract stays quiet.
+  reynolds,
+};
+
 /// The inputs of one call: the seven of `tollvex(nss,TAg0,TAgP,TF0,TAF1,TAF2,dx)`,
-/// the output rate and the nasal branch, which the MEX leaves at their
-/// defaults (10 kHz, velum closed).
+/// the output rate, the nasal branch and the law of the noise sources, which
+/// the MEX leaves at their defaults (10 kHz, velum closed, cubic).
 struct SynthesisInput {
   MatrixView nss;   ///< 1 x 1: number of tract sections
   MatrixView TAg0;  ///< 3 x N: time (ms), slow glottal area (cm^2), kind
@@ -112,6 +129,8 @@ struct SynthesisInput {
   /// caller that narrows the section in front of the port by the port area
   /// (as the analysis does) passes the narrowed areas.
   std::span<const TubeSection> nasal_sections{};
+  /// The law of the noise sources.
+  Turbulence turbulence = Turbulence::cubic;
 };
 
 /// The shape test of a call with `nlhs` outputs and `nrhs` inputs.

@@ -358,11 +358,16 @@ struct SynthesisArguments {
 class PythonSynthesiser {
  public:
   // `velum` is None or a 3 x N track of port areas; the nasal tract comes
-  // from `model_dir` when the track opens the port.
+  // from `model_dir` when the track opens the port. `turbulence` names the
+  // law of the noise sources.
   py::array_t<float> synthesise(const py::sequence& inputs, int rate_hz, const py::object& velum,
-                                const std::string& model_dir) {
+                                const std::string& model_dir, const std::string& turbulence) {
+    if (const auto problem = tractus::utterance::turbulence_problem(turbulence)) {
+      throw py::value_error(*problem);
+    }
     SynthesisArguments arguments(inputs);
     arguments.input.rate_hz = rate_hz;
+    arguments.input.turbulence = *tractus::utterance::turbulence_named(turbulence);
     FortranArray velum_array;
     std::vector<tractus::TubeSection> nose;
     if (!velum.is_none()) {
@@ -806,6 +811,6 @@ PYBIND11_MODULE(_tractus, module) {
            // cppcheck-suppress AssignmentIntegerToAddress ; "name"_a = value builds a keyword
            // argument
            "rate"_a = tractus::synthesis::output_rate_hz, "velum"_a = py::none(),
-           "model_dir"_a = std::string())
+           "model_dir"_a = std::string(), "turbulence"_a = std::string("cubic"))
       .def_property_readonly("noise_offset", &PythonSynthesiser::noise_offset);
 }

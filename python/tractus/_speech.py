@@ -102,7 +102,7 @@ def say(
     voice="modal",
     f0=None,
     tempo=1.0,
-    rate=10000,
+    rate=22050,
     sections=17,
     vowel_ms=None,
     transition_ms=None,
@@ -122,14 +122,14 @@ def say(
                    (docs/text.md)
     speaker        "male" (None, the default), "female" or "child": whose
                    model, presets, size and voice speak
-    voice          "modal" (default), "breathy" or "pressed"
+    voice          "modal" (default), "breathy", "pressed" or "whisper"
     f0             None for the speaker's declination (of a text, its
                    prosody's contour), else breakpoints "0:120,400:140" or
                    (ms, Hz) pairs [(0, 120), (400, 140)], F0 40 to 1000 Hz,
                    times rising by at least 1 ms
     tempo          0.25 to 4 (1); 2 speaks twice as fast, given durations
                    are kept
-    rate           Hz: 10000 (default), 16000, 22050, 44100 or 48000; the
+    rate           Hz: 10000, 16000, 22050 (default), 44100 or 48000; the
                    synthesis runs at it natively
     sections       tube sections of the synthesis, a whole number 1 to 40 (17)
     vowel_ms       time per vowel without stress digit, 20 to 10000 ms
@@ -163,7 +163,7 @@ def say(
     if text is not None and not isinstance(text, str):
         raise ValueError(f"text must be a string of English text, not {text!r}")
     if not isinstance(voice, str):
-        raise ValueError(f"voice must be a name (modal, breathy or pressed), not {voice!r}")
+        raise ValueError(f"voice must be a name (modal, breathy, pressed or whisper), not {voice!r}")
     if not (isinstance(raw, (bool, np.bool_))
             or (isinstance(raw, (int, np.integer)) and raw in (0, 1))):
         raise ValueError(_tractus.raw_refusal)

@@ -80,13 +80,18 @@ class Synthesiser:
     tract of data/area/Nt.are below model_dir (default: the package's)
     joins the tract and radiates at the nostrils. Without velum, or with
     the port closed throughout, the signal is the oral one bit for bit.
+
+    turbulence: the law of the noise sources, "cubic" (the default, the
+    sources of tollvex) or "reynolds" (sources where the flow turns
+    turbulent: aspiration at an open glottis and in a breathy voice,
+    frication at a release), as a score's "turbulence" names it.
     """
 
     def __init__(self):
         self._core = _tractus.Synthesiser()
 
     def synthesise(self, nss, TAg0, TAgP, TF0, TAF1, TAF2, dx, rate=10000, velum=None,
-                   model_dir=None):
+                   model_dir=None, turbulence="cubic"):
         port = None
         if velum is not None:
             port = np.asfortranarray(_real_array(velum, "velum"))
@@ -96,7 +101,7 @@ class Synthesiser:
                                                      "time ms, area cm^2, kind"))
         return self._core.synthesise(
             _synthesis_arrays([nss, TAg0, TAgP, TF0, TAF1, TAF2, dx]), int(rate), port,
-            _model_dir(model_dir)
+            _model_dir(model_dir), str(turbulence)
         )
 
     @property

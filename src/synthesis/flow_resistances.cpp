@@ -74,11 +74,50 @@ double set_nasal_flow_resistances(SimulationState& state) {
   return flow;
 }
 
+// set_flow_resistances under the Reynolds law, the port shut or the nasal
+// branch off. The jet loses its kinetic energy where it leaves a narrowing:
+// at every widening of the tract (the Borda-Carnot loss of a sudden
+// expansion, with the constant of the glottis and the constriction) and at
+// the lips into the open air. Every junction carries the loss of its own
+// widening, so that nothing jumps when another section becomes the
+// narrowest; the steady flow passes the glottis and all of them.
+double set_widening_flow_resistances(SimulationState& state) {
+  const DerivedCoefficients& c = state.coefficients;
+  const double glottal_area = state.glottis.area;
+  const double glottal_viscous =
+      state.glottis_elements[1].series_resistance + state.glottis_elements[0].series_resistance;
+  const double glottal_inverse_square = 1.0 / (glottal_area * glottal_area);
+  const double viscous = state.tract_viscous_resistance + glottal_viscous;
+  const double kinetic = (state.widening_loss_sum + glottal_inverse_square) * c.kinetic_factor;
+  const double flow =
+      (std::sqrt(lung_pressure_cgs() * kinetic * 4.0 + viscous * viscous) - viscous) /
+      (2.0 * kinetic);
+  state.glottis_elements[1].series_resistance = flow * c.kinetic_factor * glottal_inverse_square +
+                                                state.glottis_elements[1].series_resistance;
+  const double per_loss = flow * c.kinetic_factor;
+  TractElements& elements = state.tract_elements;
+  for (std::size_t i = 0; i + 1 < elements.size(); ++i) {
+    if (state.widening_losses[i] > 0.0) {
+      elements.series_resistance[i + 1] += per_loss * state.widening_losses[i];
+    }
+  }
+  NasalBranch& nasal = state.nasal;
+  if (nasal.on) {
+    // A shut port passes no steady flow; the junction's resistance, loss
+    // and all, stands in front of the node.
+    nasal.kinetic_resistance = 0.0;
+    nasal.oral_flow_share = 1.0;
+    nasal.resistance_behind = nasal.coupling - 1;
+  }
+  return flow;
+}
+
 }  // namespace
 
 double set_flow_resistances(SimulationState& state) {
   NasalBranch& nasal = state.nasal;
   if (nasal.on && !port_shut(nasal)) return set_nasal_flow_resistances(state);
+  if (state.turbulence == Turbulence::reynolds) return set_widening_flow_resistances(state);
   const DerivedCoefficients& c = state.coefficients;
   const double glottal_area = state.glottis.area;
   const double constriction_area = state.constriction.area;

@@ -136,6 +136,7 @@ struct LiveSynthesiser::State {
     pulse_amplitude.target = initial.pulse_amplitude_cm2;
     voicing.target = initial.voicing ? 1.0f : 0.0f;
     simulation.noise_offset = initial.noise_offset;
+    simulation.turbulence = settings.turbulence;
     // The network's working storage is sized here, so that starting the
     // network at the first sample allocates nothing; the noise generators
     // and the random sequence are put back as they were.

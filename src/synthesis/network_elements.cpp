@@ -226,6 +226,30 @@ void compute_elements(ChainKind kind, const DerivedCoefficients& coefficients,
   sum.close(records[sections.size()]);
 }
 
+namespace {
+
+// The widening losses of the Reynolds law, from the current sections.
+void update_widening_losses(SimulationState& state) {
+  const std::span<const TubeSection> sections = state.tract_sections;
+  const TractElements& elements = state.tract_elements;
+  double sum = 0.0;
+  double viscous = 0.0;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const double inverse = 1.0 / static_cast<double>(sections[i].area);
+    // The jet out of the lips widens into the open air.
+    const double inverse_after =
+        i + 1 < sections.size() ? 1.0 / static_cast<double>(sections[i + 1].area) : 0.0;
+    const double widening = inverse > inverse_after ? inverse - inverse_after : 0.0;
+    state.widening_losses[i] = widening * widening;
+    sum += state.widening_losses[i];
+    viscous += 2.0 * elements.half_resistance[i + 1];
+  }
+  state.widening_loss_sum = sum;
+  state.tract_viscous_resistance = viscous;
+}
+
+}  // namespace
+
 template <Arithmetic arithmetic>
 void update_first_section_elements(ChainKind kind, const DerivedCoefficients& coefficients,
                                    std::span<const TubeSection> sections,
@@ -251,9 +275,10 @@ void update_tract_elements(SimulationState& state) {
     // constriction, which the flow resistances wrote over, needs its sum of
     // halves back; the radiation load is the same.
     state.sections_unchanged = false;
-    if (state.nasal.on) {
+    if (state.nasal.on || state.turbulence == Turbulence::reynolds) {
       // With the nasal branch the flow resistances may have written over
-      // the junctions of two constrictions.
+      // the junctions of two constrictions, with the Reynolds law over
+      // every widening.
       sum_series_halves(elements);
     } else {
       const auto junction = static_cast<std::size_t>(state.constriction.index) + 1;
@@ -289,6 +314,7 @@ void update_tract_elements(SimulationState& state) {
     }
     sum_series_halves(elements);
   }
+  if (state.turbulence == Turbulence::reynolds) update_widening_losses(state);
   const double lip_area = state.tract_sections.back().area;
   state.radiation_conductance = lip_area * state.coefficients.radiation_conductance_factor;
   state.radiation_inductance_term =

@@ -15,6 +15,22 @@ constexpr int warm_up_steps = 4;
 // The glottal source is ten times weaker than the constriction source.
 constexpr double glottal_source_weight = 0.1;
 
+// The Reynolds-number law. A jet turns turbulent above a critical Reynolds
+// number: about 1800 for the round constriction of a consonant, lower for
+// the glottal slit, whose jet meets the ventricular folds and the
+// epiglottis right above it. Above it the constriction's source is
+// U^3 / A^2.5 (the jet's velocity cubed times the square root of its
+// area), which fades fast as a release widens, times the share of the
+// excess, 1 - (Re_c / Re)^2; the glottal source grows as Re^2 - Re_c^2,
+// with the flow through the slit, so that an open glottis and a breathy
+// voice aspirate and a modal voice barely does.
+constexpr double critical_reynolds_constriction = 1800.0;
+constexpr double critical_reynolds_glottis = 1500.0;
+// dyn/cm^2 per unit of U^3 / A^2.5.
+constexpr double constriction_gain = 4.0e-8;
+// dyn/cm^2 per unit of Re^2.
+constexpr double glottal_gain = 3.0e-6;
+
 [[gnu::always_inline]] inline void stage_step(std::array<float, 3>& input_history,
                                               std::array<float, 3>& output_history,
                                               const std::array<float, 2>& feedback,
@@ -55,7 +71,17 @@ NoiseShape noise_shape_at(int output_rate) {
   // a second-order high-pass, stage 1 a first-order one, and a tilt that
   // gives the noise back some low-frequency weight.
   const NoiseShape reference;
-  if (output_rate == output_rate_hz) return reference;
+  // The poles of one-pole low-passes at the network's step rate.
+  const auto pole_at = [output_rate](double corner_hz) {
+    return std::exp(-2.0 * static_cast<double>(pi_f) * corner_hz /
+                    static_cast<double>(simulation_rate_at(output_rate)));
+  };
+  if (output_rate == output_rate_hz) {
+    NoiseShape shape = reference;
+    shape.aspiration_pole = pole_at(aspiration_corner_hz);
+    shape.frication_pole = pole_at(frication_corner_hz);
+    return shape;
+  }
   // Each pole keeps its place in the s-plane: its radius is raised to the
   // ratio of the step periods and its angle scaled by it. Each stage keeps
   // its double zero (or zero) at 0 Hz and its gain at the Nyquist rate.
@@ -88,6 +114,8 @@ NoiseShape noise_shape_at(int output_rate) {
   // a step rate k times higher needs sqrt(k) in amplitude for the same
   // power per hertz.
   shape.scale = (1.0 - new_tilt) / (1.0 - tilt) * std::sqrt(1.0 / ratio);
+  shape.aspiration_pole = pole_at(aspiration_corner_hz);
+  shape.frication_pole = pole_at(frication_corner_hz);
   return shape;
 }
 
@@ -128,21 +156,69 @@ NoiseDraw draw_noise(SimulationState& state) {
   return noise;
 }
 
+namespace {
+
+// Re^2 - Re_c^2 where the flow is turbulent, else 0.
+double turbulence_strength(double reynolds, double critical) {
+  const double excess = reynolds * reynolds - critical * critical;
+  return excess > 0.0 ? excess : 0.0;
+}
+
+double kinematic_viscosity() {
+  return static_cast<double>(air_viscosity) / static_cast<double>(air_density);
+}
+
+double constriction_reynolds(double flow, float area) {
+  // A round orifice: Re = v d / nu with v = U / A and d = 2 sqrt(A / pi).
+  const double pi = pi_f;
+  return 2.0 * std::abs(flow) / (std::sqrt(pi * static_cast<double>(area)) * kinematic_viscosity());
+}
+
+double glottal_reynolds(double flow) {
+  // A slit much longer than it is wide: its hydraulic diameter is twice
+  // the width, so Re = 2 U / (length nu) whatever its area.
+  return 2.0 * std::abs(flow) / (static_cast<double>(glottis_slit_length) * kinematic_viscosity());
+}
+
+}  // namespace
+
 template <Arithmetic arithmetic>
 void place_noise_sources(SimulationState& state, double quasi_static_flow, NoiseDraw noise) {
-  const double flow_cubed = quasi_static_flow * quasi_static_flow * quasi_static_flow;
   // The constriction's share of the flow, less than all of it when the nose
   // bypasses the constriction.
   const double oral_flow =
       state.nasal.on ? quasi_static_flow * state.nasal.oral_flow_share : quasi_static_flow;
-  const double oral_flow_cubed = oral_flow * oral_flow * oral_flow;
-  // The scale is 1 at 10 kHz, where the product is noise_gain exactly.
-  const double gain = static_cast<double>(noise_gain) * state.noise_shape.scale;
   // Formed in 64 bits: an offset near the 32-bit limit must not wrap.
   const std::int64_t index = state.constriction.index;
   std::int64_t position = index + state.noise_offset + 1;
   if (position > state.section_count) position = index + 1;
-  state.tract_elements.series_source[static_cast<std::size_t>(position)] =
+  double& constriction_source =
+      state.tract_elements.series_source[static_cast<std::size_t>(position)];
+  if (state.turbulence == Turbulence::reynolds) {
+    const double scale = state.noise_shape.scale;
+    const double reynolds = constriction_reynolds(oral_flow, state.constriction.area);
+    const double turbulent_share = reynolds > critical_reynolds_constriction
+                                       ? 1.0 - (critical_reynolds_constriction / reynolds) *
+                                                   (critical_reynolds_constriction / reynolds)
+                                       : 0.0;
+    const double frication_pole = state.noise_shape.frication_pole;
+    state.frication_noise =
+        frication_pole * state.frication_noise + (1.0 - frication_pole) * noise.constriction;
+    constriction_source = state.frication_noise * (constriction_gain * scale) * turbulent_share *
+                          (oral_flow * oral_flow * oral_flow /
+                           power_two_and_a_half<arithmetic>(state.constriction.area));
+    const double pole = state.noise_shape.aspiration_pole;
+    state.aspiration_noise = pole * state.aspiration_noise + (1.0 - pole) * noise.glottal;
+    state.glottis_elements[1].series_source =
+        state.aspiration_noise * (glottal_gain * scale) *
+        turbulence_strength(glottal_reynolds(quasi_static_flow), critical_reynolds_glottis);
+    return;
+  }
+  const double flow_cubed = quasi_static_flow * quasi_static_flow * quasi_static_flow;
+  const double oral_flow_cubed = oral_flow * oral_flow * oral_flow;
+  // The scale is 1 at 10 kHz, where the product is noise_gain exactly.
+  const double gain = static_cast<double>(noise_gain) * state.noise_shape.scale;
+  constriction_source =
       (noise.constriction * gain) *
       (oral_flow_cubed / power_two_and_a_half<arithmetic>(state.constriction.area));
 

@@ -37,6 +37,8 @@ void init_simulation(SimulationState& state, std::int32_t section_count, float g
   state.radiation_history = 0.0;
   release_nasal_branch(state.nasal);
   state.previous_lip_flow = 0.0;
+  state.aspiration_noise = 0.0;
+  state.frication_noise = 0.0;
   state.system_rows.sweep_sum(0) = lung_pressure_cgs();
   state.system_rows.continuant(0) = 1.0;
 

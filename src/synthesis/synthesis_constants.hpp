@@ -36,6 +36,13 @@ inline constexpr double nasal_loss_frequency_hz = 500.0;
 /// How long the nasal branch stays in the network after the port has shut,
 /// ms: the time in which its sound dies away.
 inline constexpr double nasal_decay_ms = 30.0;
+/// The corners of the spectra of the noise sources under the Reynolds
+/// law, Hz: the turbulence of a jet is strongest below a few kilohertz
+/// and falls off above, so that the cavities in front of a source shape
+/// what is heard (the short one of S high, the longer one of SH lower, none
+/// in F and TH, whose noise comes out flat).
+inline constexpr double aspiration_corner_hz = 2000.0;
+inline constexpr double frication_corner_hz = 3000.0;
 /// 3.141593 in single precision: the pi of the network.
 inline constexpr float pi_f = 3.141593f;
 

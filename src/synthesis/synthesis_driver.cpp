@@ -95,6 +95,7 @@ std::vector<float> sample_loop(const SynthesisInput& input, SimulationState& sim
   const bool nasal = port_opens(input.velum);
   ControlTrack velum = nasal ? copy_control_track(input.velum, rate) : ControlTrack{};
   AreaTrack area_track = copy_area_track(input, sections);
+  simulation.turbulence = input.turbulence;
 
   SynthesisProgress report;
   report.total_samples = signal_length(input);

@@ -311,6 +311,11 @@ struct NoiseShape {
       {{0.9546f, -1.9093f, 0.9546f}, {0.9974f, -0.9974f, 0.0f}}};
   float tilt = 0.8f;
   double scale = 1.0;
+  /// The poles of the low-passes that give the noise of the Reynolds law
+  /// the falling spectra of turbulence (their corners at
+  /// `aspiration_corner_hz` and `frication_corner_hz`).
+  double aspiration_pole = 0.0;
+  double frication_pole = 0.0;
 };
 
 /// One shaped-noise generator: two second-order stages and a tilt.
@@ -427,15 +432,25 @@ struct SimulationState {
   double radiation_history = 0.0;
   double previous_lip_flow = 0.0;
   double source_resistance = 0.0;
+  /// The kinetic losses of the Reynolds law, of the current sections: at
+  /// the junction after section i, the factor (1/A_i - 1/A_{i+1})^2 of the
+  /// widening there (0 where the tract narrows; after the lips the open
+  /// air), their sum, and the sum of the sections' viscous resistances.
+  std::array<double, static_cast<std::size_t>(max_sections)> widening_losses{};
+  double widening_loss_sum = 0.0;
+  double tract_viscous_resistance = 0.0;
 
   DecimationFilter decimation;  ///< rebuilt per call
   NoiseShape noise_shape;       ///< of the output rate; set per call
   NasalBranch nasal;            ///< per call; off unless the port opens
 
-  NoiseGenerator glottal_noise;       ///< lasting, never cleared
-  NoiseGenerator constriction_noise;  ///< lasting, never cleared
-  RandomSequence random;              ///< lasting, never reseeded
-  std::int32_t noise_offset = 1;      ///< lasting; set by the area-function track
+  NoiseGenerator glottal_noise;               ///< lasting, never cleared
+  NoiseGenerator constriction_noise;          ///< lasting, never cleared
+  RandomSequence random;                      ///< lasting, never reseeded
+  std::int32_t noise_offset = 1;              ///< lasting; set by the area-function track
+  Turbulence turbulence = Turbulence::cubic;  ///< per call: the law of the noise sources
+  double aspiration_noise = 0.0;              ///< per call: the glottal noise, low-passed
+  double frication_noise = 0.0;               ///< per call: the constriction's, low-passed
 };
 
 }  // namespace tractus::synthesis

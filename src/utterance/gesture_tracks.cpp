@@ -36,12 +36,8 @@ void add_transitions(const std::vector<Held<double>>& pieces, std::vector<Breakp
   }
 }
 
-void GestureTracks::add_shape(double start, double end, std::vector<double> areas, int noise_offset,
-                              double transition_ms) {
-  shapes_.push_back({start, end, Shape{std::move(areas), noise_offset}, transition_ms});
-}
-
-void GestureTracks::add_glottis(double start, double end, Glottis glottis) {
+void GestureTracks::add_glottis(double start, double end, Glottis glottis, double transition_ms) {
+  if (transition_ms < 0.0) transition_ms = glottal_gesture_ms_;
   if (aspiration_until_ > start && !slow_.empty()) {
     const double moved =
         std::min(aspiration_until_, start + largest_aspiration_share * (end - start));
@@ -50,30 +46,8 @@ void GestureTracks::add_glottis(double start, double end, Glottis glottis) {
     start = moved;
   }
   aspiration_until_ = 0.0;
-  slow_.push_back({start, end, glottis.slow, glottal_gesture_ms_});
-  pulse_.push_back({start, end, glottis.pulse, glottal_gesture_ms_});
-}
-
-std::vector<AreaBreakpoint> GestureTracks::area_functions() const {
-  const auto column = [](double time, double kind, const Shape& shape) {
-    return AreaBreakpoint{time, kind, static_cast<double>(shape.noise_offset), shape.areas};
-  };
-  std::vector<AreaBreakpoint> columns;
-  // The first column sets the noise offset, so a score sounds alike on any
-  // synthesiser.
-  Shape first = shapes_.front().value;
-  if (first.noise_offset < 0) first.noise_offset = 1;
-  columns.push_back(column(0.0, line_kind, first));
-  for (std::size_t i = 1; i < shapes_.size(); ++i) {
-    if (shapes_[i].value == shapes_[i - 1].value) continue;
-    const double h = half_transition(shapes_, i);
-    // A column's offset holds from the column before it: the consonant's
-    // source moves as the change into it starts.
-    columns.push_back(column(shapes_[i].start - h, line_kind, shapes_[i - 1].value));
-    columns.push_back(column(shapes_[i].start + h, half_cosine_kind, shapes_[i].value));
-  }
-  columns.push_back(column(shapes_.back().end, line_kind, shapes_.back().value));
-  return columns;
+  slow_.push_back({start, end, glottis.slow, transition_ms});
+  pulse_.push_back({start, end, glottis.pulse, transition_ms});
 }
 
 std::vector<Breakpoint> GestureTracks::slow_glottal_area(double onset_ms) const {

@@ -1,5 +1,5 @@
-// The pieces a spoken text is planned in: a value (a tract shape, a glottal
-// area, a port area) held over a stretch of time and reached by a
+// The pieces a spoken text's glottis and velum are planned in: a value (a
+// glottal area, a port area) held over a stretch of time and reached by a
 // transition, before the pieces become breakpoint tracks.
 #pragma once
 
@@ -36,14 +36,6 @@ double half_transition(const std::vector<Held<Value>>& pieces, std::size_t i) {
   return std::max(shortest_half_transition_ms,
                   std::min(0.5 * pieces[i].transition_ms, largest_transition_share * shorter));
 }
-
-// A tract shape: equal-length areas, glottis first, and where the noise
-// source sits (sections in front of the constriction; < 0 keeps it).
-struct Shape {
-  std::vector<double> areas;
-  int noise_offset = -1;
-  bool operator==(const Shape&) const = default;
-};
 
 // The glottis of a piece: the slow (abduction) area and the pulses' peak.
 struct Glottis {

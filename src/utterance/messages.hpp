@@ -54,6 +54,8 @@ inline std::string missing_key(std::string_view key) {
 inline std::string unknown_key(std::string_view key) {
   return "unknown key '" + std::string(key) + "'";
 }
+inline constexpr std::string_view unknown_turbulence =
+    "expected \"cubic\" or \"reynolds\", the laws of the noise sources";
 inline std::string wrong_area_count(std::size_t given, std::size_t sections) {
   return "holds " + std::to_string(given) + " areas; nss is " + std::to_string(sections);
 }

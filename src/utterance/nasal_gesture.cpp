@@ -1,23 +1,17 @@
 // Nasals: the mouth closes as for a stop while the voice goes on through
 // the nose (the velum's port opens in the velum track).
-#include <algorithm>
-#include <cstddef>
-
 #include "phoneme_gestures.hpp"
-#include "tract_shapes.hpp"
 #include "tractus/synthesis.hpp"
 
 namespace tractus::utterance {
 
 void nasal_gesture(const PhonemeSlot& p, const Articulation& a, GestureTracks& tracks) {
+  ConsonantGesture g =
+      consonant_gesture(p, {{p.start_ms, p.end_ms, p.entry.constriction->area_cm2}});
   // The closure lies in front of the velopharyngeal port: the tract behind
-  // it, the nose's way to the glottis, keeps its shape.
-  const Constriction& c = *p.entry.constriction;
-  std::vector<double> closed = constricted(p.context, c, c.area_cm2, a.dx, a.speaker_size);
-  const auto behind_port =
-      static_cast<std::ptrdiff_t>(synthesis::nasal_coupling_sections(a.sections));
-  std::copy(p.context.begin(), p.context.begin() + behind_port, closed.begin());
-  tracks.add_shape(p.start_ms, p.end_ms, closed, -1, p.transition_ms);
+  // it, the nose's way to the glottis, keeps the vowels' shape.
+  g.untouched_sections = static_cast<std::size_t>(synthesis::nasal_coupling_sections(a.sections));
+  tracks.tract().add_consonant(std::move(g));
   tracks.add_glottis(p.start_ms, p.end_ms, voiced(a.speaker));
 }
 

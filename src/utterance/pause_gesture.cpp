@@ -1,10 +1,10 @@
-// Pauses: the tract rests in its context and the glottis closes.
+// Pauses: the glottis closes; the tract moves on from the vowel before to
+// the vowel after.
 #include "phoneme_gestures.hpp"
 
 namespace tractus::utterance {
 
 void pause_gesture(const PhonemeSlot& p, const Articulation&, GestureTracks& tracks) {
-  tracks.add_shape(p.start_ms, p.end_ms, p.context, -1, p.transition_ms);
   tracks.add_glottis(p.start_ms, p.end_ms, {0.0, 0.0});
 }
 

@@ -28,12 +28,22 @@ struct PhonemeSlot {
   double end_ms = 0.0;
   /// The phoneme's duration, end_ms - start_ms as the timeline was summed.
   double duration_ms = 0.0;
-  /// The change of shape into the phoneme.
+  /// Vowels: the change of shape from one vowel to the next; consonants:
+  /// the tract's approach to the consonant and its departure from it.
   double transition_ms = 0.0;
+  /// The stress digit of a vowel, -1 when none was given.
+  int stress = -1;
   /// Vowels and diphthongs: the areas of their targets in turn.
   std::vector<const std::vector<double>*> targets;
-  /// Consonants and pauses: the areas of the vowel context.
-  const std::vector<double>& context;
+  /// Consonants: the areas of their posture (see PhonemeEntry::body).
+  const std::vector<double>* body = nullptr;
+  /// The first target of the next vowel, if one follows before a pause.
+  const std::vector<double>* next_vowel = nullptr;
+  /// The phonemes before and after, if any.
+  const PhonemeEntry* previous = nullptr;
+  const PhonemeEntry* next = nullptr;
+  /// The context vowel's areas: the neutral tract.
+  const std::vector<double>& neutral;
   /// Stops and affricates: where the closure ends (the timing stage's).
   double release_ms = 0.0;
 };
@@ -46,7 +56,8 @@ struct Articulation {
   int sections = 0;
 };
 
-/// Each lays the phoneme's tract shapes and glottis into `tracks`.
+/// Each lays the phoneme's vowel targets or consonant gesture and its
+/// glottis into `tracks`, in the order of the phonemes.
 void vowel_gesture(const PhonemeSlot& p, const Articulation& a, GestureTracks& tracks);
 void diphthong_gesture(const PhonemeSlot& p, const Articulation& a, GestureTracks& tracks);
 void stop_gesture(const PhonemeSlot& p, const Articulation& a, GestureTracks& tracks);
@@ -55,6 +66,13 @@ void affricate_gesture(const PhonemeSlot& p, const Articulation& a, GestureTrack
 void approximant_gesture(const PhonemeSlot& p, const Articulation& a, GestureTracks& tracks);
 void nasal_gesture(const PhonemeSlot& p, const Articulation& a, GestureTracks& tracks);
 void pause_gesture(const PhonemeSlot& p, const Articulation& a, GestureTracks& tracks);
+
+/// The gesture of a consonant with a constriction at its place held as
+/// `holds` say (none for HH), the tract approaching the consonant's posture
+/// over the transition before the first hold and leaving it over the
+/// transition after the last.
+[[nodiscard]] ConsonantGesture consonant_gesture(const PhonemeSlot& p,
+                                                 std::vector<ConstrictionHold> holds);
 
 /// The glottis of voiced speech.
 [[nodiscard]] inline Glottis voiced(const SpeakerVoice& s) {

@@ -53,9 +53,49 @@ ClassTiming read_timing(const json& entry, const std::string& path) {
   t.closure_ms = number(entry, "closure_ms", path, 0.0);
   t.release_ms = number(entry, "release_ms", path, 0.0);
   t.aspiration_ms = number(entry, "aspiration_ms", path, 0.0);
-  t.release_area_cm2 = number(entry, "release_area_cm2", path, 0.0);
+  t.closure_area_cm2 = number(entry, "closure_area_cm2", path, 0.0);
   t.transition_ms = number(entry, "transition_ms", path);
+  t.undershoot_ms = number(entry, "undershoot_ms", path, 0.0);
   return t;
+}
+
+std::optional<BodyTarget> read_body(const json& object, const std::string& path) {
+  if (!object.is_object() || !object.contains("body")) return std::nullopt;
+  const json& body = object.at("body");
+  const std::string body_path = path + ".body";
+  BodyTarget target{text(body, "preset", body_path), number(body, "weight", body_path)};
+  if (target.weight > 1.0) bad(body_path + ".weight", "a number from 0 to 1");
+  return target;
+}
+
+// The constriction of a consonant at its place.
+Constriction read_constriction(const json& entry, const std::string& path, const json& place,
+                               const std::string& place_path) {
+  Constriction c;
+  c.at_lips = place.contains("at_lips") && place.at("at_lips").is_boolean() &&
+              place.at("at_lips").get<bool>();
+  // A phoneme may sit a little off its place's usual distance (S in front
+  // of T's closure).
+  if (!c.at_lips) {
+    c.distance_cm = number(entry, "distance_cm", path, number(place, "distance_cm", place_path));
+  }
+  c.area_cm2 = number(entry, "area_cm2", path);
+  c.extent_cm = number(entry, "extent_cm", path);
+  c.noise_offset = static_cast<int>(number(entry, "noise_offset", path, 1.0));
+  c.opening_rate_cm2_per_s = number(place, "opening_rate_cm2_per_s", place_path);
+  if (!(c.opening_rate_cm2_per_s > 0.0)) {
+    bad(place_path + ".opening_rate_cm2_per_s", "a number above 0");
+  }
+  if (place.contains("follows_vowel_cm")) {
+    const json& range = place.at("follows_vowel_cm");
+    if (!range.is_array() || range.size() != 2 || !range[0].is_number() || !range[1].is_number() ||
+        !(range[0].get<double>() < range[1].get<double>()) || !(range[0].get<double>() > 0.0)) {
+      bad(place_path + ".follows_vowel_cm", "[from, to] in cm, from below to");
+    }
+    c.follows_from_cm = range[0].get<double>();
+    c.follows_to_cm = range[1].get<double>();
+  }
+  return c;
 }
 
 }  // namespace
@@ -70,6 +110,7 @@ PhonemeTable PhonemeTable::parse(std::string_view json_text) {
   if (!document.is_object()) bad("the file", "one JSON object");
   PhonemeTable table;
   table.context_vowel_ = text(document, "context_vowel", "phonemes.json");
+  table.ending_ms_ = number(document, "ending_ms", "phonemes.json");
 
   for (const auto& [name, voice] : member(document, "voices", "phonemes.json").items()) {
     const std::string path = "voices." + name;
@@ -128,18 +169,15 @@ PhonemeTable PhonemeTable::parse(std::string_view json_text) {
       }
     } else if (phoneme.kind != PhonemeClass::pause) {
       phoneme.place = text(entry, "place", path);
+      const std::string place_path = "places." + phoneme.place;
       const json& place = member(places, phoneme.place, "places");
       // A consonant without a smallest area (HH) keeps the shape of its context.
       if (entry.contains("area_cm2")) {
-        Constriction c;
-        c.at_lips = place.contains("at_lips") && place.at("at_lips").is_boolean() &&
-                    place.at("at_lips").get<bool>();
-        if (!c.at_lips) c.distance_cm = number(place, "distance_cm", "places." + phoneme.place);
-        c.area_cm2 = number(entry, "area_cm2", path);
-        c.extent_cm = number(entry, "extent_cm", path);
-        c.noise_offset = static_cast<int>(number(entry, "noise_offset", path, 1.0));
-        phoneme.constriction = c;
+        phoneme.constriction = read_constriction(entry, path, place, place_path);
       }
+      phoneme.rounding_cm2 = number(entry, "rounding_cm2", path, 0.0);
+      phoneme.body = read_body(entry, path);
+      if (!phoneme.body) phoneme.body = read_body(place, place_path);
     }
     table.entries_.emplace(symbol, std::move(phoneme));
   }

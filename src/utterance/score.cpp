@@ -70,7 +70,8 @@ ScoreMatrices::ScoreMatrices(const Score& score, std::vector<TubeSection> nasal_
       TF0_(track_matrix(score.TF0)),
       dx_(score.dx),
       velum_(track_matrix(score.velum)),
-      nasal_sections_(std::move(nasal_sections)) {
+      nasal_sections_(std::move(nasal_sections)),
+      turbulence_(score.turbulence) {
   for (const AreaBreakpoint& column : score.area_functions) {
     TAF1_.insert(TAF1_.end(), {column.time_ms, column.kind, column.noise_offset});
     TAF2_.insert(TAF2_.end(), column.areas.begin(), column.areas.end());
@@ -92,6 +93,7 @@ synthesis::SynthesisInput ScoreMatrices::input() const {
                                   {&dx_, 1, 1}};
   input.velum = {velum_.data(), 3, columns(velum_, 3)};
   input.nasal_sections = nasal_sections_;
+  input.turbulence = turbulence_;
   return input;
 }
 

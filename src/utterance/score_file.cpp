@@ -109,6 +109,14 @@ std::vector<AreaBreakpoint> read_area_functions(const Json& list, double nss) {
   return columns;
 }
 
+synthesis::Turbulence read_turbulence(const Json& value) {
+  const Where where = whole("turbulence");
+  if (!value.is_string()) fail(where, messages::expected_string);
+  const std::optional<synthesis::Turbulence> law = turbulence_named(value.get<std::string>());
+  if (!law) fail(where, messages::unknown_turbulence);
+  return *law;
+}
+
 // A whole number (a count, kind or offset) as an integer, anything else as
 // it is; both read back as the same double.
 Json number_json(double value) {
@@ -156,6 +164,17 @@ ScoreError::ScoreError(const std::string& message, std::string matrix, std::size
       column_(column),
       place_(std::move(place)) {}
 
+std::optional<synthesis::Turbulence> turbulence_named(std::string_view name) {
+  const auto found = std::find(turbulence_names.begin(), turbulence_names.end(), name);
+  if (found == turbulence_names.end()) return std::nullopt;
+  return static_cast<synthesis::Turbulence>(found - turbulence_names.begin());
+}
+
+std::optional<std::string> turbulence_problem(std::string_view name) {
+  if (turbulence_named(name)) return std::nullopt;
+  return "turbulence " + std::string(messages::unknown_turbulence);
+}
+
 Score read_score(std::string_view json_text) {
   Json document;
   try {
@@ -181,6 +200,7 @@ Score read_score(std::string_view json_text) {
   score.TAgP = read_track(member(document, "TAgP", score_place), "TAgP");
   score.TF0 = read_track(member(document, "TF0", score_place), "TF0");
   if (document.contains("velum")) score.velum = read_track(document["velum"], "velum");
+  if (document.contains("turbulence")) score.turbulence = read_turbulence(document["turbulence"]);
   score.area_functions =
       read_area_functions(member(document, "area_functions", score_place), score.nss);
   return score;
@@ -198,6 +218,11 @@ std::string write_score(const Score& score) {
   text += "  \"TF0\": " + track_text(score.TF0) + ",\n";
   // A score whose port stays closed has no velum key.
   if (!score.velum.empty()) text += "  \"velum\": " + track_text(score.velum) + ",\n";
+  // A score of the sources of tollvex has no turbulence key.
+  if (score.turbulence != synthesis::Turbulence::cubic) {
+    text += "  \"turbulence\": " +
+            Json(turbulence_names[static_cast<std::size_t>(score.turbulence)]).dump() + ",\n";
+  }
   text += "  \"area_functions\": " + area_functions_text(score.area_functions) + "\n";
   return text + "}\n";
 }

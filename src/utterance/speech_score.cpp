@@ -1,12 +1,14 @@
 // The score of a spoken text, in stages: the settings and the speaker's
-// scaling of the voice, the phonemes' durations, the vowel contexts of the
-// consonants, each phoneme's gesture, then the velum and the F0.
+// scaling of the voice, the phonemes' durations, each phoneme's gesture
+// (the vowels' targets, the consonants over them, the glottis), then the
+// velum and the F0.
 #include <algorithm>
 
 #include "messages.hpp"
 #include "phoneme_gestures.hpp"
 #include "speech_stages.hpp"
 #include "tract_shapes.hpp"
+#include "tract_tiers.hpp"
 
 namespace tractus::utterance {
 
@@ -26,6 +28,16 @@ std::vector<PhonemeEntry> spoken_entries(const std::vector<SpokenPhoneme>& phone
     }
   }
   return entries;
+}
+
+// The first target of the next vowel after phoneme i, before a pause.
+const std::vector<double>* next_vowel(const std::vector<PhonemeEntry>& entries, std::size_t i,
+                                      TractShapes& tract) {
+  for (std::size_t j = i + 1; j < entries.size(); ++j) {
+    if (entries[j].kind == PhonemeClass::pause) break;
+    if (is_vocalic(entries[j].kind)) return &tract.areas(entries[j].targets.front());
+  }
+  return nullptr;
 }
 
 using Gesture = void (*)(const PhonemeSlot&, const Articulation&, GestureTracks&);
@@ -81,16 +93,20 @@ void check_speech_settings(const SpeechSettings& settings, const PhonemeTable& t
 }
 
 SpeakerVoice speaker_voice(const PhonemeTable& table, const SpeechSettings& settings) {
-  // The table's glottis is a male speaker's: its areas scale with the square
-  // of the speaker's fold length; F0 is the speaker's where the settings say.
+  // The table's glottis is a male speaker's. The folds' vibration scales
+  // with their length in both directions, so the pulses' areas scale with
+  // its square; the arytenoids part the folds as widely in every speaker,
+  // so the slow (abduction) areas scale with the length alone, and the jet
+  // through an open glottis is as turbulent. F0 is the speaker's where the
+  // settings say.
   SpeakerVoice s{table.voice(settings.voice), table.glottis(), table.intonation(), 1.0};
-  const double glottal_area_scale = settings.vocal_fold_length * settings.vocal_fold_length;
+  const double fold = settings.vocal_fold_length;
   // The velopharyngeal port is an area of the tract and scales as its areas.
   s.tract_area_scale = settings.speaker_size * settings.speaker_size;
-  s.voice.slow_area_cm2 *= glottal_area_scale;
-  s.voice.pulse_area_cm2 *= glottal_area_scale;
-  s.glottis.open_cm2 *= glottal_area_scale;
-  s.glottis.voiced_frication_cm2 *= glottal_area_scale;
+  s.voice.slow_area_cm2 *= fold;
+  s.voice.pulse_area_cm2 *= fold * fold;
+  s.glottis.open_cm2 *= fold;
+  s.glottis.voiced_frication_cm2 *= fold;
   if (settings.f0_start_hz) s.intonation.start_hz = *settings.f0_start_hz;
   if (settings.f0_end_hz) s.intonation.end_hz = *settings.f0_end_hz;
   return s;
@@ -102,7 +118,6 @@ std::vector<std::string> presets_needed(const std::vector<SpokenPhoneme>& phonem
   const auto add = [&](const std::string& name) {
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   };
-  bool any_consonant = false;
   for (const SpokenPhoneme& p : phonemes) {
     if (!p.preset.empty()) {
       add(p.preset);
@@ -110,9 +125,11 @@ std::vector<std::string> presets_needed(const std::vector<SpokenPhoneme>& phonem
     }
     const PhonemeEntry& entry = *table.find(p.symbol);
     for (const std::string& target : entry.targets) add(target);
-    any_consonant = any_consonant || !is_vocalic(entry.kind);
+    if (entry.body) add(entry.body->preset);
   }
-  if (any_consonant) add(table.context_vowel());
+  // The neutral tract: the shape without vowels and the target of reduced
+  // vowels.
+  add(table.context_vowel());
   return names;
 }
 
@@ -134,7 +151,8 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
   const std::vector<PhonemeEntry> entries = spoken_entries(phonemes, table);
   TractShapes tract(shapes, entries, table.context_vowel(), settings.sections);
 
-  // Durations, laid end to end.
+  // Durations, laid end to end, and the silence after them in which the
+  // last sound dies away.
   const std::vector<PhonemeTiming> timeline =
       phoneme_timeline(phonemes, entries, table, settings, speaker.intonation);
   std::vector<double> starts;
@@ -144,17 +162,17 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
     ends.push_back(timing.end_ms);
   }
   const double total_ms = ends.back();
+  const double end_ms = total_ms + table.ending_ms();
   // The longest call of the synthesis, refused here in the words of the
   // text, before a score too long for it is built.
-  if (total_ms > longest_speech_ms) throw SpeechError(messages::text_too_long(total_ms / 3.6e6));
+  if (end_ms > longest_speech_ms) throw SpeechError(messages::text_too_long(end_ms / 3.6e6));
 
-  // The vowel contexts of the consonants.
-  const std::vector<std::vector<double>> contexts =
-      consonant_contexts(entries, table.context_vowel(), tract);
-
-  // Each phoneme's gesture.
+  // Each phoneme's gesture in turn: the vowels' targets, the consonants'
+  // gestures over them and the glottis.
+  const std::vector<double>& neutral = tract.areas(table.context_vowel());
   const Articulation articulation{speaker, tract.dx(), settings.speaker_size, settings.sections};
-  GestureTracks tracks(speaker.glottis.gesture_ms);
+  GestureTracks tracks(speaker.glottis.gesture_ms,
+                       TractTiers(neutral, tract.dx(), settings.speaker_size));
   for (std::size_t i = 0; i < phonemes.size(); ++i) {
     const PhonemeEntry& entry = entries[i];
     const ClassTiming& timing = table.timing(entry.kind);
@@ -166,23 +184,38 @@ Score build_speech_score(const std::vector<SpokenPhoneme>& phonemes, const Phone
                      ends[i],
                      timeline[i].duration_ms,
                      transition,
+                     phonemes[i].stress,
                      {},
-                     contexts[i],
+                     nullptr,
+                     next_vowel(entries, i, tract),
+                     i > 0 ? &entries[i - 1] : nullptr,
+                     i + 1 < entries.size() ? &entries[i + 1] : nullptr,
+                     neutral,
                      timeline[i].release_ms.value_or(0.0)};
     for (const std::string& target : entry.targets) slot.targets.push_back(&tract.areas(target));
+    if (entry.body) slot.body = &tract.areas(entry.body->preset);
     gesture_of(entry.kind)(slot, articulation, tracks);
   }
+  tracks.add_glottis(total_ms, end_ms, {0.0, 0.0}, speaker.glottis.onset_ms);
 
   Score score;
   score.nss = settings.sections;
   score.dx = tract.dx();
-  score.area_functions = tracks.area_functions();
+  score.area_functions = tracks.area_functions(end_ms);
   score.TAg0 = tracks.slow_glottal_area(speaker.glottis.onset_ms);
   score.TAgP = tracks.glottal_pulses(speaker.glottis.onset_ms);
-  // The velum and the F0.
+  // The velum and the F0, held through the silence at the end.
   score.velum =
       velum_track(phonemes, entries, starts, ends, table.velum(), speaker.tract_area_scale);
   score.TF0 = f0_track(phonemes, entries, starts, ends, total_ms, settings.f0, speaker.intonation);
+  for (std::vector<Breakpoint>* track : {&score.velum, &score.TF0}) {
+    if (!track->empty() && track->back().time_ms < end_ms) {
+      track->push_back({end_ms, track->back().value, line_kind});
+    }
+  }
+  // Noise where the air is turbulent: at the open glottis, in a breathy
+  // voice, at a release and in a fricative's constriction.
+  score.turbulence = synthesis::Turbulence::reynolds;
   return score;
 }
 

@@ -1,6 +1,6 @@
-// Stops: the tract closed at the place, then opened a little for the burst;
-// a voiced stop keeps voicing through its closure, a voiceless one opens the
-// glottis and aspirates into the sound after it.
+// Stops: the tract closed at the place, then opened at the rate of the
+// articulator; a voiced stop keeps voicing through its closure, a
+// voiceless one opens the glottis and aspirates into the sound after it.
 #include "phoneme_gestures.hpp"
 #include "tract_shapes.hpp"
 
@@ -8,25 +8,35 @@ namespace tractus::utterance {
 
 namespace {
 
-constexpr double stop_release_transition_ms = 4.0;
 // A voiced stop's pulses grow to full strength over the last quarter of
 // its closure.
 constexpr double voicing_lead_share = 0.25;
 
+// A voiceless stop aspirates into a vowel or an approximant after it,
+// unless an S before it has already spread the glottis (spin, sky); before
+// a pause, another consonant or the end it is released into silence.
+bool aspirated(const PhonemeSlot& p) {
+  if (p.next == nullptr) return false;
+  const bool sonorant_after = is_vocalic(p.next->kind) || p.next->kind == PhonemeClass::approximant;
+  const bool fricative_before = p.previous != nullptr &&
+                                p.previous->kind == PhonemeClass::fricative &&
+                                p.previous->constriction && !p.previous->voiced;
+  return sonorant_after && !fricative_before;
+}
+
 }  // namespace
 
 void stop_gesture(const PhonemeSlot& p, const Articulation& a, GestureTracks& tracks) {
-  const Constriction& c = *p.entry.constriction;
   const ClassTiming& timing = p.timing;
   const double t = p.start_ms;
   const double end = p.end_ms;
   const double scale = p.duration_ms / (timing.closure_ms + timing.release_ms);
   const double closure_end = p.release_ms;
-  tracks.add_shape(t, closure_end, constricted(p.context, c, c.area_cm2, a.dx, a.speaker_size),
-                   c.noise_offset, p.transition_ms);
-  tracks.add_shape(closure_end, end,
-                   constricted(p.context, c, timing.release_area_cm2, a.dx, a.speaker_size),
-                   c.noise_offset, stop_release_transition_ms);
+  // Closed (with a small leak) from the start; the release that follows
+  // is the articulator opening at its rate, the burst and the frication
+  // of the air held behind it.
+  tracks.tract().add_consonant(
+      consonant_gesture(p, {{t, closure_end, p.entry.constriction->area_cm2}}));
   if (p.entry.voiced) {
     // Full voicing returns before the release, so that the vowel starts
     // voiced.
@@ -35,7 +45,7 @@ void stop_gesture(const PhonemeSlot& p, const Articulation& a, GestureTracks& tr
     tracks.add_glottis(full_voicing, end, voiced(a.speaker));
   } else {
     tracks.add_glottis(t, end, {a.speaker.glottis.aspiration_cm2, 0.0});
-    tracks.aspirate_until(end + scale * timing.aspiration_ms);
+    if (aspirated(p)) tracks.aspirate_until(end + scale * timing.aspiration_ms);
   }
 }
 

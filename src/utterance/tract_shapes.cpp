@@ -12,9 +12,7 @@ namespace {
 
 // The constriction narrows its neighbours over this length.
 constexpr double constriction_taper_cm = 1.5;
-// The weight of the following vowel in a consonant's context: speakers
-// anticipate the next vowel more than they keep the last.
-constexpr double anticipation = 0.6;
+}  // namespace
 
 std::vector<double> mixed(const std::vector<double>& a, const std::vector<double>& b,
                           double weight_of_b) {
@@ -23,8 +21,6 @@ std::vector<double> mixed(const std::vector<double>& a, const std::vector<double
     result[i] = (1 - weight_of_b) * a[i] + weight_of_b * b[i];
   return result;
 }
-
-}  // namespace
 
 TractShapes::TractShapes(const std::map<std::string, VowelShape>& shapes,
                          const std::vector<PhonemeEntry>& entries, const std::string& context_vowel,
@@ -61,37 +57,6 @@ const std::vector<double>& TractShapes::areas(const std::string& preset) {
     found = areas_.emplace(preset, equal_length_areas(shape_of(preset), sections_)).first;
   }
   return found->second;
-}
-
-std::vector<std::vector<double>> consonant_contexts(const std::vector<PhonemeEntry>& entries,
-                                                    const std::string& context_vowel,
-                                                    TractShapes& shapes) {
-  const auto context = [&](std::size_t i) {
-    std::optional<std::string> before;
-    std::optional<std::string> after;
-    for (std::size_t j = i; j-- > 0;) {
-      if (entries[j].kind == PhonemeClass::pause) break;
-      if (is_vocalic(entries[j].kind)) {
-        before = entries[j].targets.back();
-        break;
-      }
-    }
-    for (std::size_t j = i + 1; j < entries.size(); ++j) {
-      if (entries[j].kind == PhonemeClass::pause) break;
-      if (is_vocalic(entries[j].kind)) {
-        after = entries[j].targets.front();
-        break;
-      }
-    }
-    if (before && after) return mixed(shapes.areas(*before), shapes.areas(*after), anticipation);
-    if (before || after) return shapes.areas(before ? *before : *after);
-    return shapes.areas(context_vowel);
-  };
-  std::vector<std::vector<double>> contexts(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!is_vocalic(entries[i].kind)) contexts[i] = context(i);
-  }
-  return contexts;
 }
 
 std::vector<double> constricted(std::vector<double> areas, const Constriction& c, double area,

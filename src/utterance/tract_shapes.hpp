@@ -1,6 +1,6 @@
 // The tract shapes of a spoken text: the vowels' area functions resampled
-// to the sections of the synthesis, the vowel context each consonant is
-// laid over, and a constriction narrowing a shape.
+// to the sections of the synthesis, their mixtures, and a constriction
+// narrowing a shape.
 #pragma once
 
 #include <map>
@@ -35,12 +35,9 @@ class TractShapes {
   std::map<std::string, std::vector<double>> areas_;
 };
 
-/// The vowel context of every consonant (and pause): its vocalic
-/// neighbours, not across a pause, the following vowel weighing more; the
-/// context vowel where it has none. Empty for vowels and diphthongs.
-[[nodiscard]] std::vector<std::vector<double>> consonant_contexts(
-    const std::vector<PhonemeEntry>& entries, const std::string& context_vowel,
-    TractShapes& shapes);
+/// (1 - weight_of_b) a + weight_of_b b, area by area.
+[[nodiscard]] std::vector<double> mixed(const std::vector<double>& a, const std::vector<double>& b,
+                                        double weight_of_b);
 
 /// The areas narrowed to `area` over the constriction and, tapering off,
 /// beside it. Places and extents are a male speaker's; `speaker_size`

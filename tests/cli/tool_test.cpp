@@ -763,8 +763,8 @@ TEST_F(Tool, SayWritesAScoreThatSynthSaysAlike) {
   ASSERT_EQ(said.status, 0) << said.err;
   const Score score = utterance::read_score(contents(folder_ / "say.json"));
   EXPECT_EQ(score.description, "tractus say AA IY");
-  ASSERT_EQ(score.area_functions.size(), 4u);
-  EXPECT_EQ(score.area_functions.back().time_ms, 600);
+  // The two vowels, then 80 ms of silence in which the voice dies away.
+  EXPECT_EQ(score.area_functions.back().time_ms, 680);
   // The score's area functions are those of the presets' analyses.
   const analysis::AnalysisResult aa = core_analysis(preset_input("AA"));
   double volume = 0.0;
@@ -775,9 +775,11 @@ TEST_F(Tool, SayWritesAScoreThatSynthSaysAlike) {
   EXPECT_NEAR(score_volume, volume, 0.1 * volume);  // the tract length is the mean of the two
 
   const Sound say = read_sound(folder_ / "say.wav");
-  EXPECT_EQ(say.samples.size(), 6001u);
-  ASSERT_EQ(
-      run({"synth", (folder_ / "say.json").string(), "-o", file("synth.wav").string()}).status, 0);
+  EXPECT_EQ(say.samples.size(), 14995u);  // at say's rate, 22050 Hz
+  ASSERT_EQ(run({"synth", (folder_ / "say.json").string(), "-o", file("synth.wav").string(),
+                 "--rate", "22050"})
+                .status,
+            0);
   EXPECT_EQ(read_sound(folder_ / "synth.wav").samples, say.samples);
 }
 
@@ -792,10 +794,12 @@ TEST_F(Tool, SaysAWordWhoseScoreSynthSaysAlike) {
   EXPECT_EQ(score.TF0[1].value, 130);
   EXPECT_GT(score.TAg0[2].value, 0.0);  // HH opens the glottis
   const Sound hello = read_sound(folder_ / "hello.wav");
-  EXPECT_EQ(hello.samples.size(), static_cast<std::size_t>(10 * score.TAg0.back().time_ms + 1.5));
-  ASSERT_EQ(
-      run({"synth", (folder_ / "hello.json").string(), "-o", file("again.wav").string()}).status,
-      0);
+  EXPECT_EQ(hello.samples.size(),
+            static_cast<std::size_t>(22.05 * score.TAg0.back().time_ms + 1.5));
+  ASSERT_EQ(run({"synth", (folder_ / "hello.json").string(), "-o", file("again.wav").string(),
+                 "--rate", "22050"})
+                .status,
+            0);
   EXPECT_EQ(read_sound(folder_ / "again.wav").samples, hello.samples);
 }
 
@@ -807,15 +811,15 @@ TEST_F(Tool, SayAndSynthSayWhatTheyWrote) {
   const std::string json = file("a.json").string();
   const ToolRun said = run({"say", "AA:300", "IY:200", "-o", wav, "--score-out", json});
   ASSERT_EQ(said.status, 0) << said.err;
-  EXPECT_EQ(said.out, wav + ": 0.500 s at 10000 Hz\n");
+  EXPECT_EQ(said.out, wav + ": 0.580 s at 22050 Hz\n");
   EXPECT_TRUE(said.err.empty()) << said.err;
-  const ToolRun fast = run({"say", "--phonemes", "AA:300 IY:200", "-o", wav, "--rate", "22050"});
-  ASSERT_EQ(fast.status, 0) << fast.err;
-  EXPECT_EQ(fast.out, wav + ": 0.500 s at 22050 Hz\n");
+  const ToolRun slow = run({"say", "--phonemes", "AA:300 IY:200", "-o", wav, "--rate", "10000"});
+  ASSERT_EQ(slow.status, 0) << slow.err;
+  EXPECT_EQ(slow.out, wav + ": 0.580 s at 10000 Hz\n");
   const ToolRun scored = run({"say", "--phonemes", "AA:300 IY:200", "--score-out", json});
-  EXPECT_EQ(scored.out, json + ": a score of 0.500 s\n");
+  EXPECT_EQ(scored.out, json + ": a score of 0.580 s\n");
   EXPECT_EQ(run({"synth", json, "-o", wav, "--rate", "16000"}).out,
-            wav + ": 0.500 s at 16000 Hz\n");
+            wav + ": 0.580 s at 16000 Hz\n");
   for (const std::vector<std::string>& quiet :
        {std::vector<std::string>{"say", "AA", "-o", wav, "--quiet"},
         std::vector<std::string>{"say", "AA", "--score-out", json, "-q"},
@@ -849,7 +853,7 @@ TEST_F(Tool, SaysATextWithItsLabels) {
   request.text = "Hello, world.";
   const utterance::LabelledScore expected = session.labelled_score(request, sink, sink);
   EXPECT_EQ(said.out, grid + ": 2 words, 8 phones\n" + table + ": 2 words, 8 phones\n" + wav +
-                          ": 1.237 s at 10000 Hz\n");
+                          ": 1.318 s at 22050 Hz\n");
   EXPECT_EQ(contents(grid), utterance::write_textgrid(utterance::speech_textgrid(expected.labels)));
   EXPECT_EQ(contents(table), utterance::write_label_table(expected.labels));
   Score score = utterance::read_score(contents(folder_ / "hw.json"));
@@ -857,7 +861,7 @@ TEST_F(Tool, SaysATextWithItsLabels) {
   score.description = expected.score.description;
   EXPECT_EQ(score, expected.score);
   // The grid ends where the sound does, within a sample.
-  EXPECT_NEAR(static_cast<double>(read_sound(folder_ / "hw.wav").samples.size()) / 10.0,
+  EXPECT_NEAR(static_cast<double>(read_sound(folder_ / "hw.wav").samples.size()) / 22.05,
               expected.labels.end_ms, 0.1);
 }
 
@@ -895,7 +899,7 @@ TEST_F(Tool, PrintsThePhonemesOfATextInTheFormsItReads) {
   // Phonemes print with the durations the score gives them, and no
   // contour of their own.
   const ToolRun plain = run({"say", "AA1 P AA0:100", "--tempo", "2", "--print-phonemes"});
-  EXPECT_EQ(plain.out, "AA1:112.5 P:42 AA0:100\n");
+  EXPECT_EQ(plain.out, "AA1:112.5 P:42.5 AA0:100\n");
 }
 
 // Phonemes are labelled too: a word for each run between pauses.
@@ -919,7 +923,8 @@ TEST_F(Tool, SynthTakesTheSpeakerWhoseNoseTheVelumOpens) {
   say.insert(say.end(), raw.begin(), raw.end());
   ASSERT_EQ(run(say).status, 0);
   for (const bool with_speaker : {true, false}) {
-    std::vector<std::string> synth{"synth", json, "-o", file("synth.wav").string()};
+    std::vector<std::string> synth{"synth",  json,   "-o", file("synth.wav").string(),
+                                   "--rate", "22050"};
     if (with_speaker) synth.insert(synth.end(), {"--speaker", "child"});
     synth.insert(synth.end(), raw.begin(), raw.end());
     ASSERT_EQ(run(synth).status, 0);

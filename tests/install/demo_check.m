@@ -13,7 +13,7 @@ assert(~isempty(regexp(console, '\nAA +\d+ \( *730\) +\d+ \(1090\) +\d+ \(2440\)
 
 [sound, rate] = audioread(fullfile(output_folder, 'aiu.wav'));
 assert(rate == 10000, 'aiu.wav is at %d Hz', rate);
-assert(numel(sound) == 8001 && all(isfinite(sound)) && max(abs(sound)) > 0.5, ...
+assert(numel(sound) == 8801 && all(isfinite(sound)) && max(abs(sound)) > 0.5, ...
        'aiu.wav holds %d samples peaking at %g', numel(sound), max(abs(sound)));
 % The three vowels differ: the spectral envelopes (log spectra below 3 kHz
 % smoothed over 250 Hz) of their steady parts are unlike. Two parts of one

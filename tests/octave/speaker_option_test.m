@@ -52,7 +52,8 @@ function speaker_option_test()
       [status, output] = system(sprintf('"%s" say "AA IY" --speaker %s --score-out "%s"', cli, s, scratch));
       assert(status == 0, 'tractus say --speaker %s: %s', s, output);
       clear tollvex
-      expect_equal(tractus_synthesise(scratch), sig, sprintf('the %s score of the command line', s));
+      expect_equal(tractus_synthesise(scratch, 'rate', 22050), sig, ...
+                   sprintf('the %s score of the command line', s));
       clear remove_score;
       [status, output] = system(sprintf('"%s" analyse --preset AA --speaker %s --json', cli, s));
       assert(status == 0, 'tractus analyse --speaker %s: %s', s, output);

@@ -4,20 +4,25 @@ function tractus_say_test()
 %segments, the options by the names of tractus say, and the refusals with their identifiers.
   [sig, score] = tractus_say('HH AH0 L OW1', 'f0', [0 110; 300 130], 'voice', 'breathy', 'raw', true);
   assert(iscolumn(sig) && isa(sig, 'double'), 'the signal is not a double column');
-  expect_equal(rows(sig), floor(10 * score.TAg0(end, 1)) + 1, 'signal length');
+  expect_equal(rows(sig), floor(22050 * score.TAg0(end, 1) / 1000) + 1, 'signal length at 22050 Hz');
   expect_equal(fieldnames(score)', {'description', 'nss', 'dx', 'TAg0', 'TAgP', 'TF0', ...
-                                    'area_functions'}, 'score fields of an oral text');
+                                    'turbulence', 'area_functions'}, 'score fields of an oral text');
+  expect_equal(score.turbulence, 'reynolds', 'the noise sources of speech');
   expect_equal(score.TF0(1:2, 2)', [110 130], 'requested F0');
   expect_equal(size(score.area_functions(1).areas), [1 score.nss], 'areas of an area function');
-  % The score is the file form: tractus_synthesise gives the same sound,
-  % and tollvex the same from its matrices.
-  expect_equal(tractus_synthesise(score), sig, 'tractus_synthesise of the score');
+  % The score is the file form: tractus_synthesise gives the same sound;
+  % without its turbulence field it has tollvex's noise sources, and
+  % tollvex gives the same from its matrices.
+  expect_equal(tractus_synthesise(score, 'rate', 22050), sig, 'tractus_synthesise of the score');
+  cubic = tractus_synthesise(rmfield(score, 'turbulence'), 'rate', 22050);
+  assert(max(abs(cubic - sig)) > 0.01 * max(abs(sig)), 'the noise sources changed nothing');
+  cubic = tractus_synthesise(rmfield(score, 'turbulence'));
   columns = score.area_functions;
   clear tollvex
   again = tollvex(score.nss, score.TAg0', score.TAgP', score.TF0', ...
                   [[columns.time_ms]; [columns.kind]; [columns.noise_offset]], ...
                   reshape([columns.areas], score.nss, []), score.dx);
-  expect_equal(again, sig, 'tollvex of the score''s matrices');
+  expect_equal(again, cubic, 'tollvex of the score''s matrices');
   % Scaled by default, as `tractus say` writes it: the peak at 0.9.
   scaled = tractus_say('HH AH0 L OW1', 'f0', '0:110,300:130', 'voice', 'breathy');
   expect_equal(max(abs(scaled)), double(single(0.9)), 'the peak of a scaled signal');
@@ -25,19 +30,26 @@ function tractus_say_test()
   % A nasal opens the port; its score synthesises again to the same sound.
   [nasal, nasal_score] = tractus_say('AA M AA~', 'raw', true);
   assert(isfield(nasal_score, 'velum') && max(nasal_score.velum(:, 2)) > 0, 'no velum track');
-  expect_equal(tractus_synthesise(nasal_score), nasal, 'tractus_synthesise of the nasal score');
+  expect_equal(tractus_synthesise(nasal_score, 'rate', 22050), nasal, ...
+               'tractus_synthesise of the nasal score');
   % The next call synthesises on the nasal tract the session keeps.
   expect_equal(tractus_say('AA M AA~', 'raw', true), nasal, 'a second nasal call');
   % Every option by name, in any letter case; a rate natively.
   [fast, fast_score] = tractus_say('AA IY', 'Speaker', 'child', 'TEMPO', 1.5, 'rate', 22050, ...
                                    'sections', 20, 'vowel_ms', 300, 'transition_ms', 60, 'raw', 1);
   expect_equal(fast_score.nss, 20, 'sections');
-  expect_equal(fast_score.TAg0(end, 1), 400, 'the vowels of 300 ms at tempo 1.5');
-  expect_equal(rows(fast), 22050 * 0.4 + 1, 'samples at 22050 Hz');
+  % The vowels, then the silence in which the voice dies away.
+  expect_equal(fast_score.TF0(end - 1, 1), 400, 'the vowels of 300 ms at tempo 1.5');
+  fast_ms = fast_score.TAg0(end, 1);
+  assert(fast_ms > 400, 'no silence after the vowels');
+  expect_equal(rows(fast), round(22050 * fast_ms / 1000) + 1, 'samples at 22050 Hz');
   expect_equal(tractus_synthesise(fast_score, 'rate', 22050), fast, 'the score at its rate');
   slow = tractus_say('AA S AA');
   quick = tractus_say('AA S AA', 'tempo', 2);
-  assert(abs(rows(quick) - (rows(slow) + 1) / 2) < 5, 'tempo 2 gives %d samples of %d', rows(quick), rows(slow));
+  % The phonemes take half the time; the silence after them is as long.
+  ending = 22.05 * (fast_ms - 400);
+  assert(abs(rows(quick) - ending - (rows(slow) - ending + 1) / 2) < 5, ...
+         'tempo 2 gives %d samples of %d', rows(quick), rows(slow));
 
   % English text, with or without an empty PHONEMES first: the signal,
   % the score and the segments, each with its word.
@@ -54,7 +66,9 @@ function tractus_say_test()
   assert(all(isnan([segments(1:8).release_ms])), 'a release where there is no stop');
   assert(segments(9).release_ms > segments(9).start_ms && segments(9).release_ms < segments(9).end_ms, ...
          'the release of D lies inside it');
-  assert(abs(rows(hello) / 10 - segments(end).end_ms) <= 0.1, 'the sound ends with the last segment');
+  % The sound goes on through the silence after the last segment.
+  assert(abs(rows(hello) / 22.05 - hello_score.TAg0(end, 1)) <= 0.1, 'the sound ends with its score');
+  assert(segments(end).end_ms < hello_score.TAg0(end, 1), 'no silence after the last segment');
   % The phonemes by name, and their segments, a word per run between pauses.
   [~, ~, named] = tractus_say('phonemes', 'HH AH0 L OW1 _ W ER1 L D');
   expect_equal({named([1 9]).word}, {'HH AH0 L OW1', 'W ER1 L D'}, 'the words of phonemes');

@@ -94,7 +94,7 @@ def test_say_and_its_score_sound_alike_in_every_front_end(tmp_path, phonemes, sp
     np.testing.assert_array_equal(read("from_file"), raw)
     fields = json.loads((tmp_path / "score.txt").read_text())
     assert fields == [key for key in ("description", "nss", "dx", "TAg0", "TAgP", "TF0", "velum",
-                                      "area_functions") if key in file_score]
+                                      "turbulence", "area_functions") if key in file_score]
 
 
 @needs_all

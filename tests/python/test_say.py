@@ -27,27 +27,35 @@ def inputs_of(score):
 def test_say_gives_the_signal_of_its_score():
     signal, rate, score = tractus.say("HH AH0 L OW1", f0=[(0, 120), (300, 140)], tempo=1.2,
                                       raw=True)
-    assert rate == 10000
+    assert rate == 22050
     assert signal.dtype == np.float32
-    assert len(signal) == int(10 * score["TAg0"][-1][0]) + 1
+    assert len(signal) == int(22050 * score["TAg0"][-1][0] / 1000) + 1
     assert score["TF0"][0][:2] == [0, 120]
     assert score["description"] == "tractus.say HH AH0 L OW1"
     # The score is a score file's content, and synthesises to the same sound.
     assert json.loads(json.dumps(score))["nss"] == 17
-    again = tractus.Synthesiser().synthesise(**inputs_of(score))
+    again = tractus.Synthesiser().synthesise(**inputs_of(score), rate=rate,
+                                             turbulence=score["turbulence"])
     np.testing.assert_array_equal(again, signal)
+    # Its noise sources are those of the score: with tollvex's the sound differs.
+    cubic = tractus.Synthesiser().synthesise(**inputs_of(score), rate=rate)
+    assert np.max(np.abs(cubic - signal)) > 0.01 * np.max(np.abs(signal))
+    with pytest.raises(ValueError, match="turbulence"):
+        tractus.Synthesiser().synthesise(**inputs_of(score), turbulence="laminar")
 
 
 def test_a_nasal_opens_the_port_and_its_score_synthesises_again():
-    signal, _, score = tractus.say("AA M AA~", raw=True)
+    signal, rate, score = tractus.say("AA M AA~", raw=True)
     assert max(b[1] for b in score["velum"]) > 0.0
     through_json = json.loads(json.dumps(score))
-    np.testing.assert_array_equal(tractus.synthesise_score(through_json), signal)
+    np.testing.assert_array_equal(tractus.synthesise_score(through_json, rate=rate), signal)
     velum = np.array(score["velum"]).T
     np.testing.assert_array_equal(
-        tractus.Synthesiser().synthesise(**inputs_of(score), velum=velum), signal)
+        tractus.Synthesiser().synthesise(**inputs_of(score), rate=rate, velum=velum,
+                                         turbulence=score["turbulence"]), signal)
     # Without the velum the same tract is oral, and sounds otherwise.
-    oral = tractus.Synthesiser().synthesise(**inputs_of(score))
+    oral = tractus.Synthesiser().synthesise(**inputs_of(score), rate=rate,
+                                            turbulence=score["turbulence"])
     assert np.max(np.abs(oral - signal)) > 0.01 * np.max(np.abs(signal))
     assert "velum" not in tractus.say("AA P AA")[2]
 
@@ -141,9 +149,12 @@ def test_say_takes_every_option_of_the_command_line_by_its_name():
     assert rate == 16000 and score["nss"] == 20
     assert [b[1] for b in score["TF0"][:2]] == [250, 200]
     assert score["TAg0"][1][1] > 0.0  # breathy
-    # The vowels last 300 ms / 1.5 each, at the native rate.
-    assert score["TAg0"][-1][0] == pytest.approx(400.0)
-    assert len(signal) == 16 * 400 + 1
+    # The vowels last 300 ms / 1.5 each, at the native rate, and the voice
+    # dies away in the silence after them.
+    assert score["TF0"][-2][0] == pytest.approx(400.0)
+    ending = score["TAg0"][-1][0] - 400.0
+    assert ending > 0.0
+    assert len(signal) == round(16 * (400 + ending)) + 1
     # The same options in another order give the same sound.
     again = tractus.say("AA IY", raw=True, transition_ms=60, vowel_ms=300, sections=20, rate=16000,
                         tempo=1.5, f0=[(0, 250), (400, 200)], voice="breathy", speaker="child")
@@ -179,7 +190,7 @@ def test_the_help_gives_the_limits_of_the_core():
 def test_say_speaks_english_text_with_its_segments():
     speech = tractus.say(text="Hello, world.")
     signal, rate, score = speech
-    assert (speech.signal is signal, speech.rate, speech.score is score) == (True, 10000, True)
+    assert (speech.signal is signal, speech.rate, speech.score is score) == (True, 22050, True)
     assert [s.phone for s in speech.segments] == ["HH", "AH0", "L", "OW1", "_", "W", "ER1", "L",
                                                   "D"]
     assert [s.word for s in speech.segments] == ["hello"] * 4 + [""] + ["world"] * 4
@@ -188,7 +199,9 @@ def test_say_speaks_english_text_with_its_segments():
     assert final_stop.start_ms < final_stop.release_ms < final_stop.end_ms
     assert all(s.release_ms is None for s in speech.segments[:-1])
     assert speech.segments[0].start_ms == 0.0
-    assert len(signal) / rate * 1000 == pytest.approx(final_stop.end_ms, abs=0.1)
+    # The sound goes on through the silence after the last phone.
+    assert len(signal) / rate * 1000 == pytest.approx(score["TAg0"][-1][0], abs=0.1)
+    assert final_stop.end_ms < score["TAg0"][-1][0]
     assert score["description"] == "tractus.say --text Hello, world."
     assert 'name = "phones"' in speech.textgrid and 'text = "world"' in speech.textgrid
     assert speech.label_table.splitlines()[1] == "HH\t0\t110.5\t\thello\t1"
@@ -206,7 +219,7 @@ def test_a_text_is_spoken_in_the_speakers_range_and_rises_as_a_question():
         assert score["TF0"][0][1] == voice["f0_start_hz"], speaker
         assert score["TF0"][-1][1] > 1.2 * min(b[1] for b in score["TF0"]), speaker
     # An F0 given replaces the contour.
-    assert [b[1] for b in tractus.say(text="It is here.", f0="0:150").score["TF0"]] == [150, 150]
+    assert [b[1] for b in tractus.say(text="It is here.", f0="0:150").score["TF0"]] == [150] * 3
 
 
 @pytest.mark.parametrize(

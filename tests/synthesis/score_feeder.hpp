@@ -54,6 +54,7 @@ inline LiveSettings initial_live_settings(const SynthesisInput& input) {
   settings.rate_hz = input.rate_hz;
   settings.sections = truncate_in_range(input.nss.data[0]);
   settings.nasal_sections = input.nasal_sections;
+  settings.turbulence = input.turbulence;
   LiveControls& controls = settings.initial;
   const float length = to_float32(input.dx.data[0]);
   for (int i = 0; i < settings.sections; ++i) {

@@ -260,17 +260,20 @@ TEST(Prosody, TheScoreBuilderKeepsTheProsodysClock) {
   SpeechSettings settings;
   settings.f0 = s.f0;
   const Score score = build_speech_score(s.phonemes, table(), shapes, settings);
-  EXPECT_DOUBLE_EQ(score.TAg0.back().time_ms, s.starts_ms.back());
+  // The score ends after the silence in which the last sound dies away, its
+  // F0 held through it.
+  EXPECT_DOUBLE_EQ(score.TAg0.back().time_ms, s.starts_ms.back() + table().ending_ms());
   const std::vector<PhonemeTiming> timings = phoneme_timings(s.phonemes, table(), settings);
   for (std::size_t i = 0; i < timings.size(); ++i) {
     EXPECT_DOUBLE_EQ(timings[i].start_ms, s.starts_ms[i]) << i;
     EXPECT_EQ(timings[i].duration_ms, *s.phonemes[i].duration_ms) << i;
   }
-  ASSERT_EQ(score.TF0.size(), s.f0.size());
+  ASSERT_EQ(score.TF0.size(), s.f0.size() + 1);
   for (std::size_t i = 0; i < s.f0.size(); ++i) {
     EXPECT_DOUBLE_EQ(score.TF0[i].time_ms, s.f0[i].time_ms);
     EXPECT_DOUBLE_EQ(score.TF0[i].value, s.f0[i].hz);
   }
+  EXPECT_DOUBLE_EQ(score.TF0.back().value, s.f0.back().hz);
 }
 
 // What --print-phonemes could show reads back into the same phonemes and

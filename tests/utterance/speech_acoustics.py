@@ -8,6 +8,7 @@ from pathlib import Path
 import numpy as np
 
 PRAAT_SCRIPT = Path(__file__).with_name("measure_speech.praat")
+HARMONICITY_SCRIPT = Path(__file__).with_name("harmonicity.praat")
 HELD_VOWEL_SCRIPT = Path(__file__).with_name("held_vowel_formants.praat")
 FRAME_S = 0.005
 # Voicing that lasts this long (s) is taken for the vowel.
@@ -64,6 +65,19 @@ def energy_share_above(signal, rate, start_s, end_s, above_hz):
     return float(np.sum(power[freqs > above_hz]) / np.sum(power))
 
 
+def harmonicity_db(path, start_s, end_s):
+    """Praat's mean harmonics-to-noise ratio (dB, cross-correlation) of a stretch."""
+    out = subprocess.run(
+        ["praat", "--run", str(HARMONICITY_SCRIPT), str(path), str(start_s), str(end_s)],
+        check=True, capture_output=True, text=True).stdout
+    return float(out.split()[0])
+
+
+def rms_db(signal, rate, start_s, end_s):
+    chunk = signal[int(start_s * rate): int(end_s * rate)]
+    return 10 * np.log10(np.mean(chunk * chunk) + 1e-20)
+
+
 def praat(path, start_s=0.0, end_s=0.0):
     """Praat's pitch frames [(t, f0 or nan)] and, for end_s > start_s, the mean F1-F3."""
     out = subprocess.run(
@@ -114,7 +128,8 @@ def stop_closure_and_vot(path, drop_db=25.0):
     stretch drop_db below the vowels' level, the release as the first frame
     after its middle 10 dB above the closure's level, and the voice onset time (s)
     from the release to the start of the first sustained voicing after
-    it (a burst's noise can pass for a few voiced frames)."""
+    it (a burst's noise can pass for a few voiced frames); 0 when the
+    voicing of the closure goes on through the release."""
     signal, rate = read_wav(path)
     levels = frame_levels_db(signal, rate)
     vowel_db = np.percentile(levels, 90)
@@ -125,7 +140,8 @@ def stop_closure_and_vot(path, drop_db=25.0):
     middle = int(0.5 * (start + end) / FRAME_S)
     release = next(i for i in range(middle, len(levels)) if levels[i] > closure_db + 10) * FRAME_S
     pitch, _ = praat(path)
-    onset = next(a for a, b in voiced_runs(pitch) if a >= release and b - a >= SUSTAINED_S)
+    onset = next(max(a, release) for a, b in voiced_runs(pitch)
+                 if b - max(a, release) >= SUSTAINED_S)
     return (start, end), vowel_db - closure_db, release, onset - release
 
 

@@ -166,12 +166,12 @@ TEST(SpeechSession, SpeaksTheRequestScaledUnlessRaw) {
   NullSink sink;
   SayRequest request = request_of("HH AH0 L OW1");
   const Speech scaled = session.say(request, sink, sink);
-  EXPECT_EQ(scaled.rate_hz, 10000);
+  EXPECT_EQ(scaled.rate_hz, say_rate_hz);
   EXPECT_FLOAT_EQ(peak(scaled.signal), output_peak);
   request.raw = true;
   const Speech raw = session.say(request, sink, sink);
   EXPECT_EQ(raw.score, scaled.score);
-  EXPECT_EQ(raw.signal, session.synthesise(raw.score, 10000));
+  EXPECT_EQ(raw.signal, session.synthesise(raw.score, say_rate_hz));
   std::vector<float> rescaled = raw.signal;
   EXPECT_TRUE(scale_to_output_peak(rescaled));
   EXPECT_EQ(rescaled, scaled.signal);

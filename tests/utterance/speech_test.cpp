@@ -216,7 +216,8 @@ TEST(PhonemeTable, HoldsEverySoundOfTheSayCommand) {
   EXPECT_TRUE(table().find("F")->constriction->at_lips);
   EXPECT_FALSE(table().find("T")->constriction->at_lips);
   EXPECT_FALSE(table().find("HH")->constriction.has_value());
-  EXPECT_EQ(table().voice_names(), (std::vector<std::string>{"breathy", "modal", "pressed"}));
+  EXPECT_EQ(table().voice_names(),
+            (std::vector<std::string>{"breathy", "modal", "pressed", "whisper"}));
 }
 
 TEST(PhonemeTable, RefusesAMalformedFileNamingTheKey) {
@@ -270,11 +271,15 @@ TEST(BuildSpeechScore, AVowelSequenceKeepsTheLayoutOfHeldVowels) {
   SpeechSettings settings;
   settings.vowel_ms = 300;
   const Score score = score_of("AA IY", settings);
-  ASSERT_EQ(score.area_functions.size(), 4u);
-  EXPECT_EQ(score.area_functions.back().time_ms, 600);
-  EXPECT_EQ(score.TAg0.back().time_ms, 600);
-  EXPECT_EQ(score.area_functions[0].areas, std::vector<double>(17, 4.0));  // AA
-  EXPECT_EQ(score.area_functions[3].areas, std::vector<double>(17, 2.0));  // IY
+  // Each vowel held around its middle, then the silence in which the voice
+  // dies away.
+  const double end = 600 + table().ending_ms();
+  EXPECT_EQ(score.area_functions.back().time_ms, end);
+  EXPECT_EQ(score.TAg0.back().time_ms, end);
+  EXPECT_EQ(score.area_functions.front().areas, std::vector<double>(17, 4.0));  // AA
+  EXPECT_EQ(areas_at(score, 150), std::vector<double>(17, 4.0));
+  EXPECT_EQ(areas_at(score, 450), std::vector<double>(17, 2.0));  // IY
+  EXPECT_EQ(score.area_functions.back().areas, std::vector<double>(17, 2.0));
   EXPECT_DOUBLE_EQ(score.dx, 1.0);
 }
 
@@ -299,28 +304,35 @@ TEST_P(Constrictions, NarrowTheTractAtThePlaceOverTheContext) {
   const double length = entry.kind == PhonemeClass::stop ? timing.closure_ms : timing.duration_ms;
   const std::vector<double>& areas =
       areas_at(score, table().timing(PhonemeClass::vowel).duration_ms + 0.5 * length);
+  double context = static_cast<double>(tubes().at("AA").front().area);
+  if (entry.body) {
+    const double posture = static_cast<double>(tubes().at(entry.body->preset).front().area);
+    context = (1.0 - entry.body->weight) * context + entry.body->weight * posture;
+  }
   for (std::size_t j = 0; j < areas.size(); ++j) {
     const bool narrowest = std::count(c.narrowest.begin(), c.narrowest.end(), j) > 0;
     if (narrowest) {
       EXPECT_DOUBLE_EQ(areas[j], c.area_cm2) << c.symbol << " section " << j;
     } else if (j + 3 < c.narrowest.front()) {
-      EXPECT_DOUBLE_EQ(areas[j], 4.0) << c.symbol << " section " << j;  // the context, AA
+      // The context, AA, moved toward the consonant's posture, but behind a
+      // nasal's port, the voice's way into the nose.
+      const bool behind_port = entry.kind == PhonemeClass::nasal &&
+                               static_cast<int>(j) < synthesis::nasal_coupling_sections(17);
+      EXPECT_DOUBLE_EQ(areas[j], behind_port ? 4.0 : context) << c.symbol << " section " << j;
     } else {
       EXPECT_GT(areas[j], c.area_cm2) << c.symbol << " section " << j;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Consonants, Constrictions,
-                         ::testing::Values(Place{"P", {16}, 0.012}, Place{"F", {16}, 0.12},
-                                           Place{"T", {14}, 0.012}, Place{"S", {14}, 0.1},
-                                           Place{"SH", {13, 14}, 0.15},
-                                           Place{"K", {9, 10, 11}, 0.012}, Place{"L", {14}, 0.5},
-                                           Place{"M", {16}, 0.012}, Place{"N", {14}, 0.012},
-                                           Place{"NG", {9, 10, 11}, 0.012}),
-                         [](const auto& param_info) {
-                           return std::string(param_info.param.symbol);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Consonants, Constrictions,
+    ::testing::Values(Place{"P", {16}, 0.012}, Place{"F", {16}, 0.12}, Place{"T", {13, 14}, 0.012},
+                      Place{"S", {14}, 0.1}, Place{"SH", {12, 13}, 0.15},
+                      Place{"K", {9, 10, 11}, 0.012}, Place{"L", {13, 14}, 0.3},
+                      Place{"M", {16}, 0.012}, Place{"N", {13, 14}, 0.012},
+                      Place{"NG", {9, 10, 11}, 0.012}),
+    [](const auto& param_info) { return std::string(param_info.param.symbol); });
 
 // A nasal: the port is open over the whole oral closure, having opened
 // before it and closing after it, the voice goes on, and the vowels keep
@@ -386,14 +398,18 @@ TEST(BuildSpeechScore, ANasalisedVowelHoldsThePortOpen) {
 TEST(BuildSpeechScore, AConsonantTakesTheShapeOfItsNeighbours) {
   const double middle = table().timing(PhonemeClass::vowel).duration_ms +
                         0.5 * table().timing(PhonemeClass::fricative).duration_ms;
-  // Before IY (2 cm^2) after AA (4.0 cm^2): the following vowel weighs more.
+  // Between AA (4.0 cm^2) and IY (2 cm^2): on the way from one to the other.
   const double back = areas_at(score_of("AA S IY"), middle)[0];
   EXPECT_GT(back, 2.0);
-  EXPECT_LT(back, 3.0);
+  EXPECT_LT(back, 4.0);
   // HH has no constriction of its own: the shape of its context.
   EXPECT_EQ(areas_at(score_of("HH UW"), 20.0), std::vector<double>(17, 5.5));
-  // Without a vowel, the table's context vowel (AH).
-  EXPECT_DOUBLE_EQ(areas_at(score_of("S"), 60.0)[0], 6.0);
+  // Without a vowel, the table's context vowel (AH, 6 cm^2) moved toward
+  // the consonant's posture.
+  const BodyTarget& posture = *table().find("S")->body;
+  const double posture_area = static_cast<double>(tubes().at(posture.preset).front().area);
+  EXPECT_DOUBLE_EQ(areas_at(score_of("S"), 60.0)[0],
+                   (1.0 - posture.weight) * 6.0 + posture.weight * posture_area);
 }
 
 TEST(BuildSpeechScore, VoicelessSoundsOpenTheGlottisAndStopThePulses) {
@@ -425,9 +441,14 @@ TEST(BuildSpeechScore, VoicelessStopsAspirateIntoTheVowelAndVoicedOnesVoice) {
     EXPECT_EQ(value_at(p.TAg0, t), table().glottis().aspiration_cm2) << t;
   }
   EXPECT_EQ(value_at(p.TAgP, release + stop.aspiration_ms + 30), 0.2);
-  // The burst: the closure opens to the release area, with the noise source
-  // placed after the constriction.
-  EXPECT_DOUBLE_EQ(areas_at(p, release - 0.5 * stop.release_ms)[16], stop.release_area_cm2);
+  // Closed through the closure; at the release the lips open at their
+  // articulator's rate, not at once.
+  const Constriction& lips = *table().find("P")->constriction;
+  const double closure_end = vowel + stop.closure_ms;
+  EXPECT_NEAR(areas_at(p, closure_end - 10.0).back(), lips.area_cm2, 1e-3);
+  const double opened = areas_at(p, closure_end + 5.0).back();
+  EXPECT_GT(opened, lips.area_cm2);
+  EXPECT_LT(opened, lips.opening_rate_cm2_per_s * 0.005 + lips.area_cm2);
   EXPECT_GE(p.area_functions[1].noise_offset, -1);
 
   const Score b = score_of("AA B AA");
@@ -438,7 +459,8 @@ TEST(BuildSpeechScore, VoicelessStopsAspirateIntoTheVowelAndVoicedOnesVoice) {
 TEST(BuildSpeechScore, DurationsFollowTheClassStressOverrideAndTempo) {
   const double vowel = table().timing(PhonemeClass::vowel).duration_ms;
   const Intonation& intonation = table().intonation();
-  const auto length = [](const Score& s) { return s.TAg0.back().time_ms; };
+  // The phonemes, without the silence after them.
+  const auto length = [](const Score& s) { return s.TAg0.back().time_ms - table().ending_ms(); };
   EXPECT_DOUBLE_EQ(length(score_of("AA")), vowel);
   EXPECT_DOUBLE_EQ(length(score_of("AA1")), vowel * intonation.stress_lengthen);
   EXPECT_DOUBLE_EQ(length(score_of("AA0")), vowel * intonation.unstressed_shorten);
@@ -464,7 +486,8 @@ TEST(PhonemeTimings, LieWhereTheScoreLaysThePhonemes) {
   const Score score = score_of(text, settings);
   ASSERT_EQ(timings.size(), phonemes.size());
   EXPECT_EQ(timings.front().start_ms, 0.0);
-  EXPECT_EQ(timings.back().end_ms, score.TAg0.back().time_ms);
+  // The score goes on through the silence after the last phoneme.
+  EXPECT_EQ(timings.back().end_ms + table().ending_ms(), score.TAg0.back().time_ms);
   EXPECT_DOUBLE_EQ(timings[0].duration_ms,
                    250 * table().intonation().stress_lengthen / settings.tempo);
   EXPECT_EQ(timings[4].duration_ms, 123);
@@ -495,7 +518,7 @@ TEST(BuildSpeechScore, F0FollowsTheDeclinationOrTheUsersBreakpoints) {
   const Score plain = score_of("AA:400 IY:400");
   EXPECT_EQ(plain.TF0.front().value, intonation.start_hz);
   EXPECT_EQ(plain.TF0.back().value, intonation.end_hz);
-  EXPECT_EQ(plain.TF0.back().time_ms, 800);
+  EXPECT_EQ(plain.TF0.back().time_ms, 800 + table().ending_ms());
 
   // A stressed vowel is raised at its middle above the declination.
   const Score stressed = score_of("AA:400 IY1:400");
@@ -506,11 +529,13 @@ TEST(BuildSpeechScore, F0FollowsTheDeclinationOrTheUsersBreakpoints) {
   SpeechSettings settings;
   settings.f0 = read_f0_contour("100:120,400:140,700:90");
   const Score given = score_of("AA:400 IY1:400", settings);
-  ASSERT_EQ(given.TF0.size(), 5u);  // held from 0 to the first and from the last to the end
+  // Held from 0 to the first and from the last to the end of the phonemes
+  // and through the silence after them.
+  ASSERT_EQ(given.TF0.size(), 6u);
   EXPECT_EQ(value_at(given.TF0, 50), 120);
   EXPECT_EQ(value_at(given.TF0, 400), 140);
   EXPECT_EQ(value_at(given.TF0, 750), 90);
-  EXPECT_EQ(given.TF0.back().time_ms, 800);
+  EXPECT_EQ(given.TF0[4].time_ms, 800);
 }
 
 TEST(BuildSpeechScore, TheVoiceSetsTheGlottalAreas) {
@@ -530,8 +555,10 @@ TEST(BuildSpeechScore, TheVoiceSetsTheGlottalAreas) {
 }
 
 // A speaker's glottis follows the length of its vocal folds, not the size of
-// its tract: shorter folds open a shorter and narrower glottis.
-TEST(BuildSpeechScore, GlottalAreasScaleWithTheSquareOfTheFoldLength) {
+// its tract: shorter folds vibrate with pulses smaller in both directions
+// (the square of the length), and are parted as widely over a shorter
+// slit (the length).
+TEST(BuildSpeechScore, GlottalAreasScaleWithTheFoldLength) {
   SpeechSettings settings;
   settings.speaker_size = 0.8;
   const Score tract_only = score_of("AA:400 S AA:400", settings);
@@ -543,7 +570,7 @@ TEST(BuildSpeechScore, GlottalAreasScaleWithTheSquareOfTheFoldLength) {
     EXPECT_DOUBLE_EQ(shorter_folds.TAgP[i].value, 0.25 * tract_only.TAgP[i].value) << i;
   }
   for (std::size_t i = 0; i < tract_only.TAg0.size(); ++i) {
-    EXPECT_DOUBLE_EQ(shorter_folds.TAg0[i].value, 0.25 * tract_only.TAg0[i].value) << i;
+    EXPECT_DOUBLE_EQ(shorter_folds.TAg0[i].value, 0.5 * tract_only.TAg0[i].value) << i;
   }
   EXPECT_GT(value_at(tract_only.TAg0, 450), 0.0);  // the S opens the glottis
 }

@@ -11,8 +11,9 @@ from pathlib import Path
 import numpy as np
 import pytest
 
-from speech_acoustics import (energy_share_above, fricative_measures, held_vowel_formants,
-                              nasal_murmur, praat, read_wav, stop_closure_and_vot, unvoiced_gaps)
+from speech_acoustics import (energy_share_above, fricative_measures, harmonicity_db,
+                              held_vowel_formants, nasal_murmur, praat, read_wav, rms_db,
+                              stop_closure_and_vot, unvoiced_gaps)
 
 TOOL = os.environ["TRACTUS_TOOL"]
 DATA = os.environ["TRACTUS_DATA"]
@@ -32,7 +33,7 @@ def test_stops_close_then_release_with_their_voice_onset(tmp_path, stop):
     if stop in "PTK":
         assert vot_s >= 0.035
     else:
-        assert vot_s <= 0.025
+        assert round(vot_s, 4) <= 0.025  # Praat frames: 25 ms is 0.025000000000000022
 
 
 def test_voiceless_fricatives_are_unvoiced_and_sibilants_are_high(tmp_path):
@@ -125,3 +126,79 @@ def test_nasals_hold_a_voiced_low_murmur_below_the_vowels(tmp_path, nasal):
     assert 5.0 <= depth_db <= 25.0
     assert centroid < 800.0
     assert voiced == 1.0
+
+
+@pytest.mark.parametrize("speaker", ["male", "female", "child"])
+def test_affricates_and_fricatives_in_a_long_phrase_close_without_a_spike(tmp_path, speaker):
+    # A closure that shut the tract in one step, with the flow behind it,
+    # once rang 27 times above the speech around it.
+    path = say(tmp_path, "CH IY1 Z JH AH1 JH M EH1 ZH ER0 CH AA1 R JH IY1 ZH AH0 N CH UW1 JH IH1 Z",
+               "--speaker", speaker)
+    signal, _ = read_wav(path)
+    magnitude = np.abs(signal)
+    assert magnitude.max() <= 3.0 * np.percentile(magnitude, 99)
+
+
+@pytest.mark.parametrize("stop", ["P", "T", "K"])
+def test_voiceless_stops_aspirate_through_their_voice_onset(tmp_path, stop):
+    # The 30 ms after the release (found in 20 ms frames, so up to 10 ms
+    # early; 5 ms in): noise from the open glottis, well below the vowel but
+    # far above silence, and aperiodic.
+    path = say(tmp_path, f"AA {stop} AA")
+    _, _, release, _ = stop_closure_and_vot(path)
+    start, end = release + 0.005, release + 0.035
+    signal, rate = read_wav(path)
+    below_vowel_db = rms_db(signal, rate, 0.05, 0.15) - rms_db(signal, rate, start, end)
+    assert 10.0 <= below_vowel_db <= 35.0
+    assert harmonicity_db(path, start, end) < 3.0
+
+
+@pytest.mark.parametrize("speaker", ["male", "female", "child"])
+def test_stop_bursts_lie_6_db_below_the_vowel_peaks(tmp_path, speaker):
+    for stop in ["P", "T", "K", "B", "D", "G"]:
+        path = say(tmp_path, f"AA {stop} AA", "--speaker", speaker)
+        _, _, release, _ = stop_closure_and_vot(path)
+        signal, rate = read_wav(path)
+        vowel_peak = np.max(np.abs(signal[int(0.03 * rate): int(0.15 * rate)]))
+        burst_peak = np.max(np.abs(signal[int((release - 0.005) * rate): int((release + 0.01) * rate)]))
+        assert 20 * np.log10(burst_peak / vowel_peak) <= -6.0, stop
+
+
+@pytest.mark.parametrize("speaker", ["male", "female", "child"])
+def test_a_breathy_voice_holds_more_noise_than_a_modal_one(tmp_path, speaker):
+    hnr = {voice: harmonicity_db(say(tmp_path, "AA:600", "--speaker", speaker, "--voice", voice),
+                                 0.15, 0.45)
+           for voice in ["modal", "breathy"]}
+    assert hnr["breathy"] <= hnr["modal"] - 10.0
+
+
+def test_f2_onsets_of_voiced_stops_follow_their_place(tmp_path):
+    # F2 10 ms into the vowel: the lips lower it before every vowel, the
+    # tongue tip raises it toward its locus near 1800 Hz before back vowels,
+    # and the tongue body before a front vowel meets the vowel's own F2.
+    onset = {}
+    for vowel in ["IY", "AA", "UW"]:
+        for stop in ["B", "D", "G"]:
+            path = say(tmp_path, f"AH0 {stop} {vowel}1:300")
+            _, _, release, _ = stop_closure_and_vot(path)
+            onset[stop, vowel] = praat(path, release + 0.005, release + 0.015)[1][1]
+    for vowel in ["IY", "AA", "UW"]:
+        assert onset["B", vowel] < min(onset["D", vowel], onset["G", vowel]), vowel
+    for vowel in ["AA", "UW"]:
+        assert onset["D", vowel] > onset["G", vowel], vowel
+    assert onset["G", "IY"] > onset["D", "IY"] - 150.0
+
+
+def test_sibilants_at_22050_hz_have_the_spectra_of_speech(tmp_path):
+    centroids = {fricative: fricative_measures(say(tmp_path, f"AA {fricative} AA",
+                                                   "--rate", "22050"))[1]
+                 for fricative in ["S", "SH"]}
+    assert 3000.0 <= centroids["SH"] <= 4500.0
+    assert centroids["S"] > centroids["SH"] + 300.0
+
+
+def test_a_whispered_vowel_is_noise_without_voicing(tmp_path):
+    path = say(tmp_path, "AA:600", "--voice", "whisper")
+    pitch, _ = praat(path)
+    assert np.all(np.isnan(pitch[:, 1]))
+    assert harmonicity_db(path, 0.15, 0.45) < 3.0

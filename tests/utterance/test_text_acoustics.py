@@ -106,7 +106,7 @@ def test_hello_world_opens_in_praat_with_its_words_and_phones(tmp_path):
     # The grid covers the sound, and each word its phones.
     assert tiers["phones"][-1][1] == pytest.approx(duration, abs=1e-4)
     world = labelled(tiers["words"])[1]
-    assert (world[0], world[1]) == (labelled(tiers["phones"])[4][0], tiers["phones"][-1][1])
+    assert (world[0], world[1]) == (labelled(tiers["phones"])[4][0], labelled(tiers["phones"])[-1][1])
 
 
 # Sentences whose stops and sibilants stand between vowels or sonorants, or at the ends (two

@@ -121,14 +121,16 @@ TEST_F(WebApiTest, AnalyseAnswersWhatTheAnalyseCommandPrints) {
 TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
   // An oral text, and one with a nasal and a nasalised vowel, whose score
   // carries a velum track.
+  // Said at the rate of /api/synth, which speaks a score at 10000 Hz.
   for (const std::string text : {"AA IY", "AA M AA~"}) {
-    const std::string request = Json{{"phonemes", text}}.dump();
+    const std::string request = Json{{"phonemes", text}, {"rate", 10000}}.dump();
     const ApiAnswer said = api_.say(request);
     ASSERT_EQ(said.status, 200) << said.body;
     EXPECT_EQ(said.content_type, "audio/wav");
     const fs::path wav = folder_ / "say.wav";
     const fs::path score = folder_ / "say.json";
-    tool_output({"say", text, "-o", wav.string(), "--score-out", score.string()});
+    tool_output(
+        {"say", text, "-o", wav.string(), "--score-out", score.string(), "--rate", "10000"});
     const Sound answered = sound_of(said);
     EXPECT_EQ(answered.info.samplerate, 10000);
     EXPECT_EQ(answered.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -151,6 +153,9 @@ TEST_F(WebApiTest, SayAndSynthAnswerTheCommandsSounds) {
     ASSERT_EQ(synthesised.status, 200) << synthesised.body;
     EXPECT_EQ(sound_of(synthesised).samples, answered.samples) << text;
   }
+
+  // Unless asked otherwise, speech comes at the rate of `tractus say`.
+  EXPECT_EQ(sound_of(api_.say(Json{{"phonemes", "AA IY"}}.dump())).info.samplerate, 22050);
 
   // A list of shapes (the page's sliders) is voiced by the score it gives.
   const std::string shapes =
@@ -235,7 +240,7 @@ TEST_F(WebApiTest, SayAnswersATextAndItsLabels) {
   ASSERT_EQ(labelled.status, 200) << labelled.body;
   EXPECT_EQ(labelled.content_type, "application/json; charset=utf-8");
   const Json answer = Json::parse(labelled.body);
-  EXPECT_EQ(answer["rate"], 10000);
+  EXPECT_EQ(answer["rate"], 22050);
   EXPECT_EQ(answer["wav"], base64_text(said.body));
   EXPECT_EQ(answer["phonemes"].get<std::string>().substr(0, 9), "HH:110.5 ");
   // Each segment as the table of `say --labels` has it.
@@ -266,7 +271,9 @@ TEST_F(WebApiTest, SayAnswersATextAndItsLabels) {
   EXPECT_EQ(answer["segments"][8]["phone"], "D");
   EXPECT_GT(answer["segments"][8]["release_ms"].get<double>(),
             answer["segments"][8]["start_ms"].get<double>());
-  EXPECT_EQ(answer["end_ms"].get<double>(), answer["segments"][8]["end_ms"].get<double>());
+  // The sound ends after the last segment, its voice faded out in the
+  // silence after it.
+  EXPECT_GT(answer["end_ms"].get<double>(), answer["segments"][8]["end_ms"].get<double>());
 }
 
 // A refused text names its problem and the characters at fault, so that a
