@@ -135,15 +135,26 @@ TEST(RecordingCopy, TheScoreLastsAsLongAsTheRecordingAndFollowsItsLabels) {
   EXPECT_DOUBLE_EQ(copy.score.TAg0.front().time_ms, 0.0);
   ASSERT_EQ(copy.score.area_functions.size(), copy.frames.size());
   EXPECT_EQ(copy.score.nss, 17);
+  // A voice tracked more than an octave above the median is spoken as noise.
+  std::vector<double> voiced_f0;
+  for (const CopyFrame& frame : copy.frames) {
+    if (frame.label == FrameLabel::voiced) voiced_f0.push_back(frame.f0_hz);
+  }
+  const double highest_f0 = 2.0 * median(voiced_f0);
   std::map<FrameLabel, int> seen;
   for (std::size_t k = 0; k < copy.frames.size(); ++k) {
     const CopyFrame& frame = copy.frames[k];
     ++seen[frame.label];
     EXPECT_DOUBLE_EQ(copy.score.area_functions[k].time_ms, 1000.0 * frame.time_s);
     EXPECT_EQ(copy.score.TAgP[k + 1].value, frame.pulse_area_cm2);
-    if (frame.label == FrameLabel::voiced) {
+    // The glottis moves over three frames: a frame between two of its own
+    // label has that label's glottis.
+    const bool inside = k > 0 && k + 1 < copy.frames.size() &&
+                        copy.frames[k - 1].label == frame.label &&
+                        copy.frames[k + 1].label == frame.label;
+    if (frame.label == FrameLabel::voiced && frame.f0_hz <= highest_f0) {
       EXPECT_GT(frame.pulse_area_cm2, 0.0);
-    } else {
+    } else if (frame.label != FrameLabel::voiced && inside) {
       EXPECT_EQ(frame.pulse_area_cm2, 0.0);
       EXPECT_EQ(frame.slow_area_cm2 > 0.0, frame.label == FrameLabel::unvoiced);
     }
