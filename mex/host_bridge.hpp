@@ -92,6 +92,10 @@ inline std::vector<ArgumentShape> shapes_of(int count, const mxArray* inputs[]) 
 /// platform cannot tell.
 std::filesystem::path mex_file_folder();
 
+/// Where an adapter looks for the data: the current folder (the empty
+/// path), then the one beside the MEX file.
+inline std::vector<std::filesystem::path> data_folders() { return {{}, mex_file_folder()}; }
+
 /// Thrown by `stop_if_interrupted` when the user has interrupted the call
 /// (Ctrl-C); the call then ends with the error "interrupted".
 class Interrupted final : public std::exception {

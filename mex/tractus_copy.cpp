@@ -21,6 +21,7 @@ namespace {
 namespace copy = tractus::copy;
 namespace utterance = tractus::utterance;
 using tractus::mex::BadArgument;
+using tractus::mex::data_folders;
 using tractus::mex::is_real_scalar;
 using tractus::mex::is_text;
 using tractus::mex::lower_case;
@@ -30,8 +31,6 @@ using tractus::mex::text_of;
 // (with the models of every size): the copy's and the speech's. The
 // session keeps each speaker's data between calls; the only mutable static
 // of the adapter.
-std::vector<std::filesystem::path> data_folders() { return {{}, tractus::mex::mex_file_folder()}; }
-
 utterance::SpeechSession& process_session() {
   static utterance::SpeechSession session(data_folders());
   return session;

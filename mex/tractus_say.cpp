@@ -31,7 +31,7 @@ using tractus::mex::BadArgument;
 // The speech of the process: the data of the current folder, then of the
 // one beside the MEX file. The only mutable static of the adapter.
 utterance::SpeechSession& process_session() {
-  static utterance::SpeechSession session({{}, tractus::mex::mex_file_folder()});
+  static utterance::SpeechSession session(tractus::mex::data_folders());
   return session;
 }
 

@@ -23,7 +23,7 @@ using tractus::mex::BadArgument;
 // of the one beside the MEX file; read once. The only mutable static of the
 // adapter.
 utterance::SpeechSession& process_session() {
-  static utterance::SpeechSession session({{}, tractus::mex::mex_file_folder()});
+  static utterance::SpeechSession session(tractus::mex::data_folders());
   return session;
 }
 
