@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -91,6 +92,10 @@ inline std::vector<ArgumentShape> shapes_of(int count, const mxArray* inputs[]) 
 /// platform cannot tell.
 std::filesystem::path mex_file_folder();
 
+/// Where an adapter looks for the data: the current folder (the empty
+/// path), then the one beside the MEX file.
+inline std::vector<std::filesystem::path> data_folders() { return {{}, mex_file_folder()}; }
+
 /// Thrown by `stop_if_interrupted` when the user has interrupted the call
 /// (Ctrl-C); the call then ends with the error "interrupted".
 class Interrupted final : public std::exception {
@@ -137,6 +142,18 @@ inline constexpr const char* bad_argument_id = "tractus:badArgument";
 /// must be.
 inline bool is_text(const mxArray* value) {
   return mxIsChar(value) && mxGetNumberOfDimensions(value) == 2 && mxGetM(value) <= 1;
+}
+
+/// `text` in lower case, byte by byte (ASCII letters only), as option names
+/// and choices are compared.
+inline std::string lower_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+/// Whether `value` is one real double, as a numeric option must be.
+inline bool is_real_scalar(const mxArray* value) {
+  return mxIsDouble(value) && !mxIsComplex(value) && mxGetNumberOfElements(value) == 1;
 }
 
 /// The text of the character row `value`, which `is_text` accepts. Throws

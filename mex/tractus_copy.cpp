@@ -6,7 +6,6 @@
 // the sound, its rate, the score in the form of a score file, the frame
 // table and what was found.
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -22,15 +21,16 @@ namespace {
 namespace copy = tractus::copy;
 namespace utterance = tractus::utterance;
 using tractus::mex::BadArgument;
+using tractus::mex::data_folders;
+using tractus::mex::is_real_scalar;
 using tractus::mex::is_text;
+using tractus::mex::lower_case;
 using tractus::mex::text_of;
 
 // The data of the current folder, then of the one beside the MEX file
 // (with the models of every size): the copy's and the speech's. The
 // session keeps each speaker's data between calls; the only mutable static
 // of the adapter.
-std::vector<std::filesystem::path> data_folders() { return {{}, tractus::mex::mex_file_folder()}; }
-
 utterance::SpeechSession& process_session() {
   static utterance::SpeechSession session(data_folders());
   return session;
@@ -39,16 +39,6 @@ utterance::SpeechSession& process_session() {
 constexpr const char* usage =
     "usage: [SIG, RATE, SCORE, FRAMES, INFO] = tractus_copy(X, FS, NAME, VALUE, ...) with the "
     "names speaker, sections, threads";
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-bool is_real_scalar(const mxArray* value) {
-  return mxIsDouble(value) && !mxIsComplex(value) && mxGetNumberOfElements(value) == 1;
-}
 
 // A whole number from `lowest` to `highest`.
 int whole_number_of(const std::string& name, const mxArray* value, int lowest, int highest) {
@@ -88,12 +78,13 @@ copy::CopySettings settings_of(int nrhs, const mxArray* prhs[]) {
     if (!is_text(prhs[i])) {
       throw BadArgument("option names must be text, one of speaker, sections, threads");
     }
-    const std::string name = lower(text_of(prhs[i], "an option name"));
+    const std::string name = lower_case(text_of(prhs[i], "an option name"));
     const mxArray* value = prhs[i + 1];
     if (name == "speaker") {
       const auto choice =
-          is_text(value) ? copy::speaker_choice(lower(text_of(value, "the value of 'speaker'")))
-                         : std::nullopt;
+          is_text(value)
+              ? copy::speaker_choice(lower_case(text_of(value, "the value of 'speaker'")))
+              : std::nullopt;
       if (!choice) {
         throw BadArgument("the value of 'speaker' must be text, one of auto, male, female, child");
       }

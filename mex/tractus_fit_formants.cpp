@@ -77,7 +77,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
                   : " must hold " + std::to_string(input_sizes[i]) + " real double values");
     }
   }
-  const std::vector<std::filesystem::path> data_folders{{}, tractus::mex::mex_file_folder()};
+  const std::vector<std::filesystem::path> data_folders = tractus::mex::data_folders();
   inversion::FitSettings settings;
   settings.tractcfg = elements_of<4>(prhs[1]);
   settings.phycons = elements_of<5>(prhs[2]);

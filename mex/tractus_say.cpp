@@ -7,8 +7,6 @@
 // signal, the score in the form of a score file and the segments. The
 // session is the process's one: each speaker's data, vowel shapes and nasal
 // tract, the dictionary, the rules and the prosody are read once.
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -33,7 +31,7 @@ using tractus::mex::BadArgument;
 // The speech of the process: the data of the current folder, then of the
 // one beside the MEX file. The only mutable static of the adapter.
 utterance::SpeechSession& process_session() {
-  static utterance::SpeechSession session({{}, tractus::mex::mex_file_folder()});
+  static utterance::SpeechSession session(tractus::mex::data_folders());
   return session;
 }
 
@@ -44,17 +42,10 @@ constexpr const char* usage =
     "tractus_say('text', TEXT, NAME, VALUE, ...) with the names phonemes, text, speaker, voice, "
     "f0, tempo, rate, sections, vowel_ms, transition_ms, raw";
 
+using tractus::mex::is_real_scalar;
 using tractus::mex::is_text;
+using tractus::mex::lower_case;
 using tractus::mex::text_of;
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool is_real_scalar(const mxArray* value) {
-  return mxIsDouble(value) && !mxIsComplex(value) && mxGetNumberOfElements(value) == 1;
-}
 
 [[noreturn]] void bad_value(const std::string& name, const char* expected) {
   throw BadArgument("the value of '" + name + "' must be " + expected);
@@ -81,7 +72,7 @@ std::vector<utterance::F0Breakpoint> f0_of(const mxArray* value) {
 
 bool names_option(const mxArray* value) {
   if (!is_text(value)) return false;
-  const std::string name = lower(text_of(value, "an option name"));
+  const std::string name = lower_case(text_of(value, "an option name"));
   std::string_view list = options_list;
   while (!list.empty()) {
     const std::size_t comma = list.find(", ");
@@ -105,7 +96,7 @@ utterance::SayRequest request_of(int nrhs, const mxArray* prhs[]) {
     if (!is_text(prhs[i])) {
       throw BadArgument(std::string("option names must be text, one of ") + options_list);
     }
-    const std::string name = lower(text_of(prhs[i], "an option name"));
+    const std::string name = lower_case(text_of(prhs[i], "an option name"));
     const mxArray* value = prhs[i + 1];
     if (name == "phonemes") {
       if (!is_text(value)) bad_value(name, "a character vector of phonemes");

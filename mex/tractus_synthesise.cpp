@@ -5,8 +5,6 @@
 // The core's score reader reads it, as `tractus synth` reads a file, and
 // the process's speech session synthesises it with the nasal tract it
 // keeps, on a fresh synthesiser every call.
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "host_bridge.hpp"
@@ -25,7 +23,7 @@ using tractus::mex::BadArgument;
 // of the one beside the MEX file; read once. The only mutable static of the
 // adapter.
 utterance::SpeechSession& process_session() {
-  static utterance::SpeechSession session({{}, tractus::mex::mex_file_folder()});
+  static utterance::SpeechSession session(tractus::mex::data_folders());
   return session;
 }
 
@@ -33,14 +31,10 @@ constexpr const char* usage =
     "usage: [SIGNAL, RATE] = tractus_synthesise(SCORE, NAME, VALUE, ...) with the names rate, "
     "speaker";
 
+using tractus::mex::is_real_scalar;
 using tractus::mex::is_text;
+using tractus::mex::lower_case;
 using tractus::mex::text_of;
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 // A score file is read under the file policy of scores, as every front end
 // reads one.
@@ -64,10 +58,10 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   std::string speaker(utterance::speaker_names[0]);
   for (int i = 1; i + 1 < nrhs; i += 2) {
     const std::string name =
-        is_text(prhs[i]) ? lower(text_of(prhs[i], "an option name")) : std::string();
+        is_text(prhs[i]) ? lower_case(text_of(prhs[i], "an option name")) : std::string();
     const mxArray* value = prhs[i + 1];
     if (name == "rate") {
-      if (!(mxIsDouble(value) && !mxIsComplex(value) && mxGetNumberOfElements(value) == 1)) {
+      if (!is_real_scalar(value)) {
         throw BadArgument("the value of 'rate' must be a number");
       }
       rate = mxGetScalar(value);

@@ -34,7 +34,7 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
       mxIsEmpty(velum) ? tractus::synthesis::MatrixView{} : tractus::mex::matrix_view(velum);
   // The nasal tract is read only when the port opens.
   const std::vector<tractus::TubeSection> nose =
-      tractus::utterance::nasal_tract_for(input.velum, {{}, tractus::mex::mex_file_folder()});
+      tractus::utterance::nasal_tract_for(input.velum, tractus::mex::data_folders());
   input.nasal_sections = nose;
   const tractus::CallCheck values = tractus::synthesis::check_input(input);
   if (!values.passed) return values.reason;

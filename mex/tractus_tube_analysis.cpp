@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -107,8 +106,8 @@ std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     throw tractus::mex::BadArgument(*problem);
   }
   tractus::mex::ProcessOutputSink process_output;
-  plhs[0] = result_struct(analysis::analyse_tube(
-      input, {std::filesystem::path{}, tractus::mex::mex_file_folder()}, process_output));
+  plhs[0] =
+      result_struct(analysis::analyse_tube(input, tractus::mex::data_folders(), process_output));
   return {};
 }
 

@@ -11,10 +11,10 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "raw_samples.hpp"
 #include "tractus/copy.hpp"
 #include "tractus/synthesis.hpp"
 
@@ -23,12 +23,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: copy_recording_tool RATE SPEAKER SOUND_OUT DATA... < samples.f32\n";
     return 2;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(std::cin)),
-                          std::istreambuf_iterator<char>());
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::copy(bytes.begin(),
-            bytes.begin() + static_cast<std::ptrdiff_t>(samples.size() * sizeof(float)),
-            reinterpret_cast<char*>(samples.data()));
+  const std::vector<float> samples = tractus::recording::read_raw_samples(std::cin);
   const int rate = std::atoi(argv[1]);
   std::vector<std::filesystem::path> folders(argv + 4, argv + argc);
   tractus::copy::CopySettings settings;

@@ -79,6 +79,16 @@ inline std::string write_decimal_through_snprintf(double value) {
   return digits.data();
 }
 
+/// `value` as printf's "%.*g" writes it with `significant_digits` digits
+/// (six is what a plain "%g" gives): the form of the numbers in the
+/// messages a caller reads, where a short text matters more than the last
+/// bit.
+inline std::string write_significant_digits(double value, int significant_digits = 6) {
+  std::array<char, 32> digits{};
+  std::snprintf(digits.data(), digits.size(), "%.*g", significant_digits, value);
+  return digits.data();
+}
+
 /// The shortest text that reads back as `value`, as std::to_chars writes
 /// it, for every C++ library the project is built with.
 inline std::string write_decimal(double value) {

@@ -2,18 +2,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
-namespace tractus::copy::messages {
+#include "decimal_text.hpp"
 
-namespace detail {
-inline std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g", value);
-  return text;
-}
-}  // namespace detail
+namespace tractus::copy::messages {
 
 inline std::string sections_out_of_range(int sections, int most) {
   return "the score's sections must be within 1.." + std::to_string(most) + ", they are " +
@@ -28,11 +21,11 @@ inline constexpr const char* nothing_voiced =
     "the recording has no voiced frame with F1-F3 to fit the articulation to";
 inline std::string smaller_than_models(double size) {
   return "the talker's tract seems at most as long as the smallest model's (size " +
-         detail::number(size) + "); the copy uses that model";
+         write_significant_digits(size, 3) + "); the copy uses that model";
 }
 inline std::string larger_than_models(double size) {
   return "the talker's tract seems at least as long as the largest model's (size " +
-         detail::number(size) + "); the copy uses that model";
+         write_significant_digits(size, 3) + "); the copy uses that model";
 }
 inline std::string frames_missed(std::size_t missed, std::size_t fitted) {
   return std::to_string(missed) + " of " + std::to_string(fitted) +

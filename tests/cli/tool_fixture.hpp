@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "written_sound.hpp"
 
 namespace tractus::cli::tool_test {
 
@@ -49,24 +50,6 @@ inline std::string contents(const fs::path& path) {
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-struct Sound {
-  SF_INFO info{};
-  std::vector<float> samples;
-};
-
-inline Sound read_sound(const fs::path& path) {
-  Sound sound;
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sound.info);
-  if (file == nullptr) {
-    ADD_FAILURE() << "cannot read " << path;
-    return sound;
-  }
-  sound.samples.resize(static_cast<std::size_t>(sound.info.frames));
-  sf_read_float(file, sound.samples.data(), sound.info.frames);
-  sf_close(file);
-  return sound;
 }
 
 // Each test runs the tool in a folder of its own, with stdout and stderr

@@ -72,5 +72,20 @@ TEST(DecimalTextTest, SnprintfFormWritesTheShortestTextThatReadsBack) {
   }
 }
 
+TEST(DecimalTextTest, SignificantDigitsWriteAsPercentG) {
+  struct Case {
+    double value;
+    int digits;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{0.05, 6, "0.05"}, Case{60.0, 6, "60"}, Case{-12.5, 6, "-12.5"},
+        Case{1234567.0, 6, "1.23457e+06"}, Case{2.0 / 3.0, 6, "0.666667"}, Case{1.23456, 3, "1.23"},
+        Case{0.000123456, 3, "0.000123"}, Case{98765.0, 3, "9.88e+04"}}) {
+    EXPECT_EQ(write_significant_digits(c.value, c.digits), c.text) << c.value;
+  }
+  EXPECT_EQ(write_significant_digits(2.0 / 3.0), "0.666667");
+}
+
 }  // namespace
 }  // namespace tractus

@@ -115,15 +115,8 @@ function friendly_functions_test()
     @() tractus_synthesise(good_score, 'loudness', 2), 'tractus_synthesise: the options are ''rate'' and ''speaker''';
     @() tractus_synthesise('no_such_score.json'), 'tractus_synthesise: cannot read ''no_such_score.json'''};
   for i = 1:rows(refusals)
-    caught = [];
-    try
-      refusals{i, 1}();
-    catch caught
-    end
-    assert(~isempty(caught), 'refusal %d (%s) was not refused', i, refusals{i, 2});
-    expect_equal(caught.identifier, 'tractus:badArgument', sprintf('identifier of refusal %d', i));
-    assert(strncmp(caught.message, refusals{i, 2}, numel(refusals{i, 2})), ...
-           'refusal %d: message "%s", expected "%s..."', i, caught.message, refusals{i, 2});
+    expect_refusal(refusals{i, 1}, 'tractus:badArgument', refusals{i, 2}, ...
+                   sprintf('refusal %d (%s)', i, refusals{i, 2}));
     expect_equal(tractus_analyse('AA', 'radiation', 2, 'walls', false).levels, TransF, ...
                  'levels after a refusal');
   end

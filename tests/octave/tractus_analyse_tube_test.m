@@ -100,15 +100,8 @@ function tractus_analyse_tube_test()
     @() tractus_analyse_tube(four, 1, 'nasal', true, 'nasal_area', -1), 'tractus_analyse_tube: the nasal coupling area must be a finite number of at least 0 cm^2, not -1';
     @() tractus_analyse_tube(four, 1, 'frequencies', 100), 'tractus_analyse_tube: unknown option "frequencies"; known options: radiation'};
   for i = 1:rows(refusals)
-    caught = [];
-    try
-      refusals{i, 1}();
-    catch caught
-    end
-    assert(~isempty(caught), 'refusal %d (%s) was not refused', i, refusals{i, 2});
-    expect_equal(caught.identifier, 'tractus:badArgument', sprintf('identifier of refusal %d', i));
-    assert(strncmp(caught.message, refusals{i, 2}, numel(refusals{i, 2})), ...
-           'refusal %d: message "%s", expected "%s..."', i, caught.message, refusals{i, 2});
+    expect_refusal(refusals{i, 1}, 'tractus:badArgument', refusals{i, 2}, ...
+                   sprintf('refusal %d (%s)', i, refusals{i, 2}));
     again = tractus_analyse_tube(areas, lengths, 'radiation', 0, 'walls', false, 'grid', grid);
     expect_equal(again, uniform, sprintf('the analysis after refusal %d', i));
   end

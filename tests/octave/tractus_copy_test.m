@@ -66,15 +66,7 @@ function tractus_copy_test()
   };
   for i = 1:rows(refusals)
     given = refusals{i, 1};
-    caught = [];
-    try
-      tractus_copy(given{:});
-    catch caught
-    end
-    assert(~isempty(caught), 'case %d was not refused', i);
-    expect_equal(caught.identifier, refusals{i, 2}, sprintf('the identifier of case %d', i));
-    assert(strncmp(caught.message, refusals{i, 3}, numel(refusals{i, 3})), ...
-           'case %d: message "%s", expected "%s"', i, caught.message, refusals{i, 3});
+    expect_refusal(@() tractus_copy(given{:}), refusals{i, 2}, refusals{i, 3}, sprintf('case %d', i));
     expect_equal(tractus_copy(x, 16000), sig, 'a copy after a refusal');
   end
   warning('on', 'tractus:copyWarning');

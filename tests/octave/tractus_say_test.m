@@ -121,16 +121,9 @@ function tractus_say_test()
     {'AA', 'phonemes', 'IY'}, 'tractus:badArgument', 'tractus_say: give the phonemes once';
     {'text', 'Hello.', 'vowel_ms', 200}, 'tractus:badArgument', 'tractus_say: the time per vowel is for phonemes'};
   for i = 1:rows(refusals)
-    arguments = refusals{i, 1};
-    caught = [];
-    try
-      tractus_say(arguments{:});
-    catch caught
-    end
-    assert(~isempty(caught), 'case %d was not refused', i);
-    expect_equal(caught.identifier, refusals{i, 2}, sprintf('the identifier of case %d', i));
-    assert(strncmp(caught.message, refusals{i, 3}, numel(refusals{i, 3})), ...
-           'case %d: message "%s", expected "%s"', i, caught.message, refusals{i, 3});
+    given = refusals{i, 1};
+    expect_refusal(@() tractus_say(given{:}), refusals{i, 2}, refusals{i, 3}, ...
+                   sprintf('case %d', i));
     expect_equal(tractus_say('AA S AA'), slow, 'a call after a refusal');
   end
 end

@@ -21,6 +21,16 @@ def vowel_call(area=0.3, duration_ms=50.0, sections=8):
     )
 
 
+def float_wav_samples(path):
+    """The samples of a WAV file of float32 samples."""
+    data = pathlib.Path(path).read_bytes()
+    at = 12
+    while data[at : at + 4] != b"data":
+        at += 8 + int.from_bytes(data[at + 4 : at + 8], "little")
+    size = int.from_bytes(data[at + 4 : at + 8], "little")
+    return np.frombuffer(data[at + 8 : at + 8 + size], dtype="<f4")
+
+
 @pytest.fixture
 def spread_rows():
     """Rows over the useful range of the parameters, some with an open port."""

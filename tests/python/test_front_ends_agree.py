@@ -5,29 +5,19 @@ with the speaker whose nose an open velum couples) to the same samples."""
 
 import json
 import os
-import pathlib
 import subprocess
 
 import numpy as np
 import pytest
 
 import tractus
+from conftest import float_wav_samples
 
 tool = os.environ.get("TRACTUS_TOOL")
 octave = os.environ.get("TRACTUS_OCTAVE")
 mex_dir = os.environ.get("TRACTUS_MEX_DIR")
 needs_all = pytest.mark.skipif(not (tool and octave and mex_dir),
                                reason="needs the command line and Octave with the MEX files")
-
-
-def float_wav_samples(path):
-    """The samples of a WAV file of float32 samples."""
-    data = pathlib.Path(path).read_bytes()
-    at = 12
-    while data[at : at + 4] != b"data":
-        at += 8 + int.from_bytes(data[at + 4 : at + 8], "little")
-    size = int.from_bytes(data[at + 4 : at + 8], "little")
-    return np.frombuffer(data[at + 8 : at + 8 + size], dtype="<f4")
 
 
 def command_line(*arguments):

@@ -12,6 +12,7 @@ import numpy as np
 import pytest
 
 import tractus
+from conftest import float_wav_samples
 
 tool = os.environ.get("TRACTUS_TOOL")
 needs_tool = pytest.mark.skipif(tool is None, reason="TRACTUS_TOOL names no command-line tool")
@@ -74,16 +75,6 @@ def test_a_folder_without_the_speaker_is_refused_naming_it(tmp_path):
                  lambda: tractus.analyse([0.0] * 7, speaker="female", model_dir=tmp_path)):
         with pytest.raises(ValueError, match="no data/speakers/female/data in"):
             call()
-
-
-def float_wav_samples(path):
-    """The samples of a WAV file of float32 samples."""
-    data = pathlib.Path(path).read_bytes()
-    at = 12
-    while data[at : at + 4] != b"data":
-        at += 8 + int.from_bytes(data[at + 4 : at + 8], "little")
-    size = int.from_bytes(data[at + 4 : at + 8], "little")
-    return np.frombuffer(data[at + 8 : at + 8 + size], dtype="<f4")
 
 
 def command_line(*arguments):

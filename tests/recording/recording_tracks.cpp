@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "raw_samples.hpp"
 #include "tractus/recording.hpp"
 
 int main(int argc, char** argv) {
@@ -17,12 +17,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: recording_tracks RATE [CEILING] < samples.f32\n";
     return 2;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(std::cin)),
-                          std::istreambuf_iterator<char>());
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::copy(bytes.begin(),
-            bytes.begin() + static_cast<std::ptrdiff_t>(samples.size() * sizeof(float)),
-            reinterpret_cast<char*>(samples.data()));
+  const std::vector<float> samples = tractus::recording::read_raw_samples(std::cin);
   tractus::recording::RecordingSettings settings;
   if (argc > 2) settings.formant_ceiling_hz = std::atof(argv[2]);
   try {

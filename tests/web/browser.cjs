@@ -43,9 +43,10 @@ function toolShapeAnalysis(options, p3cfg, speaker = 'male') {
   return toolAnalysis(options, ...words);
 }
 
-// Starts `tractus serve` on a free port and waits for the address it prints.
-function startServer(options) {
-  const server = spawn(options.tool, ['--data', options.data, 'serve', '--port', '0'],
+// Starts `tractus serve` on a free port, with the further arguments
+// `more`, and waits for the address it prints.
+function startServer(options, ...more) {
+  const server = spawn(options.tool, ['--data', options.data, 'serve', '--port', '0', ...more],
     { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     let printed = '';

@@ -11,39 +11,15 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
-const fs = require('node:fs');
 const http = require('node:http');
-const os = require('node:os');
-const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const { readOptions, startServer, launchBrowser, runTest } = require('./browser.cjs');
 
-const options = {};
-for (let k = 2; k + 1 < process.argv.length; k += 2) options[process.argv[k].slice(2)] = process.argv[k + 1];
-for (const required of ['tool', 'chromium', 'data']) {
-  if (!options[required]) throw new Error(`--${required} is missing`);
-}
+const options = readOptions(['tool', 'chromium', 'data']);
 
 // The browser resolves these names to the loopback, as DNS would for a
 // site that points its name at this machine.
 const attackerName = 'attacker.test';
 const reboundName = 'rebind.test';
-
-// Starts the server on a free port and waits for the address it prints.
-function startServer(...more) {
-  const server = spawn(options.tool, ['--data', options.data, 'serve', '--port', '0', ...more],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let printed = '';
-    const timer = setTimeout(() => reject(new Error(`no address from the server: ${printed}`)), 10000);
-    server.on('exit', (code) => reject(new Error(`the server ended with ${code}: ${printed}`)));
-    server.stdout.on('data', (chunk) => {
-      printed += chunk;
-      const found = printed.match(/listening on http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (found) { clearTimeout(timer); resolve({ server, port: Number(found[1]) }); }
-    });
-  });
-}
 
 // The other site: one empty page.
 function startAttackerSite() {
@@ -100,20 +76,16 @@ async function waitForReadyPage(page) {
 }
 
 async function main() {
-  const { server, port } = await startServer();
-  const tool = `http://127.0.0.1:${port}`;
+  const server = await startServer(options);
+  const tool = server.origin;
+  const port = Number(new URL(tool).port);
   const site = await startAttackerSite();
   const siteOrigin = `http://${attackerName}:${site.address().port}`;
   let allowing;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tractus-chromium-'));
-  const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--host-resolver-rules=MAP ${attackerName} 127.0.0.1, MAP ${reboundName} 127.0.0.1`];
-  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');  // root cannot use the sandbox
-  const browser = await puppeteer.launch({ executablePath: options.chromium, headless: false, args: flags,
-    userDataDir: profile });
+  const chromium = await launchBrowser(options, undefined,
+    [`--host-resolver-rules=MAP ${attackerName} 127.0.0.1, MAP ${reboundName} 127.0.0.1`]);
   try {
-    const page = await browser.newPage();
+    const page = await chromium.browser.newPage();
     const answered = await watchAnswers(page);
     await page.goto(siteOrigin + '/', { waitUntil: 'load' });
     const fitBody = '{"formants": [700, 1200, 2600], "starts": 1}';
@@ -186,20 +158,18 @@ async function main() {
     }
 
     // --allow-host lets a name in.
-    allowing = await startServer('--allow-host', reboundName);
-    const allowed = await page.goto(`http://${reboundName}:${allowing.port}/`, { waitUntil: 'load' });
+    allowing = await startServer(options, '--allow-host', reboundName);
+    const allowingPort = new URL(allowing.origin).port;
+    const allowed = await page.goto(`http://${reboundName}:${allowingPort}/`, { waitUntil: 'load' });
     assert.equal(allowed.status(), 200, 'a name given by --allow-host is answered');
     await waitForReadyPage(page);
-    console.log(`own page at http://${reboundName}:${allowing.port}/ with --allow-host: drawn`);
+    console.log(`own page at http://${reboundName}:${allowingPort}/ with --allow-host: drawn`);
   } finally {
-    await browser.close();
-    server.kill();
-    if (allowing) allowing.server.kill();
+    await chromium.close();
+    server.stop();
+    if (allowing) allowing.stop();
     site.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
 }
 
-const deadline = setTimeout(() => { console.error('the cross-site test took over 120 s'); process.exit(1); }, 120000);
-main().then(() => { clearTimeout(deadline); console.log('cross-site test passed'); },
-  (error) => { console.error(error); process.exit(1); });
+runTest('cross-site test', 120, main);

@@ -30,6 +30,7 @@
 #include "tractus/score_file.hpp"
 #include "wav_bytes.hpp"
 #include "web_server.hpp"
+#include "written_sound.hpp"
 
 namespace tractus::cli {
 namespace {
@@ -40,6 +41,8 @@ using utterance::Score;
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using tool_test::read_sound;
+using tool_test::Sound;
 using Json = nlohmann::json;
 
 const fs::path source_dir(TRACTUS_SOURCE_DIR);
@@ -54,24 +57,6 @@ std::string tool_output(std::vector<std::string> arguments) {
   EXPECT_EQ(run_tractus(static_cast<int>(argv.size()), argv.data(), out, err, false), 0)
       << err.str();
   return out.str();
-}
-
-struct Sound {
-  SF_INFO info{};
-  std::vector<float> samples;
-};
-
-Sound read_sound(const fs::path& path) {
-  Sound sound;
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sound.info);
-  if (file == nullptr) {
-    ADD_FAILURE() << "cannot read " << path;
-    return sound;
-  }
-  sound.samples.resize(static_cast<std::size_t>(sound.info.frames));
-  sf_read_float(file, sound.samples.data(), sound.info.frames);
-  sf_close(file);
-  return sound;
 }
 
 class WebApiTest : public ::testing::Test {
