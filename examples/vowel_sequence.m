@@ -20,9 +20,12 @@ if ~exist('output_file', 'var')
 end
 
 % NAME:MS gives every vowel its duration; F0 falls from 120 to 100 Hz. The
-% signal comes scaled so that its peak is 0.9, as `tractus say` writes it.
+% signal comes scaled so that its peak is 0.9, as `tractus say` writes it,
+% at the rate asked for: tractus_say's own, 22050 Hz, named here once so
+% that the file says the rate its samples have (16000 or 44100 change both).
+rate = 22050;
 text = strjoin(strcat(sequence, ':250'), ' ');
-SIG = tractus_say(text, 'f0', [0 120; 250 * numel(sequence) 100]);
-audiowrite(output_file, SIG, 10000);
-printf('%s: %.2f s at 10000 Hz in %s\n', strjoin(sequence, ' '), numel(SIG) / 10000, output_file);
-% To listen:  sound(SIG, 10000)
+SIG = tractus_say(text, 'f0', [0 120; 250 * numel(sequence) 100], 'rate', rate);
+audiowrite(output_file, SIG, rate);
+printf('%s: %.2f s at %d Hz in %s\n', strjoin(sequence, ' '), numel(SIG) / rate, rate, output_file);
+% To listen:  sound(SIG, rate)

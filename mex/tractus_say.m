@@ -6,8 +6,9 @@
 %   the pause _ (or SIL). A stress digit lengthens a vowel (AH0, OW1; 1 also
 %   raises its F0), a ~ nasalises a vowel (AA~, AY1~), and SYMBOL:MS gives a
 %   phoneme its duration, 10 to 10000 ms (AA:300). Preset names ('neutral')
-%   are held vowels. SIG is a column at 10000 Hz, scaled so that its peak
-%   is 0.9, as `tractus say` writes it.
+%   are held vowels. SIG is a column at 22050 Hz (or the 'rate' asked
+%   for), scaled so that its peak is 0.9, as `tractus say` writes it, and
+%   ending in 80 ms of silence in which the last sound dies away.
 %
 %   SIG = TRACTUS_SAY('text', TEXT) speaks English text (UTF-8, at most
 %   16384 bytes): words looked up in the pronouncing dictionary (or given
@@ -53,7 +54,9 @@
 %   form of a score file: a struct of description, nss, dx, the tracks
 %   TAg0, TAgP and TF0 (N x 3, one row [time_ms, value, kind] per
 %   breakpoint), velum (only when the port opens) and area_functions (a
-%   struct array of time_ms, kind, noise_offset and areas). TRACTUS_SYNTHESISE(SCORE) sounds it to
+%   struct array of time_ms, kind, noise_offset and areas).
+%   TRACTUS_SYNTHESISE(SCORE, 'rate', RATE), RATE the rate of SIG (22050
+%   unless asked; TRACTUS_SYNTHESISE's own is 10000 Hz), sounds it again to
 %   the raw signal, and jsonencode writes it for `tractus synth`.
 %   SEGMENTS is a 1 x N struct array, one per phoneme, pauses too, with the
 %   fields phone (ARPAbet with its stress digit, 'OW1'; '_' for a pause),
@@ -79,7 +82,7 @@
 %
 %   Example:
 %     sig = tractus_say('HH AH0 L OW1', 'f0', [0 110; 300 130]);
-%     sound(sig, 10000)
+%     sound(sig, 22050)
 %     [child, score] = tractus_say('AA IY UW', 'speaker', 'child', 'rate', 22050);
 %     raw = tractus_synthesise(score, 'rate', 22050);
 %     [hw, ~, segments] = tractus_say('text', 'Hello, world.');

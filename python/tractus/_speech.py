@@ -144,8 +144,8 @@ def say(
 
     Returns a Speech, which unpacks as (signal, rate, score): the float32
     signal, its rate in Hz and the score as a dict in the form of a score
-    file, which `json.dump` writes for `tractus synth` and synthesise_score
-    sounds again (raw); its .segments, .phonemes, .textgrid and
+    file, which `json.dump` writes for `tractus synth` and
+    synthesise_score(score, rate=rate) sounds again (raw); its .segments, .phonemes, .textgrid and
     .label_table give the labels. The data files are read once per
     model_dir and speaker, the dictionary, rules and prosody once per
     model_dir. A refused text raises TextError, a ValueError whose problem

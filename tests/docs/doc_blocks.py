@@ -132,11 +132,19 @@ NUMBER_IN_DOC = re.compile(r"(?<![\w.])[-+]?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?(?![\w
 ANY_NUMBER = r"[-+]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][-+]?\d+)?"
 
 
+# The rate a command reports for the sound it wrote ("hello.wav: 0.758 s
+# at 22050 Hz") is what its file holds, not a measurement: it is compared
+# as shown even where the other numbers of the line may move.
+REPORTED_RATE = re.compile(r"(?<= s at )\d+(?= Hz)")
+
+
 def line_pattern(line, exact):
     """A regular expression for one shown line of output: `...` stands for
-    any text, a run of blanks for any run, and every number for any number
-    unless `exact`."""
-    pattern, rest = "", line.strip()
+    any text, a run of blanks for any run, and every number but a reported
+    rate for any number unless `exact`."""
+    line = line.strip()
+    pattern, rest = "", line
+    rates = {found.start() for found in REPORTED_RATE.finditer(line)}
     numbers = "" if exact else "|(" + NUMBER_IN_DOC.pattern + ")"
     tokens = re.compile(r"(\.\.\.)|([ \t]+)" + numbers)
     while rest:
@@ -149,6 +157,8 @@ def line_pattern(line, exact):
             pattern += ".*?"
         elif found.group(2):
             pattern += r"[ \t]+"
+        elif len(line) - len(rest) + found.start() in rates:
+            pattern += re.escape(found.group(0))
         else:
             pattern += ANY_NUMBER
         rest = rest[found.end():]

@@ -100,8 +100,25 @@ def test_dots_stand_for_any_text_and_nothing_shown_for_nothing_printed():
     assert output_matches(["a", "...", "b"], "a\nx\ny\nb\n")
     assert not output_matches(["a", "...", "b"], "a\nx\n")
     assert output_matches([], "")
-    assert not output_matches([], "hello.wav: 0.678 s at 10000 Hz\n")
-    assert output_matches(["hello.wav: 0.678 s at 10000 Hz"], "hello.wav: 0.7 s at 22050 Hz\n")
+    assert not output_matches([], "hello.wav: 0.758 s at 22050 Hz\n")
+
+
+@pytest.mark.parametrize("shown, printed, matches", [
+    # The length of a sound may move, the rate its file holds may not.
+    ("hello.wav: 0.758 s at 22050 Hz", "hello.wav: 0.7 s at 22050 Hz", True),
+    ("hello.wav: 0.758 s at 22050 Hz", "hello.wav: 0.758 s at 10000 Hz", False),
+    ("hello.wav: 0.758 s at 22050 Hz", "hello.wav: 0.758 s at 220500 Hz", False),
+    ("a.wav: 0.6 s at 44100 Hz, b.wav: 0.5 s at 10000 Hz",
+     "a.wav: 0.61 s at 44100 Hz, b.wav: 0.52 s at 10000 Hz", True),
+    ("a.wav: 0.6 s at 44100 Hz, b.wav: 0.5 s at 10000 Hz",
+     "a.wav: 0.6 s at 44100 Hz, b.wav: 0.5 s at 22050 Hz", False),
+    # Other numbers before Hz are measurements, and stay free.
+    ("F1 at 727 Hz, F0 120 Hz", "F1 at 741 Hz, F0 118 Hz", True),
+    ("hello.wav: ... s at 22050 Hz", "hello.wav: 0.758 s at 10000 Hz", False),
+    ("hello.wav: ... s at 22050 Hz", "hello.wav: 0.758 s at 22050 Hz", True),
+])
+def test_a_reported_rate_is_the_one_shown(shown, printed, matches):
+    assert output_matches([shown], printed + "\n") is matches
 
 
 def test_a_command_prints_on_one_terminal_in_the_order_a_reader_sees():

@@ -45,7 +45,10 @@ sequence = {'AA', 'IY'};
 output_file = fullfile(pwd(), 'sequence.wav');
 evalc('vowel_sequence');
 [sound, rate] = audioread(output_file);
-assert(rate == 10000 && numel(sound) > 4000 && max(abs(sound)) > 0.5, 'the sound of vowel_sequence');
+% Two vowels of 250 ms and the 80 ms of silence after them: a file written
+% at another rate than its samples' would last 0.26 or 1.28 s.
+assert(rate == 22050 && abs(numel(sound) / rate - 0.58) < 0.005 && max(abs(sound)) > 0.5, ...
+       'the sound of vowel_sequence');
 if any(strcmp(available_graphics_toolkits(), 'gnuplot'))
   warning('off', 'Octave:gnuplot-graphics');
   graphics_toolkit('gnuplot');

@@ -113,10 +113,10 @@ def test_hello_world_opens_in_praat_with_its_words_and_phones(tmp_path):
 # stops in a row would share one closure).
 STOP_SENTENCES = ["Kitty taught a fishy topic.", "Bobby saw a shaggy puppy.", "Hello, world.",
                   "We saw a fishy ship."]
-# In some places ("We saw", "sang", "song") a sibilant is as yet too faint, 50 dB below the
-# vowels, to be told by its band from a closure's hiss; these sentences have none such.
+# Sibilants at the start and the end of words, between vowels, after a pause ("We saw") and
+# before a nasal ("sang", "song").
 SIBILANT_SENTENCES = ["Kitty taught a fishy topic.", "Bobby saw a shaggy puppy.",
-                      "Messy Cassie is bossy."]
+                      "Messy Cassie is bossy.", "We saw a fishy ship.", "She sang a song."]
 
 
 @pytest.mark.parametrize("text", STOP_SENTENCES)
