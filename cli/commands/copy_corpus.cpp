@@ -211,15 +211,7 @@ void run_copy_corpus(const CopyOptions& options, const std::vector<fs::path>& in
       }));
     }
     // Every synthesis ends before the first failure is passed on.
-    std::exception_ptr failure;
-    for (auto& task : spoken) {
-      try {
-        task.get();
-      } catch (...) {
-        if (!failure) failure = std::current_exception();
-      }
-    }
-    if (failure) std::rethrow_exception(failure);
+    wait_for_all(spoken);
   }
 
   std::vector<SummaryRow> rows;

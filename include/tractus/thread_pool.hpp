@@ -75,4 +75,8 @@ class ThreadPool {
   std::vector<std::thread> workers_;
 };
 
+/// Waits for every task, then throws again the first failure among them, so
+/// that no task outlives the storage it writes into.
+void wait_for_all(std::vector<std::future<void>>& tasks);
+
 }  // namespace tractus

@@ -537,15 +537,7 @@ class PythonSpeechSession {
                                           copies[i].copy->speaker);
         }));
       }
-      std::exception_ptr failure;
-      for (auto& task : spoken) {
-        try {
-          task.get();
-        } catch (...) {
-          if (!failure) failure = std::current_exception();
-        }
-      }
-      if (failure) std::rethrow_exception(failure);
+      tractus::wait_for_all(spoken);
     }
     py::list out;
     for (std::size_t i = 0; i < copies.size(); ++i) {

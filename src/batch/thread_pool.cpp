@@ -83,4 +83,16 @@ void ThreadPool::work() {
   }
 }
 
+void wait_for_all(std::vector<std::future<void>>& tasks) {
+  std::exception_ptr failure;
+  for (auto& task : tasks) {
+    try {
+      task.get();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace tractus

@@ -45,6 +45,27 @@ TEST(ThreadPool, AnExceptionReachesTheCallerAndThePoolGoesOn) {
   EXPECT_EQ(pool.submit([] { return 7; }).get(), 7);
 }
 
+// A failure early in the list does not leave later tasks running: all end
+// before the first failure is thrown again.
+TEST(ThreadPool, WaitingForAllEndsEveryTaskThenThrowsTheFirstFailure) {
+  ThreadPool pool(3);
+  std::atomic<int> done{0};
+  std::vector<std::future<void>> tasks;
+  for (int i = 0; i < 30; ++i) {
+    tasks.push_back(pool.submit([&done, i] {
+      ++done;
+      if (i == 2 || i == 20) throw std::runtime_error("task " + std::to_string(i));
+    }));
+  }
+  try {
+    wait_for_all(tasks);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), "task 2");
+  }
+  EXPECT_EQ(done.load(), 30);
+}
+
 TEST(ThreadPool, DestructionRunsTheTasksStillQueued) {
   std::atomic<int> done{0};
   {
