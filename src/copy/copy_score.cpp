@@ -213,6 +213,9 @@ utterance::Score copy_score(std::vector<CopyFrame>& frames, double duration_s,
   utterance::Score score;
   score.description = "tractus copy";
   score.nss = sections;
+  // Noise where the air is turbulent, at the open glottis and in the
+  // constriction, as in the speech the copy imitates.
+  score.turbulence = synthesis::Turbulence::reynolds;
 
   // The articulation of every frame, drawn.
   analysis::AnalysisEvaluator evaluator(model);

@@ -1,7 +1,7 @@
 // The score of a copy from its frames: the glottis and the constrictions
 // move over the time an articulator takes, never within one frame; a voice
 // far above the talker's and a creaky vowel taken for noise are spoken as
-// what they are.
+// what they are; the noise sources follow the Reynolds law.
 #include "copy_score.hpp"
 
 #include <gtest/gtest.h>
@@ -97,6 +97,12 @@ TEST(CopyScore, TheGlottisOpensAndClosesOverThreeFrames) {
     EXPECT_EQ(b.score.TAg0[k + 1].value, b.frames[k].slow_area_cm2) << k;
     EXPECT_EQ(b.score.TAgP[k + 1].value, b.frames[k].pulse_area_cm2) << k;
   }
+}
+
+TEST(CopyScore, AsksForTheReynoldsLawOfTheNoiseSources) {
+  // The noise of the open glottis and of the constriction at the level of
+  // speech, not the cubic law's, some 20 dB weaker.
+  EXPECT_EQ(built().score.turbulence, synthesis::Turbulence::reynolds);
 }
 
 TEST(CopyScore, AConstrictionFormsAndReleasesOverTwoFramesAtOnePlace) {
