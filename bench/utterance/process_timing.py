@@ -39,7 +39,7 @@ def commands(tractus, scratch):
     return {
         "/bin/true": ["/bin/true"],
         "tractus analyse --preset AA": [tractus, "analyse", "--preset", "AA"],
-        "tractus say, 3 s, 10000 Hz": say + [f"{scratch}/say10000.wav"],
+        "tractus say, 3 s, 10000 Hz": say + [f"{scratch}/say10000.wav", "--rate", "10000"],
         "tractus say, 3 s, 22050 Hz": say + [f"{scratch}/say22050.wav", "--rate", "22050"],
         "espeak-ng, 3 s, 22050 Hz": ["espeak-ng", "-s", "90", "-w", f"{scratch}/espeak.wav",
                                      SENTENCE_TEXT],
