@@ -202,13 +202,6 @@ void write_output(const fs::path& target, const std::function<void(const fs::pat
   file.commit();
 }
 
-bool is_standard_output(const fs::path& path) {
-  struct stat named {};
-  struct stat standard_output {};
-  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &standard_output) == 0 &&
-         named.st_dev == standard_output.st_dev && named.st_ino == standard_output.st_ino;
-}
-
 void write_text_output(const fs::path& target, std::string_view text) {
   write_output(target, [&](const fs::path& path) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -263,6 +256,13 @@ bool same_file(const FileIdentity& a, const FileIdentity& b) {
 }
 
 }  // namespace
+
+bool is_standard_output(const fs::path& path) {
+  const FileIdentity named = identity_of(path);
+  struct stat standard_output {};
+  return named.exists && ::fstat(STDOUT_FILENO, &standard_output) == 0 &&
+         named.device == standard_output.st_dev && named.inode == standard_output.st_ino;
+}
 
 void refuse_shared_files(std::span<const NamedFile> inputs, std::span<const NamedFile> outputs,
                          std::span<const fs::path> data_files) {
